@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+if [ -x scripts/test-ui.sh ]; then
+  bash scripts/test-ui.sh
+fi

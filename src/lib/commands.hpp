@@ -1,0 +1,99 @@
+#pragma once
+// The command layer: the registry of named commands, the argument readers with
+// their exact rejection texts, and running a command to its JSON outcome.
+// Command bodies know nothing of HTTP: they take a Call and return Json or throw.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/app_error.hpp"
+#include "lib/json.hpp"
+
+namespace orvanta {
+struct AppState;
+}
+
+namespace orvanta::commands {
+
+struct Call {
+  std::string name;
+  const Json* args = nullptr;  // nullptr: the call carried raw bytes instead of a JSON object
+  std::string window = "main";
+  AppState* state = nullptr;
+
+  AppState& app() const { return *state; }
+};
+
+// Where a command's task runs: the command pool, or the pool for blocking work
+// (commands that wait for scan_lock or for the network).
+enum class Pool { Command, Blocking };
+
+using Body = std::function<Json(Call&)>;
+
+struct CommandDef {
+  std::string name;
+  Body body;
+  Pool pool = Pool::Command;
+};
+
+// A rejected argument; what() is the whole text the page receives.
+class ArgError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Registry {
+ public:
+  void add(std::string name, Body body, Pool pool = Pool::Command);
+  // Exact, case-sensitive match; names outside 5..24 bytes never match.
+  const CommandDef* find(std::string_view name) const;
+  size_t size() const { return by_name_.size(); }
+
+ private:
+  std::unordered_map<std::string, CommandDef> by_name_;
+};
+
+// The registry of every command, built once on first use by register_all_commands.
+const Registry& registry();
+void register_all_commands(Registry& r);
+
+// Argument readers: the value, or ArgError with the page's text.
+int64_t arg_i64(const Call& c, const char* key);
+uint64_t arg_index(const Call& c, const char* key);
+std::string arg_string(const Call& c, const char* key);
+std::optional<std::string> arg_opt_string(const Call& c, const char* key);
+bool arg_bool(const Call& c, const char* key);
+std::vector<int64_t> arg_i64_list(const Call& c, const char* key);
+std::optional<std::vector<int64_t>> arg_opt_i64_list(const Call& c, const char* key);
+std::vector<std::string> arg_string_list(const Call& c, const char* key);
+std::vector<unsigned char> arg_bytes(const Call& c, const char* key);
+// A record argument: the JSON value, which the record's own reader then checks.
+// The reader reports its problems with record_error(c, key, reason).
+const Json& arg_value(const Call& c, const char* key);
+[[noreturn]] void record_error(const Call& c, const char* key, const std::string& reason);
+
+// The list reader on its own: the integers of a JSON array, or the reason text.
+std::vector<int64_t> json_i64_list(const Json& v);  // throws std::invalid_argument(reason)
+
+// Conversion reasons in the JSON reader's words, e.g. `invalid type: string "5", expected i64`.
+std::string type_reason(const Json& found, const char* expected);
+
+// The rejection value for an AppError: a JSON string holding its text.
+Json error_to_invoke(const AppError& e);
+
+// Runs a command body with its arguments to the page's outcome. Never throws.
+struct Outcome {
+  bool ok = false;
+  Json value;  // the result, or the rejection (a JSON string)
+};
+Outcome run_command(const CommandDef& def, Call& call);
+
+// The not-found rejection for a name that matches no command.
+Json not_found(std::string_view name);
+
+}  // namespace orvanta::commands

@@ -1,0 +1,95 @@
+#include "lib/run.hpp"
+
+#include <csignal>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "lib/app.hpp"
+#include "lib/setup.hpp"
+#include "shell/bridge_server.hpp"
+#include "shell/event_hub.hpp"
+#include "shell/file_scope.hpp"
+#include "shell/headless_backend.hpp"
+
+namespace orvanta {
+
+RunOptions parse_run_options(int argc, char** argv) {
+  RunOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--port" && i + 1 < argc) {
+      std::string v = argv[++i];
+      size_t used = 0;
+      unsigned long n = 0;
+      try {
+        n = std::stoul(v, &used);
+      } catch (...) {
+        used = 0;
+      }
+      if (used != v.size() || n == 0 || n > 65535) throw std::invalid_argument("--port takes a number from 1 to 65535");
+      o.port = static_cast<uint16_t>(n);
+    } else {
+      throw std::invalid_argument("usage: orvanta [--headless] [--port N]");
+    }
+  }
+  return o;
+}
+
+int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
+  std::signal(SIGPIPE, SIG_IGN);
+  RunOptions options;
+  try {
+    options = parse_run_options(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << e.what() << std::endl;
+    return 2;
+  }
+
+  AppFolders folders;
+  try {
+    folders = resolve_folders();
+    std::filesystem::create_directories(folders.data);
+  } catch (const std::exception& e) {
+    std::cerr << "Orvanta could not start: " << e.what() << std::endl;
+    return 1;
+  }
+
+  std::unique_ptr<ShellBackend> backend;
+  if (!options.headless && make_desktop_backend) backend = make_desktop_backend(options);
+  if (!backend) backend = std::make_unique<shell::HeadlessBackend>();
+
+  shell::EventHub hub;
+  shell::FileScope scope;
+  Services services{&hub, &backend->platform(), &scope};
+  App app(services);
+
+  shell::BridgeServer server(app, hub, scope, {options.port, folders.data / "bridge-port"});
+  try {
+    server.start();
+  } catch (const std::exception& e) {
+    std::cerr << "error while building Orvanta: " << e.what() << std::endl;
+    return 1;
+  }
+
+  int status = 0;
+  backend->run_event_loop(server.launch_url(false), [&] {
+    try {
+      app.set_state(setup_app(folders, services));
+    } catch (const std::exception& e) {
+      std::cerr << "Orvanta could not start: " << e.what() << std::endl;
+      std::_Exit(1);
+    }
+    if (backend->headless()) {
+      std::cout << "Orvanta is ready at " << server.launch_url(false) << std::endl;
+    }
+  });
+  server.stop();
+  // Running jobs are not waited for.
+  std::cout.flush();
+  std::_Exit(status);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,28 @@
+#pragma once
+// Start-up: the per-user folders, the library database, the file-serving scope,
+// the tray, and the first scan and watcher.
+#include <filesystem>
+#include <memory>
+
+#include "lib/app_state.hpp"
+
+namespace orvanta {
+
+inline constexpr const char* kBundleId = "com.brenmoor.orvanta";
+
+struct AppFolders {
+  std::filesystem::path data;   // $XDG_DATA_HOME/com.brenmoor.orvanta
+  std::filesystem::path cache;  // $XDG_CACHE_HOME/com.brenmoor.orvanta
+};
+
+// The XDG folders joined with the bundle identifier. Throws AppError when no home folder is known.
+AppFolders resolve_folders();
+
+// Runs the set-up steps and returns the state to register. Throws AppError on a fatal step.
+std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services);
+
+// The window-event rule: a close request of `main` is turned into hiding it.
+// Returns true when the close must be cancelled.
+bool on_main_window_close_request(const std::string& window_label);
+
+}  // namespace orvanta

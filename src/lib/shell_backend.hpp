@@ -1,0 +1,23 @@
+#pragma once
+// The desktop or headless shell that owns the main thread's event loop.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lib/platform.hpp"
+
+namespace orvanta {
+
+class ShellBackend {
+ public:
+  virtual ~ShellBackend() = default;
+  virtual Platform& platform() = 0;
+  // Runs the event loop on the calling (main) thread. When the loop starts it
+  // creates the main window on `main_url` (the desktop backend) and then calls
+  // `on_ready` once on the main thread. Returns when the application quits.
+  virtual void run_event_loop(const std::string& main_url, std::function<void()> on_ready) = 0;
+  // Whether this backend shows windows (false: print the ready line instead).
+  virtual bool headless() const = 0;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,95 @@
+#pragma once
+// The records in which the library reaches the page (Song, Album, ArtistSummary,
+// ExportEntry) and the shared queries that build them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/db.hpp"
+#include "lib/json.hpp"
+
+namespace orvanta {
+struct AppState;
+}
+
+namespace orvanta::library {
+
+struct Song {
+  int64_t id = 0;
+  std::string path;
+  std::string title;
+  std::string artist;
+  std::optional<std::string> album_artist;
+  std::optional<int64_t> album_id;
+  std::optional<std::string> album;
+  std::optional<std::string> genre;
+  std::optional<int64_t> year;
+  std::optional<int64_t> track_number;
+  std::optional<int64_t> disc_number;
+  double duration = 0;
+  std::optional<std::string> artwork_path;
+  bool favorite = false;
+  int64_t play_count = 0;
+  int64_t date_added = 0;
+  bool missing = false;
+  int64_t rating = 0;
+  std::optional<std::string> composer;
+  std::optional<double> loudness;
+  std::optional<double> peak;
+  std::optional<double> album_loudness;
+};
+
+// The 22 keys in order, id to albumLoudness; non-finite floats as null.
+Json song_json(const Song& s);
+Json songs_json(const std::vector<Song>& songs);
+
+struct Album {
+  int64_t id = 0;
+  std::string name;
+  std::string artist;
+  std::optional<int64_t> artist_id;
+  std::optional<int64_t> year;
+  std::optional<std::string> artwork_path;
+  int64_t song_count = 0;
+  double duration = 0;
+};
+Json album_json(const Album& a);
+
+struct ArtistSummary {
+  int64_t id = 0;
+  std::string name;
+  int64_t song_count = 0;
+  int64_t album_count = 0;
+  std::optional<std::string> artwork_path;
+};
+Json artist_summary_json(const ArtistSummary& a);
+
+struct ExportEntry {
+  std::string path;
+  std::string title;
+  std::string artist;
+  double duration = 0;
+};
+
+// Row mapping: the 22 song columns starting at `first`.
+Song map_song_row(const db::Statement& st, int first);
+
+// The caller holds the connection's lock. `clause` is one of the program's own
+// fixed texts; values go in `params` as ?1, ?2, ...
+std::vector<Song> query_songs(db::Connection& conn, const std::string& clause, const std::vector<db::Value>& params);
+std::vector<Album> query_albums(db::Connection& conn, const std::string& clause, const std::vector<db::Value>& params);
+std::vector<ArtistSummary> query_artists(db::Connection& conn, const std::string& clause,
+                                         const std::vector<db::Value>& params);
+std::vector<ArtistSummary> query_composers(db::Connection& conn, bool fallback, const std::string& clause,
+                                           const std::vector<db::Value>& params);
+
+// Songs in the order of `ids` (repeats repeated, unknown ids skipped, missing songs included).
+std::vector<Song> songs_by_ids(db::Connection& conn, const std::vector<int64_t>& ids);
+
+// These two take the db lock themselves: call them with it free.
+std::vector<std::pair<int64_t, std::string>> song_paths_by_ids(AppState& state, const std::vector<int64_t>& ids);
+std::vector<ExportEntry> export_entries_by_ids(AppState& state, const std::vector<int64_t>& ids);
+
+}  // namespace orvanta::library

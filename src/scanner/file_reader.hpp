@@ -1,0 +1,31 @@
+#pragma once
+// One audio file to a ScannedSong: tags, properties, file-name and folder
+// fallbacks, and its cover art (embedded, saved to the artwork folder, or the folder's).
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "library/upsert.hpp"
+
+namespace orvanta::scanner {
+
+// Shared by every read of one scan run or watcher batch.
+struct ArtworkContext {
+  explicit ArtworkContext(std::filesystem::path artwork_dir) : artwork_dir(std::move(artwork_dir)) {}
+  std::filesystem::path artwork_dir;
+  std::mutex m;
+  std::map<std::string, std::optional<std::string>> folder_covers;  // folder -> cover path text
+};
+
+// (size, mtime seconds), symlinks followed; nullopt when unreadable or before the epoch.
+std::optional<std::pair<int64_t, int64_t>> file_size_mtime(const std::filesystem::path& path);
+
+// Never fails: an unreadable file gives the fallback record.
+library::ScannedSong read_audio_file(const std::filesystem::path& path, const std::filesystem::path& library_folder,
+                                     ArtworkContext& ctx);
+
+}  // namespace orvanta::scanner

@@ -1,0 +1,46 @@
+#pragma once
+// The page bridge: an HTTP/1.1 and WebSocket server on 127.0.0.1 that serves the
+// embedded page, the file-serving route, page calls (/invoke) and events (/events).
+// Boost.Beast stays inside bridge_server.cpp.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvanta {
+class App;
+}
+
+namespace orvanta::shell {
+
+class EventHub;
+class FileScope;
+
+struct BridgeOptions {
+  std::optional<uint16_t> port;          // --port N
+  std::filesystem::path port_file;       // remembers the port from launch to launch
+};
+
+class BridgeServer {
+ public:
+  BridgeServer(App& app, EventHub& hub, FileScope& scope, BridgeOptions options);
+  ~BridgeServer();
+
+  // Binds (the chosen port, else the remembered one, else a free one) and starts
+  // serving on threads of its own. Throws AppError(Io) when it cannot listen.
+  void start();
+  void stop();
+
+  uint16_t port() const;
+  // The 256-bit key as 64 hexadecimal digits; kept in memory only.
+  const std::string& key() const;
+  // http://127.0.0.1:<port>/launch?key=<key>[&window=mini]
+  std::string launch_url(bool mini = false) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvanta::shell

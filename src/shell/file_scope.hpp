@@ -1,0 +1,36 @@
+#pragma once
+// The allow-list of the file-serving route /asset/...: folders (and everything
+// below them) that the page may load files from. It only grows while the program runs.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace orvanta::shell {
+
+class FileScope {
+ public:
+  // Allows a folder recursively. Both the path as given (made absolute and
+  // lexically normal) and its canonical form are kept, so a symlinked folder serves.
+  void allow(const std::filesystem::path& folder);
+
+  // The canonical path of `requested` when it exists and lies inside an allowed
+  // folder by whole path components (symlinks and ".." resolved first);
+  // nullopt when it is outside (or cannot be resolved).
+  std::optional<std::filesystem::path> resolve(const std::filesystem::path& requested) const;
+
+  // Like resolve, but tells a missing file inside the scope from a path outside it.
+  enum class Access { Allowed, Outside, Missing };
+  Access classify(const std::filesystem::path& requested, std::filesystem::path& resolved) const;
+
+  std::vector<std::filesystem::path> folders() const;
+
+ private:
+  mutable std::mutex m_;
+  std::vector<std::filesystem::path> folders_;
+};
+
+// True when `path` lies in `folder` by whole path components (a folder lies in itself).
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+}  // namespace orvanta::shell

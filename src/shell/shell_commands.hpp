@@ -1,0 +1,13 @@
+#pragma once
+// The shell's own commands (plugin:event|listen, plugin:dialog|open, ...), checked
+// against the page capability of the two windows.
+#include "lib/app.hpp"
+
+namespace orvanta::shell {
+
+// Whether the capability of the `main` and `mini` windows admits this shell command.
+bool capability_allows(const std::string& name);
+
+commands::Outcome run_shell_command(App& app, const InvokeRequest& request);
+
+}  // namespace orvanta::shell

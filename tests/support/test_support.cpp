@@ -1,0 +1,85 @@
+#include "support/test_support.hpp"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "lib/commands.hpp"
+#include "lib/database.hpp"
+#include "shell/file_scope.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::test {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    path_ = fs::temp_directory_path() / ("orvanta-test-" + std::to_string(rd()));
+    if (fs::create_directory(path_)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void RecordingEvents::emit_all(const std::string& event, const Json& payload) {
+  std::lock_guard lk(m_);
+  events_.push_back({"", event, payload});
+}
+void RecordingEvents::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  std::lock_guard lk(m_);
+  events_.push_back({label, event, payload});
+}
+std::vector<RecordingEvents::Event> RecordingEvents::events() const {
+  std::lock_guard lk(m_);
+  return events_;
+}
+size_t RecordingEvents::count(const std::string& name) const {
+  std::lock_guard lk(m_);
+  size_t n = 0;
+  for (auto& e : events_) n += e.name == name;
+  return n;
+}
+void RecordingEvents::clear() {
+  std::lock_guard lk(m_);
+  events_.clear();
+}
+
+TestApp::TestApp() {
+  scope_ = std::make_unique<shell::FileScope>();
+  fs::path data = dir_ / "data";
+  fs::path artwork = dir_ / "cache" / "artwork";
+  fs::create_directories(data);
+  fs::create_directories(artwork);
+  db::Connection conn = open_database((data / "library.db").string());
+  migrate_database(conn);
+  Services services{&events_, &platform_, scope_.get()};
+  state_ = std::make_unique<AppState>(data / "library.db", artwork, std::move(conn), services);
+}
+
+TestApp::~TestApp() = default;
+
+std::pair<bool, Json> TestApp::call(const std::string& name, const Json& args) {
+  const commands::CommandDef* def = commands::registry().find(name);
+  if (!def) return {false, commands::not_found(name)};
+  commands::Call c{name, &args, "main", state_.get()};
+  auto out = commands::run_command(*def, c);
+  return {out.ok, out.value};
+}
+
+}  // namespace orvanta::test
