@@ -31,3 +31,9 @@ if(NOT TARGET PkgConfig::LIBAV)
   pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
   list(APPEND ORVANTA_EXTRA_LIBS PkgConfig::LIBAV)
 endif()
+
+# Output channel labels: the default sink's channel map from libpulse.
+if(NOT TARGET PkgConfig::PULSE)
+  pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+  list(APPEND ORVANTA_EXTRA_LIBS PkgConfig::PULSE)
+endif()
