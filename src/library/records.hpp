@@ -73,8 +73,21 @@ struct ExportEntry {
   double duration = 0;
 };
 
+// The select texts to which each query appends its own clause. Clauses may name
+// s (songs), al (albums) and g (genres); artist clauses also ar and l.
+extern const char* const SONG_SELECT_SQL;
+extern const char* const ALBUM_SELECT_SQL;
+extern const char* const ARTIST_LINKS_SQL;
+extern const char* const ARTIST_SELECT_SQL;
+
+// Sets album_loudness of every song with an album from one grouped query: the
+// average loudness of the album's measured songs, missing songs included.
+void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs);
+
 // Row mapping: the 22 song columns starting at `first`.
 Song map_song_row(const db::Statement& st, int first);
+Album map_album_row(const db::Statement& st);
+ArtistSummary map_artist_row(const db::Statement& st);
 
 // The caller holds the connection's lock. `clause` is one of the program's own
 // fixed texts; values go in `params` as ?1, ?2, ...

@@ -33,6 +33,12 @@ std::string name_key(std::string_view name);
 // Outer Unicode white space removed.
 std::string trim_unicode(std::string_view text);
 
+// The albums.album_key of a song: album title key, U+001F, then the album artist's
+// key or "dir:" and the album folder unchanged.
+std::string album_key(const ScannedSong& song);
+// The full-text artist column: artist, album artist and composer joined by blanks.
+std::string fts_artist_text(const ScannedSong& song);
+
 // One artist or composer text to its distinct names; never empty ("Unknown Artist").
 std::vector<std::string> split_names(const std::string& text);
 
