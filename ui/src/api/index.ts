@@ -1,0 +1,3 @@
+export { api } from "./client";
+export type { Api } from "./client";
+export * from "./types";

@@ -1,0 +1,53 @@
+import { useState } from "react";
+import { cx } from "../cx";
+import { fileSrc } from "../file-src";
+import { paletteColor } from "../palette";
+
+export interface ArtworkProps {
+  path?: string | null;
+  seed?: number;
+  name?: string | null;
+  className?: string;
+}
+
+/** The tile's letter: the first character of the trimmed name, upper-cased, or "♪". */
+export function artworkInitial(name?: string | null): string {
+  const first = Array.from((name ?? "♪").trim())[0];
+  return first ? first.toUpperCase() : "♪";
+}
+
+/** A cover picture, or a coloured letter tile when there is none or it fails to load. */
+export function Artwork({ path, seed = 0, name, className }: ArtworkProps) {
+  const [failed, setFailed] = useState(false);
+  const [shownPath, setShownPath] = useState(path);
+  if (shownPath !== path) {
+    // A new path tries the image again.
+    setShownPath(path);
+    setFailed(false);
+  }
+  const src = fileSrc(path);
+
+  if (src && !(failed && shownPath === path)) {
+    return (
+      <img
+        src={src}
+        alt=""
+        loading="lazy"
+        decoding="async"
+        draggable={false}
+        onError={() => setFailed(true)}
+        className={cx("bg-raised object-cover", className)}
+      />
+    );
+  }
+  return (
+    <div
+      className={cx("@container flex items-center justify-center select-none", className)}
+      style={{ background: `linear-gradient(140deg, ${paletteColor(seed)} 0%, #2a211b 110%)` }}
+    >
+      <span className="font-hand text-cream/90" style={{ fontSize: "40cqw", lineHeight: 1 }}>
+        {artworkInitial(name)}
+      </span>
+    </div>
+  );
+}

@@ -1,0 +1,87 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { invoke } from "../../src/bridge/invoke";
+import { convertFileSrc } from "../../src/bridge/file-src";
+
+interface Sent {
+  url: string;
+  init: RequestInit;
+}
+
+function fakeFetch(status: number, body: string) {
+  const sent: Sent[] = [];
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async (url: string, init: RequestInit) => {
+      sent.push({ url, init });
+      return new Response(body, { status });
+    }),
+  );
+  return sent;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe("invoke", () => {
+  it("posts the JSON arguments to /invoke/<percent-encoded name> with the window label", async () => {
+    const sent = fakeFetch(200, '{"ok":true}');
+    await expect(invoke("plugin:event|emit_to", { event: "x", payload: [1] })).resolves.toEqual({ ok: true });
+    expect(sent[0].url).toBe("/invoke/plugin%3Aevent%7Cemit_to");
+    expect(sent[0].init.method).toBe("POST");
+    expect(JSON.parse(sent[0].init.body as string)).toEqual({ event: "x", payload: [1] });
+    expect((sent[0].init.headers as Record<string, string>)["X-Orvanta-Window"]).toBe("main");
+  });
+
+  it.each([
+    ["#mini", "mini"],
+    ["", "main"],
+    ["#", "main"],
+    ["#minis", "main"],
+    ["#MINI", "main"],
+  ])("labels a page with hash %j as %s", async (hash, label) => {
+    vi.stubGlobal("location", { hash });
+    const sent = fakeFetch(200, "null");
+    await invoke("get_settings");
+    expect((sent[0].init.headers as Record<string, string>)["X-Orvanta-Window"]).toBe(label);
+  });
+
+  it("sends an empty object when no arguments are given", async () => {
+    const sent = fakeFetch(200, "null");
+    await expect(invoke("songs_count")).resolves.toBeNull();
+    expect(sent[0].init.body).toBe("{}");
+  });
+
+  it.each([
+    [200, "42", { resolves: 42 }],
+    [200, '"text"', { resolves: "text" }],
+    [200, "[1,2]", { resolves: [1, 2] }],
+    [400, '"Command foo not found"', { rejects: "Command foo not found" }],
+    [400, '"Command plugin:window|close not allowed by ACL"', { rejects: "Command plugin:window|close not allowed by ACL" }],
+    [401, "unauthorized", { rejects: "Request failed (401): unauthorized" }],
+    [403, "", { rejects: "Request failed (403)" }],
+  ])("answer %d %s", async (status, body, outcome) => {
+    fakeFetch(status, body);
+    const call = invoke("x");
+    if ("resolves" in outcome) await expect(call).resolves.toEqual(outcome.resolves);
+    else await expect(call).rejects.toBe(outcome.rejects);
+  });
+
+  it("rejects with the error text when the request cannot be made", async () => {
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => {
+        throw new TypeError("Failed to fetch");
+      }),
+    );
+    await expect(invoke("x")).rejects.toBe("Failed to fetch");
+  });
+});
+
+describe("convertFileSrc", () => {
+  it.each([
+    ["/home/me/Music/song.mp3", "/asset/%2Fhome%2Fme%2FMusic%2Fsong.mp3"],
+    ["/m/a b#c?d%e&f.flac", "/asset/%2Fm%2Fa%20b%23c%3Fd%25e%26f.flac"],
+    ["/m/Ünïcødé/தமிழ்.m4a", `/asset/${encodeURIComponent("/m/Ünïcødé/தமிழ்.m4a")}`],
+  ])("%s -> %s", (path, url) => {
+    expect(convertFileSrc(path)).toBe(url);
+  });
+});
