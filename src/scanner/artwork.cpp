@@ -1,0 +1,111 @@
+#include "scanner/artwork.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "scanner/name_rules.hpp"
+#include "scanner/path_rules.hpp"
+#include "scanner/siphash.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::scanner {
+
+std::string artwork_file_name(const unsigned char* data, size_t n, std::string_view mime) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(picture_hash(data, n)));
+  std::string name(hex);
+  name += '.';
+  name += artwork_extension(mime);
+  return name;
+}
+
+namespace {
+
+bool write_all(int fd, const unsigned char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Writes the bytes under a temporary name beside `target`, then renames it, so a
+// reader never sees half a picture.
+bool write_atomically(const fs::path& target, const unsigned char* data, size_t n) {
+  static std::atomic<unsigned> counter{0};
+  fs::path tmp = target;
+  tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, data, n);
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> save_embedded_cover(ArtworkContext& ctx, const unsigned char* data, size_t n,
+                                               std::string_view mime) {
+  if (n == 0) return std::nullopt;
+  fs::path target = ctx.artwork_dir / artwork_file_name(data, n, mime);
+  std::error_code ec;
+  (void)fs::status(target, ec);
+  if (ec && !write_atomically(target, data, n)) return std::nullopt;
+  return path_text(target);
+}
+
+std::vector<fs::path> list_folder_images(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return out;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().native();
+    if (!is_valid_utf8(name) || is_hidden_name(name)) continue;
+    std::string_view ext = name_extension(name);
+    if (!is_valid_utf8(ext)) continue;
+    std::string lower = ascii_lower(ext);
+    if (lower == "jpg" || lower == "jpeg" || lower == "png" || lower == "webp") out.push_back(it->path());
+  }
+  return out;
+}
+
+std::optional<fs::path> pick_folder_cover(std::vector<fs::path> images) {
+  std::sort(images.begin(), images.end());
+  for (const auto& p : images) {
+    if (is_cover_stem(ascii_lower(name_stem(p.filename().native())))) return p;
+  }
+  for (const auto& p : images) {
+    if (is_albumart_prefixed(ascii_lower(name_stem(p.filename().native())))) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> folder_artwork(ArtworkContext& ctx, const fs::path& folder) {
+  const std::string key = folder.lexically_normal().native();
+  {
+    std::lock_guard lk(ctx.m);
+    auto it = ctx.folder_covers.find(key);
+    if (it != ctx.folder_covers.end()) return it->second;
+  }
+  std::optional<std::string> answer;
+  if (auto cover = pick_folder_cover(list_folder_images(folder))) answer = path_text(*cover);
+  std::lock_guard lk(ctx.m);
+  ctx.folder_covers[key] = answer;
+  return answer;
+}
+
+}  // namespace orvanta::scanner

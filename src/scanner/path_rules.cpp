@@ -1,0 +1,79 @@
+#include "scanner/path_rules.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "lib/json.hpp"
+
+namespace orvanta::scanner {
+
+std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
+
+std::vector<std::string_view> path_components(std::string_view path) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  if (!path.empty() && path.front() == '/') {
+    out.push_back(path.substr(0, 1));
+    i = 1;
+  }
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    if (!part.empty() && part != ".") out.push_back(part);
+    i = j + 1;
+  }
+  return out;
+}
+
+bool folder_contains(std::string_view folder, std::string_view path) {
+  auto f = path_components(folder);
+  if (f.empty()) return false;
+  auto p = path_components(path);
+  if (p.size() < f.size()) return false;
+  return std::equal(f.begin(), f.end(), p.begin());
+}
+
+bool same_folder(std::string_view a, std::string_view b) { return path_components(a) == path_components(b); }
+
+bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+std::string_view name_extension(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  if (name == "..") return {};
+  return name.substr(dot + 1);
+}
+
+std::string_view name_stem(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+bool is_audio_file(const std::filesystem::path& path) {
+  const std::string& full = path.native();
+  size_t slash = full.rfind('/');
+  std::string_view name = slash == std::string::npos ? std::string_view(full) : std::string_view(full).substr(slash + 1);
+  if (is_hidden_name(name)) return false;
+  std::string_view ext = name_extension(name);
+  if (ext.empty() || ext.size() > 4) return false;
+  std::string lower(ext);
+  for (char& c : lower) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  static constexpr std::array<std::string_view, 8> kExts = {"mp3", "m4a", "aac", "wav", "ogg", "aif", "flac", "aiff"};
+  return std::find(kExts.begin(), kExts.end(), lower) != kExts.end();
+}
+
+bool hidden_below(std::string_view folder, std::string_view path) {
+  auto f = path_components(folder);
+  auto p = path_components(path);
+  for (size_t i = f.size(); i < p.size(); ++i) {
+    if (is_hidden_name(p[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace orvanta::scanner

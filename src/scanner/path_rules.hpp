@@ -1,0 +1,41 @@
+#pragma once
+// Path rules shared by the scan and the watcher: path text, folder containment by
+// whole components, hidden names and the audio-file test.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvanta::scanner {
+
+// The path as stored in and compared with the database: its bytes with invalid
+// UTF-8 sequences replaced by U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+// The components of a path: empty and "." components dropped, ".." kept as written,
+// a leading "/" kept as its own component.
+std::vector<std::string_view> path_components(std::string_view path);
+
+// True when `folder`'s components are a leading run of `path`'s (a folder lies in itself).
+bool folder_contains(std::string_view folder, std::string_view path);
+// True when both name the same folder component by component.
+bool same_folder(std::string_view a, std::string_view b);
+
+// A name that begins with ".".
+bool is_hidden_name(std::string_view name);
+
+// The audio-file test on a file name (or path): not hidden, and an extension of
+// mp3, m4a, aac, wav, ogg, aif, flac or aiff, ASCII letters in any case.
+bool is_audio_file(const std::filesystem::path& path);
+
+// The extension of a file name: the text after the last "."; none ("") for a
+// name without a ".", a name whose only "." is its first character, and "..".
+std::string_view name_extension(std::string_view name);
+// The name without its extension and the dot before it.
+std::string_view name_stem(std::string_view name);
+
+// True when some component of `path` below `folder` begins with ".": the scan
+// never enters such folders nor reads such files.
+bool hidden_below(std::string_view folder, std::string_view path);
+
+}  // namespace orvanta::scanner

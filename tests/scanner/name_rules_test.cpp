@@ -1,0 +1,116 @@
+// Tables of cases for the pure rules of the file reader and the path rules.
+#include <gtest/gtest.h>
+
+#include "scanner/name_rules.hpp"
+#include "scanner/path_rules.hpp"
+#include "scanner/siphash.hpp"
+
+using namespace orvanta::scanner;
+
+TEST(NameRules, TitleAndTrackFromStem) {
+  struct Case {
+    const char* stem;
+    const char* title;
+    std::optional<int64_t> track;
+  } cases[] = {
+      {"01 - Intro", "Intro", 1},    {"07", "07", 7},          {"2021 Mix", "2021 Mix", std::nullopt},
+      {"1-2 Song", "2 Song", 1},     {"007_Bond", "Bond", 7},  {"Song", "Song", std::nullopt},
+      {"  Song  ", "Song", std::nullopt}, {"12. ", "12.", 12}, {"3\u00a0Tab", "Tab", 3},
+  };
+  for (const auto& c : cases) {
+    StemFallback fb = title_from_stem(c.stem);
+    EXPECT_EQ(fb.title, c.title) << c.stem;
+    EXPECT_EQ(fb.track, c.track) << c.stem;
+  }
+}
+
+TEST(NameRules, CleanTagText) {
+  using O = std::optional<std::string>;
+  struct Case {
+    O in, out;
+  } cases[] = {
+      {std::string("  Song\0\0", 8), "Song"},
+      {"   ", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {std::string("a \0", 3), "a "},  // white space that a U+0000 hid stays
+      {"\u3000Title\u2003", "Title"},
+      {std::string("\0x\0", 3), "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clean_tag_text(c.in), c.out);
+}
+
+TEST(NameRules, DiscFolders) {
+  for (const char* yes : {"CD1", "Disc 2", "disk03", "cd 10", "DISC7"}) EXPECT_TRUE(is_disc_folder_name(yes)) << yes;
+  for (const char* no : {"Disc", "Discography", "CD 1a", "Disc One", "Album", "cd"})
+    EXPECT_FALSE(is_disc_folder_name(no)) << no;
+}
+
+TEST(NameRules, NumbersAndYears) {
+  EXPECT_EQ(parse_number_text("3"), 3);
+  EXPECT_EQ(parse_number_text("+3"), 3);
+  EXPECT_EQ(parse_number_text("3/10"), 3);
+  EXPECT_EQ(parse_number_text("three"), std::nullopt);
+  EXPECT_EQ(parse_number_text("-3"), std::nullopt);
+  EXPECT_EQ(parse_number_text(""), std::nullopt);
+  EXPECT_EQ(parse_year_text("2021"), 2021);
+  EXPECT_EQ(parse_year_text("2021-05-04"), 2021);
+  EXPECT_EQ(parse_year_text("2021-05-04T10:00:00"), 2021);
+  EXPECT_EQ(parse_year_text("0000"), std::nullopt);
+  EXPECT_EQ(parse_year_text("soon"), std::nullopt);
+  EXPECT_EQ(parse_year_text("20211"), std::nullopt);
+}
+
+TEST(NameRules, ArtworkExtensions) {
+  EXPECT_EQ(artwork_extension("image/png"), "png");
+  EXPECT_EQ(artwork_extension("image/jpeg"), "jpg");
+  EXPECT_EQ(artwork_extension("image/tiff"), "jpg");
+  EXPECT_EQ(artwork_extension("image/bmp"), "bmp");
+  EXPECT_EQ(artwork_extension("image/gif"), "gif");
+  EXPECT_EQ(artwork_extension(""), "jpg");
+}
+
+TEST(PathRules, AudioFileTest) {
+  for (const char* yes : {"Song.MP3", "a.FlAc", "/x/y.m4a", "b.aac", "c.wav", "d.ogg", "e.aif", "f.aiff"})
+    EXPECT_TRUE(is_audio_file(yes)) << yes;
+  for (const char* no : {".hidden.mp3", "notes.txt", "mp3", "/x/.mp3", "a.mp3.part", "a.mp4", "..", "a.\xff"})
+    EXPECT_FALSE(is_audio_file(no)) << no;
+}
+
+TEST(PathRules, FolderContainment) {
+  struct Case {
+    const char* folder;
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/Music", "/Music/Old", true},     {"/Music", "/Music2", false},       {"/Music/", "/Music", true},
+      {"/Music//A", "/Music/A/b.mp3", true}, {"/Music/./A", "/Music/A", true}, {"/Music/A", "/Music/a", false},
+      {"/Music/Album", "/Music/Album 2/x.mp3", false}, {"/", "/x", true},      {"", "/x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(folder_contains(c.folder, c.path), c.inside) << c.folder << " " << c.path;
+  EXPECT_TRUE(hidden_below("/m", "/m/.a/b.mp3"));
+  EXPECT_FALSE(hidden_below("/m/.lib", "/m/.lib/b.mp3"));
+}
+
+TEST(PathRules, PathTextReplacesInvalidUtf8) {
+  EXPECT_EQ(path_text("/m/a\xff.mp3"), "/m/a\xEF\xBF\xBD.mp3");
+  EXPECT_EQ(path_text("/m/ok.mp3"), "/m/ok.mp3");
+}
+
+TEST(SipHash, MatchesReference) {
+  // SipHash-2-4 reference vector (key 00..0f, empty message and 15 bytes).
+  auto ref24 = [](size_t n) {
+    SipHasher h(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, 2, 4);
+    unsigned char b[64];
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i);
+    h.write(b, n);
+    return h.finish();
+  };
+  EXPECT_EQ(ref24(0), 0x726fdb47dd0e0e31ULL);
+  EXPECT_EQ(ref24(15), 0xa129ca6149be45e5ULL);
+  // SipHash-1-3 with zero keys over length prefix and bytes.
+  EXPECT_EQ(picture_hash(nullptr, 0), 0xbd60acb658c79e45ULL);
+  EXPECT_EQ(picture_hash(reinterpret_cast<const unsigned char*>("abc"), 3), 0x4aa3e4b34416e6c9ULL);
+  unsigned char twenty[20];
+  for (int i = 0; i < 20; ++i) twenty[i] = static_cast<unsigned char>(i);
+  EXPECT_EQ(picture_hash(twenty, 20), 0xb8892d44e23ef4c1ULL);
+}
