@@ -1,0 +1,49 @@
+// Debian's chromium driven by playwright-core (which never downloads a browser).
+import { mkdtemp, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { repoRoot } from "./program.mjs";
+
+const uiRequire = createRequire(path.join(repoRoot, "ui", "package.json"));
+const { chromium } = uiRequire("playwright-core");
+
+export const CHROMIUM = process.env.CHROMIUM_BIN || "/usr/bin/chromium";
+
+const ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--autoplay-policy=no-user-gesture-required",
+];
+
+/** A browser context with a new, empty profile folder: { context, close }. */
+export async function openBrowser() {
+  const profile = await mkdtemp(path.join(tmpdir(), "orvanta-chromium-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ARGS,
+  });
+  return {
+    context,
+    async close() {
+      await context.close().catch(() => {});
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Opens a page and records the path of every request it makes. */
+export async function openPage(context) {
+  const page = await context.newPage();
+  const requested = [];
+  page.on("request", (r) => requested.push(new URL(r.url()).pathname));
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e));
+  return { page, requested, errors };
+}

@@ -1,0 +1,79 @@
+// Starts `orvanta --headless` on a free port with its own data and cache
+// folders, and waits for its ready line.
+import { spawn } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+const READY = /^Orvanta is ready at (http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]+))$/m;
+
+export function programPath() {
+  return process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/** Returns { launchUrl, origin, key, stop }. */
+export async function startProgram({ timeoutMs = 20000 } = {}) {
+  const home = await mkdtemp(path.join(tmpdir(), "orvanta-e2e-"));
+  const port = await freePort();
+  const child = spawn(programPath(), ["--headless", "--port", String(port)], {
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      HOME: home,
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stdout = "";
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+
+  const ready = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ready line within ${timeoutMs} ms; stderr:\n${stderr}`)), timeoutMs);
+    child.stdout.on("data", (d) => {
+      stdout += d;
+      const m = READY.exec(stdout);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m);
+      }
+    });
+    exited.then(({ code, signal }) => {
+      clearTimeout(timer);
+      reject(new Error(`orvanta exited (${code ?? signal}) before it was ready; stderr:\n${stderr}`));
+    });
+  });
+
+  return {
+    launchUrl: ready[1],
+    origin: `http://127.0.0.1:${ready[2]}`,
+    key: ready[3],
+    port: Number(ready[2]),
+    stderr: () => stderr,
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill("SIGTERM");
+        const timer = setTimeout(() => child.kill("SIGKILL"), 3000);
+        await exited;
+        clearTimeout(timer);
+      }
+      await rm(home, { recursive: true, force: true });
+    },
+  };
+}
