@@ -1,13 +1,29 @@
 // Every command of the program, registered by the folder that owns its feature.
+#include "audio_layout/output_channels.hpp"
 #include "lib/commands.hpp"
 #include "lib/settings.hpp"
 #include "lib/tray.hpp"
+#include "lib/windows.hpp"
+#include "library/favorites.hpp"
+#include "library/library_commands.hpp"
+#include "library/playlists.hpp"
+#include "stats/stats_commands.hpp"
+#include "loudness/loudness_commands.hpp"
+#include "tags/tags_commands.hpp"
 
 namespace orvanta::commands {
 
 void register_all_commands(Registry& r) {
   register_settings_commands(r);
   register_tray_commands(r);
+  register_window_commands(r);
+  audio_layout::register_audio_layout_commands(r);
+  library::register_library_commands(r);
+  library::register_favorite_commands(r);
+  library::register_playlist_commands(r);
+  stats::register_stats_commands(r);
+  tags::register_tags_commands(r);
+  loudness::register_loudness_commands(r);
 }
 
 }  // namespace orvanta::commands

@@ -1,0 +1,261 @@
+#include "library/playlists.hpp"
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "lib/commands.hpp"
+#include "library/playlists_entries.hpp"
+#include "library/records.hpp"
+
+namespace orvanta::library {
+
+namespace {
+
+const char* const kSmartFrom =
+    "FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
+    "         LEFT JOIN genres g ON g.id = s.genre_id WHERE ";
+
+// Decodes one UTF-8 code point at i (advancing i); invalid bytes give U+FFFD.
+char32_t next_code_point(std::string_view s, size_t& i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t cp = len == 1 ? b : b & (0x7F >> len);
+  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return cp;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// White space (Unicode White_Space) removed from both ends.
+std::string trim_name(std::string_view s) {
+  size_t begin = 0, end = 0, i = 0;
+  bool seen = false;
+  while (i < s.size()) {
+    size_t at = i;
+    char32_t c = next_code_point(s, i);
+    if (!is_white_space(c)) {
+      if (!seen) begin = at;
+      seen = true;
+      end = i;
+    }
+  }
+  return seen ? std::string(s.substr(begin, end - begin)) : std::string();
+}
+
+int64_t count_smart(db::Connection& conn, const SmartRules& rules) {
+  SmartSql q = smart_rules_sql(rules);
+  auto st = conn.prepare("SELECT COUNT(*) " + std::string(kSmartFrom) + q.condition);
+  st.bind_all(q.values);
+  st.step();
+  int64_t n = st.get_i64(0);
+  if (auto limit = effective_limit(rules); limit && *limit < n) n = *limit;
+  return n;
+}
+
+std::vector<Song> smart_songs(db::Connection& conn, const SmartRules& rules) {
+  SmartSql q = smart_rules_sql(rules);
+  // Pick and order the ids first, then build the records of the chosen songs only:
+  // the song record's per-album loudness average is too dear to work out for every
+  // candidate row of a large library.
+  auto st = conn.prepare("SELECT s.id " + std::string(kSmartFrom) + q.condition + " ORDER BY " + q.order +
+                         " LIMIT ?");
+  std::vector<db::Value> values = q.values;
+  values.emplace_back(effective_limit(rules).value_or(-1));
+  st.bind_all(values);
+  std::vector<int64_t> ids;
+  while (st.step()) ids.push_back(st.get_i64(0));
+  return songs_by_ids(conn, ids);
+}
+
+struct Contents {
+  Playlist playlist;
+  std::vector<Song> songs;
+  std::vector<int64_t> entry_ids;
+  std::vector<std::string> sides;
+};
+
+Json contents_json(const Contents& c) {
+  Json out = Json::object();
+  out["playlist"] = playlist_json(c.playlist);
+  out["songs"] = songs_json(c.songs);
+  out["entryIds"] = c.entry_ids;
+  out["sides"] = c.sides;
+  return out;
+}
+
+Contents playlist_contents(db::Connection& conn, int64_t id) {
+  Contents out{load_playlist(conn, id), {}, {}, {}};
+  const Playlist& p = out.playlist;
+  if (p.kind == "smart") {
+    out.songs = smart_songs(conn, parse_smart_rules(p.rules));
+  } else {
+    auto st = conn.prepare(
+        "SELECT ps.id, ps.side, ps.song_id FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+        "         WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
+    st.bind_values(id);
+    struct Entry {
+      int64_t id;
+      std::string side;
+      int64_t song;
+    };
+    std::vector<Entry> entries;
+    std::vector<int64_t> song_ids;
+    while (st.step()) {
+      entries.push_back({st.get_i64(0), st.get_text(1), st.get_i64(2)});
+      song_ids.push_back(entries.back().song);
+    }
+    // One query for the songs; an entry whose song row vanished in between is left out.
+    std::unordered_map<int64_t, Song> by_id;
+    for (Song& s : songs_by_ids(conn, song_ids)) by_id.emplace(s.id, std::move(s));
+    for (const Entry& e : entries) {
+      auto it = by_id.find(e.song);
+      if (it == by_id.end()) continue;
+      out.songs.push_back(it->second);
+      out.entry_ids.push_back(e.id);
+      out.sides.push_back(e.side);
+    }
+  }
+  return out;
+}
+
+std::string stored_kind(const std::string& kind) {
+  if (kind == "mixtape" || kind == "smart") return kind;
+  return "normal";
+}
+
+}  // namespace
+
+void throw_no_rows() { throw AppError::sql("Query returned no rows"); }
+
+Json playlist_json(const Playlist& p) {
+  Json j = Json::object();
+  j["id"] = p.id;
+  j["name"] = p.name;
+  j["kind"] = p.kind;
+  j["rules"] = p.rules ? Json(*p.rules) : Json(nullptr);
+  j["meta"] = p.meta ? Json(*p.meta) : Json(nullptr);
+  j["songCount"] = p.song_count;
+  return j;
+}
+
+Playlist load_playlist(db::Connection& conn, int64_t id) {
+  Playlist p;
+  p.id = id;
+  {
+    auto st = conn.prepare("SELECT name, kind, rules, meta FROM playlists WHERE id = ?1");
+    st.bind_values(id);
+    if (!st.step()) throw_no_rows();
+    p.name = st.get_text(0);
+    p.kind = st.get_text(1);
+    p.rules = st.opt_text(2);
+    p.meta = st.opt_text(3);
+  }
+  if (p.kind == "smart") {
+    p.song_count = count_smart(conn, parse_smart_rules(p.rules));
+  } else {
+    auto st = conn.prepare(
+        "SELECT COUNT(*) FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+        "             WHERE ps.playlist_id = ?1 AND s.missing = 0");
+    st.bind_values(id);
+    st.step();
+    p.song_count = st.get_i64(0);
+  }
+  return p;
+}
+
+SmartRules validate_rules_for_saving(db::Connection& conn, const std::string& text) {
+  SmartRules rules;
+  try {
+    rules = read_smart_rules(text);
+  } catch (const std::invalid_argument& e) {
+    throw AppError::msg(std::string("Invalid rules: ") + e.what());
+  }
+  // A rule set the database cannot prepare (too deep, too many values) would make
+  // every later listing fail: refuse it now, while nothing is stored.
+  SmartSql q = smart_rules_sql(rules);
+  try {
+    conn.prepare("SELECT s.id " + std::string(kSmartFrom) + q.condition + " ORDER BY " + q.order + " LIMIT ?");
+  } catch (const AppError& e) {
+    throw AppError::msg("Invalid rules: " + e.text());
+  }
+  return rules;
+}
+
+void register_playlist_commands(commands::Registry& r) {
+  using commands::Call;
+  r.add("playlists", [](Call& c) -> Json {
+    std::vector<Playlist> lists;
+    {
+      auto conn = c.app().db.lock();
+      std::vector<int64_t> ids;
+      auto st = conn->prepare(
+          "SELECT id FROM playlists ORDER BY CASE kind WHEN 'normal' THEN 0 WHEN 'mixtape' THEN 1 ELSE 2 END, name "
+          "COLLATE NOCASE");
+      while (st.step()) ids.push_back(st.get_i64(0));
+      for (int64_t id : ids) lists.push_back(load_playlist(*conn, id));
+    }
+    Json out = Json::array();
+    for (const Playlist& p : lists) out.push_back(playlist_json(p));
+    return out;
+  });
+
+  r.add("playlist", [](Call& c) -> Json {
+    int64_t id = commands::arg_i64(c, "id");
+    Contents contents = [&] {
+      auto conn = c.app().db.lock();
+      return playlist_contents(*conn, id);
+    }();
+    return contents_json(contents);
+  });
+
+  r.add("new_playlist", [](Call& c) -> Json {
+    std::string name = commands::arg_string(c, "name");
+    std::string kind = stored_kind(commands::arg_string(c, "kind"));
+    std::optional<std::string> rules = commands::arg_opt_string(c, "rules");
+    Playlist p = [&] {
+      auto conn = c.app().db.lock();
+      if (rules) validate_rules_for_saving(*conn, *rules);
+      conn->prepare("INSERT INTO playlists (name, kind, rules, created_at) VALUES (?1, ?2, ?3, ?4)")
+          .bind_values(trim_name(name), kind, rules, db::now_seconds())
+          .exec();
+      return load_playlist(*conn, conn->last_insert_rowid());
+    }();
+    return playlist_json(p);
+  });
+
+  r.add("edit_playlist", [](Call& c) -> Json {
+    int64_t id = commands::arg_i64(c, "id");
+    std::string name = commands::arg_string(c, "name");
+    std::optional<std::string> rules = commands::arg_opt_string(c, "rules");
+    Playlist p = [&] {
+      auto conn = c.app().db.lock();
+      if (rules) validate_rules_for_saving(*conn, *rules);
+      conn->prepare("UPDATE playlists SET name = ?1, rules = COALESCE(?2, rules) WHERE id = ?3")
+          .bind_values(trim_name(name), rules, id)
+          .exec();
+      return load_playlist(*conn, id);
+    }();
+    return playlist_json(p);
+  });
+
+  r.add("remove_playlist", [](Call& c) -> Json {
+    int64_t id = commands::arg_i64(c, "id");
+    auto conn = c.app().db.lock();
+    conn->prepare("DELETE FROM playlists WHERE id = ?1").bind_values(id).exec();
+    return nullptr;
+  });
+
+  register_playlist_entry_commands(r);
+}
+
+}  // namespace orvanta::library
