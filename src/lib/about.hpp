@@ -1,0 +1,12 @@
+#pragma once
+// The program's identity as the About section shows it, and the vendor's addresses.
+namespace orvanta::about {
+
+inline constexpr const char* kProductName = "Orvanta";
+inline constexpr const char* kVersion = "0.1.1";
+
+// Opened by open_developer_link.
+inline constexpr const char* kWebsiteUrl = "https://brenmoor.com/orvanta";
+inline constexpr const char* kContactEmail = "hello@brenmoor.com";
+
+}  // namespace orvanta::about

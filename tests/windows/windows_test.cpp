@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "lib/commands.hpp"
+#include "support/test_support.hpp"
+
+using namespace orvanta;
+
+namespace {
+
+TEST(windows_commands, ShowAndToggleReachThePlatformAndResolveToNull) {
+  test::TestApp app;
+  auto shown = app.call("show_main_window");
+  auto toggled = app.call("toggle_mini_player");
+  auto again = app.call("toggle_mini_player");
+  EXPECT_TRUE(shown.first);
+  EXPECT_TRUE(shown.second.is_null());
+  EXPECT_TRUE(toggled.first && again.first);
+  EXPECT_TRUE(toggled.second.is_null());
+  EXPECT_EQ(app.platform().shown, 1);
+  EXPECT_EQ(app.platform().mini_toggles, 2);
+}
+
+TEST(windows_commands, AppInfoGivesNameThenVersion) {
+  test::TestApp app;
+  auto [ok, value] = app.call("app_info");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(value.dump(), R"({"name":"Orvanta","version":"0.1.1"})");
+}
+
+struct LinkCase {
+  const char* name;
+  const char* args;
+  bool ok;
+  const char* opened;  // the address handed to the platform, or "" for none
+  const char* rejection;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class windows_developer_links : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(windows_developer_links, OpensOnlyTheTwoKnownKinds) {
+  const LinkCase& p = GetParam();
+  test::TestApp app;
+  auto [ok, value] = app.call("open_developer_link", Json::parse(p.args));
+  EXPECT_EQ(ok, p.ok);
+  if (p.ok) {
+    EXPECT_TRUE(value.is_null());
+    ASSERT_EQ(app.platform().opened.size(), 1u);
+    EXPECT_EQ(app.platform().opened[0], p.opened);
+  } else {
+    EXPECT_EQ(value.get<std::string>(), p.rejection);
+    EXPECT_TRUE(app.platform().opened.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, windows_developer_links,
+    ::testing::Values(
+        LinkCase{"website", R"({"kind":"website"})", true, "https://brenmoor.com/orvanta", ""},
+        LinkCase{"email", R"({"kind":"email"})", true, "mailto:hello@brenmoor.com?subject=Orvanta", ""},
+        LinkCase{"capital_website", R"({"kind":"Website"})", false, "", "Unknown link"},
+        LinkCase{"upper_email", R"({"kind":"EMAIL"})", false, "", "Unknown link"},
+        LinkCase{"empty", R"({"kind":""})", false, "", "Unknown link"},
+        LinkCase{"leading_blank", R"({"kind":" website"})", false, "", "Unknown link"},
+        LinkCase{"missing", R"({})", false, "",
+                 "invalid args `kind` for command `open_developer_link`: command open_developer_link missing "
+                 "required key kind"},
+        LinkCase{"not_a_string", R"({"kind":1})", false, "",
+                 "invalid args `kind` for command `open_developer_link`: invalid type: integer `1`, expected a "
+                 "string"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A desktop that fails: nothing can be started, the mini window cannot be built.
+class FailingPlatform : public test::FakePlatform {
+ public:
+  void open_uri(const std::string&) override { throw AppError::io(2); }
+  void toggle_mini_window() override { throw AppError::msg("Couldn't open the mini player: no display"); }
+};
+
+// Runs a command against an AppState wired to the failing platform.
+std::pair<bool, Json> call_failing(const std::string& name, const Json& args) {
+  test::TempDir dir;
+  test::RecordingEvents events;
+  FailingPlatform platform;
+  AppState state(dir / "library.db", dir / "artwork", db::Connection((dir / "library.db").string()),
+                 Services{&events, &platform, nullptr});
+  const commands::CommandDef* def = commands::registry().find(name);
+  if (!def) return {false, commands::not_found(name)};
+  commands::Call c{name, &args, "main", &state};
+  auto out = commands::run_command(*def, c);
+  return {out.ok, out.value};
+}
+
+TEST(windows_commands, PlatformFailuresReachThePageAsTheirText) {
+  auto open = call_failing("open_developer_link", Json{{"kind", "website"}});
+  EXPECT_FALSE(open.first);
+  EXPECT_EQ(open.second, Json("No such file or directory (os error 2)"));
+  auto mini = call_failing("toggle_mini_player", Json::object());
+  EXPECT_FALSE(mini.first);
+  EXPECT_EQ(mini.second, Json("Couldn't open the mini player: no display"));
+}
+
+}  // namespace
