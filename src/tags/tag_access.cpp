@@ -1,0 +1,483 @@
+#include "tags/tag_access.hpp"
+
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/apetag.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/mpcfile.h>
+#include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/speexfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <array>
+#include <cctype>
+
+namespace orvanta::tags {
+
+namespace {
+
+using TagLib::ByteVector;
+using TagLib::String;
+
+std::string utf8(const String& s) { return s.to8Bit(true); }
+String tl(const std::string& s) { return String(s, String::UTF8); }
+
+size_t idx(Item i) { return static_cast<size_t>(i); }
+
+bool same_name(const String& a, const std::string& b) {
+  std::string s = utf8(a);
+  if (s.size() != b.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// ---- ID3v2 ----
+class Id3v2Access : public TagAccess {
+ public:
+  explicit Id3v2Access(TagLib::ID3v2::Tag* t) : t_(t) {}
+  static constexpr std::array<const char*, 12> kIds = {"TIT2", "TPE1", "TALB", "TPE2", "TCOM", "TCON",
+                                                       "TDRC", "",     "TRCK", "TPOS", "USLT", ""};
+
+  std::optional<std::string> get(Item item) const override {
+    const char* id = kIds[idx(item)];
+    if (!*id) return std::nullopt;
+    const auto& map = t_->frameListMap();
+    auto it = map.find(id);
+    if (it == map.end() || it->second.isEmpty()) return std::nullopt;
+    auto* frame = it->second.front();
+    if (item == Item::UnsyncedLyrics) {
+      auto* l = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(frame);
+      if (!l) return std::nullopt;
+      return utf8(l->text());
+    }
+    auto* tf = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
+    if (!tf) return std::nullopt;
+    std::string text = utf8(tf->toString());
+    if (item == Item::Genre) text = genre_name(text);
+    return text;
+  }
+  bool has_field(Item item) const override { return *kIds[idx(item)] != 0; }
+  void remove(Item item) override {
+    if (has_field(item)) t_->removeFrames(kIds[idx(item)]);
+  }
+  void set(Item item, const std::string& text) override {
+    if (!has_field(item)) return;
+    remove(item);
+    if (item == Item::UnsyncedLyrics) {
+      auto* f = new TagLib::ID3v2::UnsynchronizedLyricsFrame(String::UTF8);
+      f->setLanguage("eng");
+      f->setText(tl(text));
+      t_->addFrame(f);
+      return;
+    }
+    auto* f = new TagLib::ID3v2::TextIdentificationFrame(ByteVector(kIds[idx(item)]), String::UTF8);
+    f->setText(tl(text));
+    t_->addFrame(f);
+  }
+  std::optional<std::string> custom(const std::string& name) const override {
+    const auto& map = t_->frameListMap();
+    auto it = map.find("TXXX");
+    if (it == map.end()) return std::nullopt;
+    for (auto* f : it->second) {
+      auto* u = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(f);
+      if (!u || !same_name(u->description(), name)) continue;
+      auto fields = u->fieldList();
+      if (fields.size() < 2) return std::nullopt;
+      return utf8(fields[1]);
+    }
+    return std::nullopt;
+  }
+  bool has_pictures() const override { return !pictures().isEmpty(); }
+  std::optional<ByteVector> cover() const override {
+    auto list = pictures();
+    if (list.isEmpty()) return std::nullopt;
+    for (auto* f : list) {
+      auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
+      if (p && p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return p->picture();
+    }
+    auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(list.front());
+    if (!p) return std::nullopt;
+    return p->picture();
+  }
+  void remove_front_covers() override {
+    auto list = pictures();  // a copy: removing changes the tag's own list
+    for (auto* f : list) {
+      auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
+      if (p && p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) t_->removeFrame(f);
+    }
+  }
+  void add_front_cover(const ByteVector& data, const std::string& mime) override {
+    auto* p = new TagLib::ID3v2::AttachedPictureFrame;
+    p->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    p->setMimeType(mime);
+    p->setPicture(data);
+    t_->addFrame(p);
+  }
+
+ private:
+  TagLib::ID3v2::FrameList pictures() const {
+    const auto& map = t_->frameListMap();
+    auto it = map.find("APIC");
+    return it == map.end() ? TagLib::ID3v2::FrameList() : it->second;
+  }
+  // Old-style numeric genres ("17", "(17)") to their names.
+  static std::string genre_name(const std::string& text) {
+    std::string t = text;
+    if (t.size() > 2 && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
+    if (t.empty() || t.size() > 3) return text;
+    for (char c : t)
+      if (c < '0' || c > '9') return text;
+    String name = TagLib::ID3v1::genre(std::stoi(t));
+    return name.isEmpty() ? text : utf8(name);
+  }
+  TagLib::ID3v2::Tag* t_;
+};
+
+// ---- MP4 ----
+class Mp4Access : public TagAccess {
+ public:
+  explicit Mp4Access(TagLib::MP4::Tag* t) : t_(t) {}
+  static constexpr std::array<const char*, 12> kKeys = {"\251nam", "\251ART", "\251alb", "aART", "\251wrt", "\251gen",
+                                                        "\251day", "",       "trkn",    "disk", "",       "\251lyr"};
+  static bool is_pair(Item i) { return i == Item::Track || i == Item::Disc; }
+
+  std::optional<std::string> get(Item item) const override {
+    const char* k = kKeys[idx(item)];
+    if (!*k || !t_->contains(k)) return std::nullopt;
+    auto it = t_->item(k);
+    if (is_pair(item)) {
+      auto pair = it.toIntPair();
+      return std::to_string(pair.first);
+    }
+    auto list = it.toStringList();
+    if (list.isEmpty()) return std::nullopt;
+    return utf8(list.front());
+  }
+  bool has_field(Item item) const override { return *kKeys[idx(item)] != 0; }
+  void remove(Item item) override {
+    if (has_field(item)) t_->removeItem(kKeys[idx(item)]);
+  }
+  void set(Item item, const std::string& text) override {
+    const char* k = kKeys[idx(item)];
+    if (!*k) return;
+    if (is_pair(item)) {
+      int total = t_->contains(k) ? t_->item(k).toIntPair().second : 0;
+      t_->setItem(k, TagLib::MP4::Item(static_cast<int>(std::stoul(text)), total));
+      return;
+    }
+    t_->setItem(k, TagLib::MP4::Item(TagLib::StringList(tl(text))));
+  }
+  std::optional<std::string> custom(const std::string& name) const override {
+    const std::string prefix = "----:com.apple.iTunes:";
+    for (const auto& [key, value] : t_->itemMap()) {
+      std::string k = utf8(key);
+      if (k.rfind(prefix, 0) != 0 || !same_name(String(k.substr(prefix.size()), String::UTF8), name)) continue;
+      auto list = value.toStringList();
+      if (list.isEmpty()) return std::nullopt;
+      return utf8(list.front());
+    }
+    return std::nullopt;
+  }
+  bool has_pictures() const override { return t_->contains("covr") && !t_->item("covr").toCoverArtList().isEmpty(); }
+  std::optional<ByteVector> cover() const override {
+    if (!t_->contains("covr")) return std::nullopt;
+    auto list = t_->item("covr").toCoverArtList();
+    if (list.isEmpty()) return std::nullopt;
+    return list.front().data();
+  }
+  // MP4 cover art carries no picture type: every cover counts as the front cover.
+  void remove_front_covers() override { t_->removeItem("covr"); }
+  void add_front_cover(const ByteVector& data, const std::string& mime) override {
+    auto format = mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
+                  : mime == "image/gif" ? TagLib::MP4::CoverArt::GIF
+                  : mime == "image/bmp" ? TagLib::MP4::CoverArt::BMP
+                                        : TagLib::MP4::CoverArt::JPEG;
+    TagLib::MP4::CoverArtList list;
+    list.append(TagLib::MP4::CoverArt(format, data));
+    t_->setItem("covr", TagLib::MP4::Item(list));
+  }
+
+ private:
+  TagLib::MP4::Tag* t_;
+};
+
+// ---- Vorbis comments (FLAC pictures live in the FLAC file's own blocks) ----
+class XiphAccess : public TagAccess {
+ public:
+  XiphAccess(TagLib::Ogg::XiphComment* t, TagLib::FLAC::File* flac) : t_(t), flac_(flac) {}
+  static constexpr std::array<const char*, 12> kKeys = {"TITLE", "ARTIST",      "ALBUM",      "ALBUMARTIST",
+                                                        "COMPOSER", "GENRE",    "DATE",       "YEAR",
+                                                        "TRACKNUMBER", "DISCNUMBER", "UNSYNCEDLYRICS", "LYRICS"};
+
+  std::optional<std::string> get(Item item) const override { return custom(kKeys[idx(item)]); }
+  bool has_field(Item) const override { return true; }
+  void remove(Item item) override { t_->removeFields(kKeys[idx(item)]); }
+  void set(Item item, const std::string& text) override { t_->addField(kKeys[idx(item)], tl(text), true); }
+  std::optional<std::string> custom(const std::string& name) const override {
+    const auto& map = t_->fieldListMap();
+    auto it = map.find(String(name, String::UTF8).upper());
+    if (it == map.end() || it->second.isEmpty()) return std::nullopt;
+    return utf8(it->second.front());
+  }
+  bool has_pictures() const override {
+    return !t_->pictureList().isEmpty() || (flac_ && !flac_->pictureList().isEmpty());
+  }
+  std::optional<ByteVector> cover() const override {
+    TagLib::List<TagLib::FLAC::Picture*> all;
+    if (flac_) all.append(flac_->pictureList());
+    all.append(t_->pictureList());
+    if (all.isEmpty()) return std::nullopt;
+    for (auto* p : all)
+      if (p->type() == TagLib::FLAC::Picture::FrontCover) return p->data();
+    return all.front()->data();
+  }
+  void remove_front_covers() override {
+    if (flac_) {
+      for (auto* p : flac_->pictureList())
+        if (p->type() == TagLib::FLAC::Picture::FrontCover) flac_->removePicture(p, true);
+    }
+    for (auto* p : t_->pictureList())
+      if (p->type() == TagLib::FLAC::Picture::FrontCover) t_->removePicture(p, true);
+  }
+  void add_front_cover(const ByteVector& data, const std::string& mime) override {
+    auto* p = new TagLib::FLAC::Picture;
+    p->setType(TagLib::FLAC::Picture::FrontCover);
+    p->setMimeType(mime);
+    p->setData(data);
+    if (flac_)
+      flac_->addPicture(p);
+    else
+      t_->addPicture(p);
+  }
+
+ private:
+  TagLib::Ogg::XiphComment* t_;
+  TagLib::FLAC::File* flac_;
+};
+
+// ---- APE ----
+class ApeAccess : public TagAccess {
+ public:
+  explicit ApeAccess(TagLib::APE::Tag* t) : t_(t) {}
+  static constexpr std::array<const char*, 12> kKeys = {"Title", "Artist", "Album", "Album Artist", "Composer",
+                                                        "Genre", "Year",   "",      "Track",        "Disc",
+                                                        "UnsyncedLyrics", "Lyrics"};
+  std::optional<std::string> get(Item item) const override {
+    const char* k = kKeys[idx(item)];
+    return *k ? custom(k) : std::nullopt;
+  }
+  bool has_field(Item item) const override { return *kKeys[idx(item)] != 0; }
+  void remove(Item item) override {
+    if (has_field(item)) t_->removeItem(kKeys[idx(item)]);
+  }
+  void set(Item item, const std::string& text) override {
+    if (has_field(item)) t_->addValue(kKeys[idx(item)], tl(text), true);
+  }
+  std::optional<std::string> custom(const std::string& name) const override {
+    const auto& map = t_->itemListMap();
+    auto it = map.find(String(name, String::UTF8).upper());
+    if (it == map.end() || it->second.type() != TagLib::APE::Item::Text || it->second.values().isEmpty())
+      return std::nullopt;
+    return utf8(it->second.values().front());
+  }
+  bool has_pictures() const override { return cover().has_value(); }
+  std::optional<ByteVector> cover() const override {
+    std::optional<ByteVector> first;
+    for (const auto& [key, item] : t_->itemListMap()) {
+      if (item.type() != TagLib::APE::Item::Binary || !utf8(key).starts_with("COVER ART")) continue;
+      ByteVector raw = item.binaryData();
+      int nul = raw.find('\0');
+      ByteVector data = nul < 0 ? raw : raw.mid(nul + 1);
+      if (key == "COVER ART (FRONT)") return data;
+      if (!first) first = data;
+    }
+    return first;
+  }
+  void remove_front_covers() override { t_->removeItem("COVER ART (FRONT)"); }
+  void add_front_cover(const ByteVector& data, const std::string&) override {
+    TagLib::APE::Item item;
+    item.setKey("COVER ART (FRONT)");
+    ByteVector raw("cover");
+    raw.append('\0');
+    raw.append(data);
+    item.setBinaryData(raw);
+    t_->setItem("COVER ART (FRONT)", item);
+  }
+
+ private:
+  TagLib::APE::Tag* t_;
+};
+
+// ---- RIFF INFO (read only in practice: WAV files write ID3v2) ----
+class InfoAccess : public TagAccess {
+ public:
+  explicit InfoAccess(TagLib::RIFF::Info::Tag* t) : t_(t) {}
+  static constexpr std::array<const char*, 12> kIds = {"INAM", "IART", "IPRD", "", "IMUS", "IGNR",
+                                                       "ICRD", "",     "ITRK", "", "",     ""};
+  std::optional<std::string> get(Item item) const override {
+    const char* id = kIds[idx(item)];
+    if (!*id) return std::nullopt;
+    String s = t_->fieldText(id);
+    if (s.isEmpty()) return std::nullopt;
+    return utf8(s);
+  }
+  bool has_field(Item item) const override { return *kIds[idx(item)] != 0; }
+  void remove(Item item) override {
+    if (has_field(item)) t_->removeField(kIds[idx(item)]);
+  }
+  void set(Item item, const std::string& text) override {
+    if (has_field(item)) t_->setFieldText(kIds[idx(item)], tl(text));
+  }
+  std::optional<std::string> custom(const std::string&) const override { return std::nullopt; }
+  bool has_pictures() const override { return false; }
+  std::optional<ByteVector> cover() const override { return std::nullopt; }
+  void remove_front_covers() override {}
+  void add_front_cover(const ByteVector&, const std::string&) override {}
+
+ private:
+  TagLib::RIFF::Info::Tag* t_;
+};
+
+// ---- ID3v1 (read only) ----
+class Id3v1Access : public TagAccess {
+ public:
+  explicit Id3v1Access(TagLib::ID3v1::Tag* t) : t_(t) {}
+  std::optional<std::string> get(Item item) const override {
+    String s;
+    switch (item) {
+      case Item::Title: s = t_->title(); break;
+      case Item::Artist: s = t_->artist(); break;
+      case Item::Album: s = t_->album(); break;
+      case Item::Genre: s = t_->genre(); break;
+      case Item::Date:
+        if (t_->year()) s = String::number(static_cast<int>(t_->year()));
+        break;
+      case Item::Track:
+        if (t_->track()) s = String::number(static_cast<int>(t_->track()));
+        break;
+      default: break;
+    }
+    if (s.isEmpty()) return std::nullopt;
+    return utf8(s);
+  }
+  bool has_field(Item) const override { return false; }
+  void remove(Item) override {}
+  void set(Item, const std::string&) override {}
+  std::optional<std::string> custom(const std::string&) const override { return std::nullopt; }
+  bool has_pictures() const override { return false; }
+  std::optional<ByteVector> cover() const override { return std::nullopt; }
+  void remove_front_covers() override {}
+  void add_front_cover(const ByteVector&, const std::string&) override {}
+
+ private:
+  TagLib::ID3v1::Tag* t_;
+};
+
+template <class F>
+std::unique_ptr<TagAccess> ape_or_v1(F* f) {
+  if (f->hasAPETag()) return std::make_unique<ApeAccess>(f->APETag(false));
+  if (f->hasID3v1Tag()) return std::make_unique<Id3v1Access>(f->ID3v1Tag(false));
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file) {
+  if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {
+    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->ID3v2Tag(false));
+    return ape_or_v1(f);
+  }
+  if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
+    if (f->hasMP4Tag()) return std::make_unique<Mp4Access>(f->tag());
+    return nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    if (f->hasXiphComment()) return std::make_unique<XiphAccess>(f->xiphComment(false), f);
+    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->ID3v2Tag(false));
+    if (f->hasID3v1Tag()) return std::make_unique<Id3v1Access>(f->ID3v1Tag(false));
+    return nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
+    if (f->hasXiphComment()) return std::make_unique<XiphAccess>(f->tag(), nullptr);
+    return nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
+    auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag());
+    if (x) return std::make_unique<XiphAccess>(x, nullptr);
+    return nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->ID3v2Tag());
+    if (f->hasInfoTag()) return std::make_unique<InfoAccess>(f->InfoTag());
+    return nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
+    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->tag());
+    return nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) return ape_or_v1(f);
+  if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) return ape_or_v1(f);
+  if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) return ape_or_v1(f);
+  return nullptr;
+}
+
+std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file) {
+  if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) return std::make_unique<Id3v2Access>(f->ID3v2Tag(true));
+  if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
+    return f->tag() ? std::make_unique<Mp4Access>(f->tag()) : nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) return std::make_unique<XiphAccess>(f->xiphComment(true), f);
+  if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
+    auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag());
+    return x ? std::make_unique<XiphAccess>(x, nullptr) : nullptr;
+  }
+  if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) return std::make_unique<Id3v2Access>(f->ID3v2Tag());
+  if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) return std::make_unique<Id3v2Access>(f->tag());
+  if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) return std::make_unique<ApeAccess>(f->APETag(true));
+  if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) return std::make_unique<ApeAccess>(f->APETag(true));
+  if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) return std::make_unique<ApeAccess>(f->APETag(true));
+  return nullptr;
+}
+
+namespace {
+TagLib::ID3v2::Version version_of(TagLib::ID3v2::Tag* t) {
+  return t && t->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
+}
+}  // namespace
+
+bool save_primary_tag(TagLib::File* file) {
+  if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file))
+    return f->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version_of(f->ID3v2Tag(false)),
+                   TagLib::File::DoNotDuplicate);
+  if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file))
+    return f->save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone, version_of(f->ID3v2Tag()));
+  if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) return f->save(version_of(f->tag()));
+  if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) return f->save();
+  return file->save();
+}
+
+std::string image_mime(const TagLib::ByteVector& d) {
+  auto b = [&](unsigned i) { return static_cast<unsigned char>(d[i]); };
+  if (d.size() >= 4 && b(0) == 0x89 && b(1) == 0x50 && b(2) == 0x4E && b(3) == 0x47) return "image/png";
+  if (d.size() >= 4 && d.startsWith("GIF8")) return "image/gif";
+  if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M') return "image/bmp";
+  return "image/jpeg";
+}
+
+}  // namespace orvanta::tags

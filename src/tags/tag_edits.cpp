@@ -1,0 +1,218 @@
+#include "tags/tag_edits.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "lib/app_error.hpp"
+#include "lib/app_state.hpp"
+#include "lib/db.hpp"
+#include "lib/events.hpp"
+#include "lib/settings.hpp"
+#include "library/upsert.hpp"
+#include "scanner/file_reader.hpp"
+#include "tags/library_tidy.hpp"
+#include "tags/tag_io.hpp"
+
+namespace orvanta::tags {
+
+namespace fs = std::filesystem;
+
+Json write_report_json(const WriteReport& r) {
+  Json j = Json::object();
+  j["written"] = r.written;
+  Json failed = Json::array();
+  for (const auto& f : r.failed) {
+    Json e = Json::object();
+    e["path"] = f.path;
+    e["error"] = f.error;
+    failed.push_back(std::move(e));
+  }
+  j["failed"] = std::move(failed);
+  return j;
+}
+
+std::string backup_json(const TagFields& fields, bool cover_touched) {
+  Json j = Json::object();
+  j["fields"] = tag_fields_json(fields);
+  j["cover_touched"] = cover_touched;
+  return dump_json(j);
+}
+
+namespace {
+
+// Whether `folder`'s components are a leading run of `path`'s components.
+bool folder_contains(const fs::path& folder, const fs::path& path) {
+  auto f = folder.begin(), p = path.begin();
+  for (; f != folder.end(); ++f, ++p) {
+    if (f->empty() && std::next(f) == folder.end()) return true;  // trailing separator
+    if (p == path.end() || *f != *p) return false;
+  }
+  return true;
+}
+
+fs::path library_folder_for(const std::vector<std::string>& folders, const fs::path& path) {
+  for (const auto& f : folders)
+    if (folder_contains(fs::path(f), path)) return fs::path(f);
+  if (path.has_parent_path()) return path.parent_path();
+  return path;
+}
+
+std::string text_or_empty(const std::optional<std::string>& s) { return s ? *s : std::string(); }
+std::string number_or_empty(const std::optional<int64_t>& n) { return n ? std::to_string(*n) : std::string(); }
+
+TagPatch restoring_patch(const TagFields& f) {
+  TagPatch p;
+  p.title = text_or_empty(f.title);
+  p.artist = text_or_empty(f.artist);
+  p.album = text_or_empty(f.album);
+  p.album_artist = text_or_empty(f.album_artist);
+  p.composer = text_or_empty(f.composer);
+  p.genre = text_or_empty(f.genre);
+  p.lyrics = text_or_empty(f.lyrics);
+  p.year = number_or_empty(f.year);
+  p.track = number_or_empty(f.track);
+  p.disc = number_or_empty(f.disc);
+  return p;
+}
+
+}  // namespace
+
+void refresh_edited_songs(AppState& state, const std::vector<std::pair<int64_t, std::string>>& songs) {
+  if (songs.empty()) return;
+  std::vector<std::string> folders = read_library_folders(state);
+  scanner::ArtworkContext ctx(state.artwork_dir);
+  // The files are read before the database is locked: no file work under the lock.
+  std::vector<library::ScannedSong> records;
+  records.reserve(songs.size());
+  for (const auto& [id, path] : songs)
+    records.push_back(scanner::read_audio_file(path, library_folder_for(folders, fs::path(path)), ctx));
+
+  auto conn = state.db.lock();
+  {
+    db::Transaction tx(*conn);
+    for (size_t i = 0; i < songs.size(); ++i) library::upsert_song(*conn, songs[i].second, records[i], songs[i].first);
+    tx.commit();
+  }
+  run_library_tidy(*conn);
+}
+
+WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items) {
+  std::lock_guard scan(state.scan_lock);
+  int64_t batch = 0;
+  {
+    auto conn = state.db.lock();
+    auto st = conn->prepare("SELECT COALESCE(MAX(batch_id), 0) + 1 FROM tag_backups");
+    st.step();
+    batch = st.get_i64(0);
+  }
+
+  WriteReport report;
+  std::vector<std::pair<int64_t, std::string>> written;
+  for (const auto& item : items) {
+    auto conn = state.db.lock();
+    FileTags before;
+    try {
+      before = read_file_tags(item.path);
+    } catch (const AppError& e) {
+      report.failed.push_back({item.path, e.text()});
+      continue;
+    }
+    bool cover_touched = item.patch.artwork_path.has_value() || item.patch.clear_artwork;
+    int64_t backup_id = 0;
+    try {
+      auto ins = conn->cached(
+          "INSERT INTO tag_backups (batch_id, song_id, path, tags_json, cover, taken_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      ins.bind_values(batch, item.song_id, item.path, backup_json(before.fields, cover_touched));
+      if (cover_touched && before.cover) {
+        if (sqlite3_bind_blob(ins.raw(), 5, before.cover->data(), static_cast<int>(before.cover->size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+          conn->fail();
+      } else {
+        ins.bind(5, db::Value());
+      }
+      ins.bind(6, db::Value(db::now_seconds()));
+      ins.exec();
+      backup_id = conn->last_insert_rowid();
+    } catch (const AppError& e) {
+      report.failed.push_back({item.path, e.text()});
+      continue;
+    }
+    try {
+      write_file_tags(item.path, item.patch);
+      written.emplace_back(item.song_id, item.path);
+    } catch (const AppError& e) {
+      report.failed.push_back({item.path, e.text()});
+      // Nothing was written, so there is nothing to undo for this file.
+      try {
+        conn->cached("DELETE FROM tag_backups WHERE id = ?1").bind_values(backup_id).exec();
+      } catch (const AppError&) {
+      }
+    }
+  }
+
+  refresh_edited_songs(state, written);
+  emit_quietly(state.events(), "library-changed", nullptr);
+  report.written = static_cast<int64_t>(written.size());
+  return report;
+}
+
+int64_t undo_tag_edit(AppState& state) {
+  std::lock_guard scan(state.scan_lock);
+  std::vector<std::pair<int64_t, std::string>> restored;
+  {
+    auto conn = state.db.lock();
+    auto max = conn->prepare("SELECT MAX(batch_id) FROM tag_backups");
+    max.step();
+    std::optional<int64_t> batch = max.opt_i64(0);
+    if (batch) {
+      // Newest first: a file written twice in one batch ends with its oldest backup.
+      auto rows = conn->prepare(
+          "SELECT song_id, path, tags_json, cover FROM tag_backups WHERE batch_id = ?1 ORDER BY id DESC");
+      rows.bind_values(*batch);
+      while (rows.step()) {
+        int64_t song_id = rows.get_i64(0);
+        std::string path = rows.get_text(1);
+        Json backup;
+        TagFields fields;
+        bool cover_touched = false;
+        try {
+          backup = Json::parse(rows.get_text(2));
+          if (!backup.is_object() || !backup.contains("fields"))
+            throw std::invalid_argument("missing field `fields`");
+          if (!backup.contains("cover_touched") || !backup["cover_touched"].is_boolean())
+            throw std::invalid_argument("missing field `cover_touched`");
+          fields = tag_fields_from_json(backup["fields"]);
+          cover_touched = backup["cover_touched"].get<bool>();
+        } catch (const std::exception& e) {
+          throw AppError::msg(e.what());
+        }
+        RestoreCover restore;
+        if (cover_touched) {
+          if (rows.is_null(3)) {
+            restore.mode = RestoreCover::Mode::Remove;
+          } else {
+            restore.mode = RestoreCover::Mode::Set;
+            restore.data = rows.get_blob(3);
+          }
+        }
+        write_file_tags(path, restoring_patch(fields), restore);
+        restored.emplace_back(song_id, path);
+      }
+      conn->prepare("DELETE FROM tag_backups WHERE batch_id = ?1").bind_values(*batch).exec();
+    }
+  }
+  refresh_edited_songs(state, restored);
+  emit_quietly(state.events(), "library-changed", nullptr);
+  return static_cast<int64_t>(restored.size());
+}
+
+bool tag_undo_available(AppState& state) {
+  auto conn = state.db.lock();
+  auto st = conn->prepare("SELECT EXISTS (SELECT 1 FROM tag_backups)");
+  st.step();
+  return st.get_i64(0) != 0;
+}
+
+}  // namespace orvanta::tags

@@ -1,0 +1,51 @@
+#pragma once
+// Tag edits with undo: every write of a batch backs the file's tags up first, the
+// library rows follow the files, and the newest batch can be undone.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/json.hpp"
+#include "tags/tag_fields.hpp"
+
+namespace orvanta {
+struct AppState;
+}
+
+namespace orvanta::tags {
+
+struct TagPatchItem {
+  std::string path;
+  int64_t song_id = 0;
+  TagPatch patch;
+};
+
+struct WriteFailure {
+  std::string path;
+  std::string error;
+};
+
+struct WriteReport {
+  int64_t written = 0;
+  std::vector<WriteFailure> failed;
+};
+Json write_report_json(const WriteReport& r);
+
+// Backs up, writes and reports the items as one undo batch; refreshes the written
+// songs and emits library-changed. Holds scan_lock; takes db per file. A file whose
+// write fails keeps no backup row, so a batch in which nothing was written leaves
+// nothing to undo.
+WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items);
+
+// Re-reads the files into their library rows. Called with scan_lock held and db free.
+void refresh_edited_songs(AppState& state, const std::vector<std::pair<int64_t, std::string>>& songs);
+
+// Restores the newest batch, its rows newest first; returns the number of files restored.
+int64_t undo_tag_edit(AppState& state);
+bool tag_undo_available(AppState& state);
+
+// The backup text: {"fields": TagFields, "cover_touched": bool}, compact.
+std::string backup_json(const TagFields& fields, bool cover_touched);
+
+}  // namespace orvanta::tags

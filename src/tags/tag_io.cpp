@@ -1,0 +1,197 @@
+#include "tags/tag_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include <taglib/fileref.h>
+#include <taglib/tfile.h>
+
+#include "lib/app_error.hpp"
+#include "tags/safe_replace.hpp"
+#include "tags/tag_access.hpp"
+#include "tags/text_util.hpp"
+
+namespace orvanta::tags {
+
+namespace {
+
+std::optional<std::string> cleaned(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  std::string_view t = trim_space(*s);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+// Whether the path names a regular file we can open (a FIFO must never block us).
+void check_readable(const std::string& path, const char* prefix) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw AppError::msg(prefix + os_error_text(errno));
+  struct stat st {};
+  int rc = ::fstat(fd, &st);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0) throw AppError::msg(prefix + os_error_text(err));
+  if (!S_ISREG(st.st_mode)) throw AppError::msg(std::string(prefix) + "not a regular file");
+}
+
+std::unique_ptr<TagLib::FileRef> open_tagged(const std::string& path) {
+  check_readable(path, "Can't read tags: ");
+  auto ref = std::make_unique<TagLib::FileRef>(path.c_str(), false);
+  if (ref->isNull() || !ref->file()->isValid())
+    throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
+  return ref;
+}
+
+Bytes to_bytes(const TagLib::ByteVector& v) { return Bytes(v.begin(), v.end()); }
+TagLib::ByteVector to_vector(const Bytes& b) {
+  return TagLib::ByteVector(reinterpret_cast<const char*>(b.data()), static_cast<unsigned>(b.size()));
+}
+
+void apply_text(TagAccess& tag, Item item, const std::optional<std::string>& value) {
+  if (!value) return;
+  std::string_view t = trim_space(*value);
+  if (t.empty())
+    tag.remove(item);
+  else
+    tag.set(item, std::string(t));
+}
+
+}  // namespace
+
+FileTags read_file_tags(const std::string& path) {
+  auto ref = open_tagged(path);
+  FileTags out;
+  auto tag = tag_for_reading(ref->file());
+  if (!tag) return out;
+  TagFields& f = out.fields;
+  f.title = cleaned(tag->get(Item::Title));
+  f.artist = cleaned(tag->get(Item::Artist));
+  f.album = cleaned(tag->get(Item::Album));
+  f.album_artist = cleaned(tag->get(Item::AlbumArtist));
+  f.composer = cleaned(tag->get(Item::Composer));
+  f.genre = cleaned(tag->get(Item::Genre));
+  auto date = tag->get(Item::Date);
+  if (!date) date = tag->get(Item::Year);
+  if (date) f.year = year_of_date(*date);
+  if (auto t = tag->get(Item::Track)) f.track = parse_item_number(*t);
+  if (auto d = tag->get(Item::Disc)) f.disc = parse_item_number(*d);
+  f.lyrics = cleaned(tag->get(Item::UnsyncedLyrics));
+  if (!f.lyrics) f.lyrics = cleaned(tag->get(Item::Lyrics));
+  f.has_artwork = tag->has_pictures();
+  if (auto c = tag->cover()) out.cover = to_bytes(*c);
+  return out;
+}
+
+Bytes read_artwork_image(const std::string& path) {
+  const std::string prefix = "Can't read the image: ";
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw AppError::msg(prefix + os_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw AppError::msg(prefix + os_error_text(errno));
+  if (!S_ISREG(st.st_mode)) throw AppError::msg(prefix + "not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > kMaxArtworkBytes)
+    throw AppError::msg(prefix + "the image is larger than 20 MiB");
+  Bytes data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  unsigned char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw AppError::msg(prefix + os_error_text(errno));
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+    if (data.size() > kMaxArtworkBytes) throw AppError::msg(prefix + "the image is larger than 20 MiB");
+  }
+  auto starts = [&](std::initializer_list<unsigned char> sig) {
+    return data.size() >= sig.size() && std::equal(sig.begin(), sig.end(), data.begin());
+  };
+  bool image = starts({0x89, 'P', 'N', 'G'}) || starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) ||
+               starts({0xFF, 0xD8, 0xFF});
+  if (!image) throw AppError::msg(prefix + "not a PNG, GIF, BMP or JPEG image");
+  return data;
+}
+
+void write_file_tags(const std::string& path, const TagPatch& patch, const RestoreCover& restore) {
+  // Everything that can fail without touching the file comes first.
+  {
+    auto ref = open_tagged(path);
+    if (!tag_for_writing(ref->file())) throw AppError::msg("This file type can't hold tags");
+  }
+  NumberEdit year = parse_tag_number(patch.year);
+  NumberEdit track = parse_tag_number(patch.track);
+  NumberEdit disc = parse_tag_number(patch.disc);
+  std::optional<Bytes> new_cover;
+  bool remove_cover = false;
+  switch (restore.mode) {
+    case RestoreCover::Mode::Remove: remove_cover = true; break;
+    case RestoreCover::Mode::Set: new_cover = restore.data; break;
+    case RestoreCover::Mode::FollowPatch:
+      if (patch.clear_artwork)
+        remove_cover = true;
+      else if (patch.artwork_path)
+        new_cover = read_artwork_image(*patch.artwork_path);
+      break;
+  }
+
+  auto edit = [&](const std::string& copy) {
+    TagLib::FileRef ref(copy.c_str(), false);
+    if (ref.isNull() || !ref.file()->isValid())
+      throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
+    auto tag = tag_for_writing(ref.file());
+    if (!tag) throw AppError::msg("This file type can't hold tags");
+
+    apply_text(*tag, Item::Title, patch.title);
+    apply_text(*tag, Item::Artist, patch.artist);
+    apply_text(*tag, Item::Album, patch.album);
+    apply_text(*tag, Item::AlbumArtist, patch.album_artist);
+    apply_text(*tag, Item::Composer, patch.composer);
+    apply_text(*tag, Item::Genre, patch.genre);
+    if (patch.lyrics) {
+      tag->remove(Item::UnsyncedLyrics);
+      tag->remove(Item::Lyrics);
+      if (!is_blank(*patch.lyrics))
+        tag->set(tag->has_field(Item::UnsyncedLyrics) ? Item::UnsyncedLyrics : Item::Lyrics, *patch.lyrics);
+    }
+    if (year.kind == NumberEdit::Kind::Clear) {
+      tag->remove(Item::Year);
+      tag->remove(Item::Date);
+    } else if (year.kind == NumberEdit::Kind::Set) {
+      tag->remove(Item::Year);
+      std::string y = std::to_string(year.value);
+      if (y.size() < 4) y.insert(0, 4 - y.size(), '0');
+      tag->set(Item::Date, y);
+    }
+    for (auto [edit_n, item] : {std::pair{track, Item::Track}, std::pair{disc, Item::Disc}}) {
+      if (edit_n.kind == NumberEdit::Kind::Clear) tag->remove(item);
+      if (edit_n.kind == NumberEdit::Kind::Set) tag->set(item, std::to_string(edit_n.value));
+    }
+    if (remove_cover) tag->remove_front_covers();
+    if (new_cover) {
+      auto data = to_vector(*new_cover);
+      tag->remove_front_covers();
+      tag->add_front_cover(data, image_mime(data));
+    }
+    if (!save_primary_tag(ref.file())) throw AppError::msg("Can't write tags: the tag writer failed to save the file");
+  };
+
+  try {
+    replace_via_copy(path, edit);
+  } catch (const AppError& e) {
+    if (e.kind() == AppError::Kind::Msg) throw;
+    throw AppError::msg("Can't write tags: " + e.text());
+  } catch (const std::exception& e) {
+    throw AppError::msg(std::string("Can't write tags: ") + e.what());
+  }
+}
+
+}  // namespace orvanta::tags
