@@ -5,6 +5,13 @@ import { after, before, describe, it } from "node:test";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { startProgram } from "./support/program.mjs";
 
+const preloads = (page) =>
+  page.evaluate(() =>
+    Array.from(document.querySelectorAll('link[rel="modulepreload"]'), (l) => [
+      new URL(l.href).pathname.replace(/-[\w-]+\.js$/, ""),
+      l.crossOrigin !== null,
+    ]).sort(),
+  );
 const chunk = (requested, name) => requested.filter((p) => new RegExp(`^/assets/${name}-[\\w-]+\\.js$`).test(p));
 
 let program;
@@ -38,6 +45,10 @@ describe("boot", () => {
     assert.equal(chunk(requested, "App").length, 1);
     assert.equal(chunk(requested, "kit").length, 1);
     assert.equal(chunk(requested, "MiniPlayer").length, 0);
+    assert.deepEqual(await preloads(page), [
+      ["/assets/App", true],
+      ["/assets/kit", true],
+    ]);
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     assert.equal(background, "rgb(21, 17, 14)");
     assert.equal(await page.evaluate(() => document.body.classList.contains("mini")), false);
@@ -53,6 +64,10 @@ describe("boot", () => {
     assert.equal(chunk(requested, "MiniPlayer").length, 1);
     assert.equal(chunk(requested, "kit").length, 1);
     assert.equal(chunk(requested, "App").length, 0);
+    assert.deepEqual(await preloads(page), [
+      ["/assets/MiniPlayer", true],
+      ["/assets/kit", true],
+    ]);
     assert.equal(await page.evaluate(() => document.body.classList.contains("mini")), true);
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     assert.equal(background, "rgb(28, 23, 19)");

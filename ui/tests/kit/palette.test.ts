@@ -36,6 +36,8 @@ describe("paletteColor", () => {
     [-9, PALETTE[1]],
     [2147483648, PALETTE[0]],
     [13, PALETTE[5]],
+    [2.7, PALETTE[2]],
+    [NaN, PALETTE[0]],
   ])("%d -> %s", (seed, colour) => {
     expect(paletteColor(seed)).toBe(colour);
   });
