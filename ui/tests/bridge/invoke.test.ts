@@ -38,10 +38,24 @@ describe("invoke", () => {
     ["#minis", "main"],
     ["#MINI", "main"],
   ])("labels a page with hash %j as %s", async (hash, label) => {
+    vi.resetModules();
     vi.stubGlobal("location", { hash });
+    const fresh = await import("../../src/bridge/invoke");
     const sent = fakeFetch(200, "null");
-    await invoke("get_settings");
+    await fresh.invoke("get_settings");
     expect((sent[0].init.headers as Record<string, string>)["X-Orvanta-Window"]).toBe(label);
+  });
+
+  it("keeps the label of the hash it booted with", async () => {
+    vi.resetModules();
+    const place = { hash: "#mini" };
+    vi.stubGlobal("location", place);
+    const fresh = await import("../../src/bridge/invoke");
+    const sent = fakeFetch(200, "null");
+    await fresh.invoke("a");
+    place.hash = "#elsewhere";
+    await fresh.invoke("b");
+    expect(sent.map((s) => (s.init.headers as Record<string, string>)["X-Orvanta-Window"])).toEqual(["mini", "mini"]);
   });
 
   it("sends an empty object when no arguments are given", async () => {
