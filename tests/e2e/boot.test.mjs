@@ -130,3 +130,63 @@ describe("context menu", () => {
     await page.close();
   });
 });
+
+describe("stylesheet", () => {
+  const SAMPLE = `
+    <svg><g id="reel" class="reel running"><circle r="5"/></g><g id="still" class="reel"><circle r="5"/></g></svg>
+    <div class="eq running"><i id="bar1"></i><i id="bar2"></i><i id="bar3"></i></div>
+    <div id="flip" class="cassette-flip"></div><div id="toast" class="toast-in"></div>`;
+
+  async function animations(page) {
+    return page.evaluate((html) => {
+      document.getElementById("sample")?.remove();
+      const box = document.createElement("div");
+      box.id = "sample";
+      box.innerHTML = html;
+      document.body.append(box);
+      const style = (id) => getComputedStyle(document.getElementById(id));
+      return {
+        reel: [style("reel").animationName !== "none", style("reel").animationPlayState, style("reel").animationDuration],
+        still: style("still").animationPlayState,
+        bars: ["bar1", "bar2", "bar3"].map((id) => [style(id).animationName !== "none", style(id).animationDelay]),
+        flip: [style("flip").animationName !== "none", style("flip").animationDuration],
+        toast: [style("toast").animationName !== "none", style("toast").animationDuration],
+      };
+    }, SAMPLE);
+  }
+
+  it("animates reels, bars, cassette flips and toasts, and stops them for reduced motion", async () => {
+    const { page } = await boot(program.launchUrl);
+    assert.deepEqual(await animations(page), {
+      reel: [true, "running", "2.4s"],
+      still: "paused",
+      bars: [
+        [true, "0s"],
+        [true, "-0.3s"],
+        [true, "-0.6s"],
+      ],
+      flip: [true, "0.7s"],
+      toast: [true, "0.25s"],
+    });
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    const reduced = await animations(page);
+    assert.equal(reduced.reel[0], false);
+    assert.deepEqual(reduced.bars.map(([on]) => on), [false, false, false]);
+    assert.equal(reduced.flip[0], false);
+    assert.equal(reduced.toast[0], false);
+    await page.close();
+  });
+
+  it("shows the grabbing cursor everywhere while songs are dragged", async () => {
+    const { page } = await boot(program.launchUrl);
+    const cursors = await page.evaluate(() => {
+      const button = document.createElement("button");
+      const input = document.createElement("input");
+      document.body.append(button, input);
+      document.body.classList.add("dragging");
+      return [document.body, button, input].map((el) => getComputedStyle(el).cursor);
+    });
+    assert.deepEqual(cursors, ["grabbing", "grabbing", "grabbing"]);
+    await page.close();
+  });
+});
