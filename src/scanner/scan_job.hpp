@@ -1,13 +1,60 @@
 #pragma once
 // The library scan: walks every library folder, reads new and changed files,
 // marks vanished ones missing, and reports progress with events.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "lib/json.hpp"
+#include "scanner/ingest.hpp"
+
 namespace orvanta {
 struct AppState;
 }
 
 namespace orvanta::scanner {
 
-// Starts one scan on a thread of its own unless one is running (scan_running).
+// Starts one scan on a thread of its own unless one is running (scan_running);
+// a request while one runs is dropped.
 void start_library_scan(AppState& state);
+
+// Like start_library_scan, but a request while a scan runs is kept: one more run
+// follows the running one. For changes the running scan may have walked past
+// (a folder added to the list, a watcher that lost events).
+void start_library_scan_again(AppState& state);
+
+// Waits until no scan thread of this process, nor a loudness thread a scan
+// started, is alive (tests and shutdown);
+// false when the time ran out.
+bool wait_for_scan_threads(std::chrono::milliseconds timeout);
+
+struct ScanSummary {
+  int64_t added = 0;
+  int64_t updated = 0;
+  int64_t missing = 0;
+  int64_t removed = 0;
+  int64_t total = 0;
+};
+Json scan_summary_json(const ScanSummary& s);
+
+struct StoredSong {
+  int64_t id = 0;
+  int64_t file_size = 0;
+  int64_t file_mtime = 0;
+  bool missing = false;
+};
+using StoredSongs = std::unordered_map<std::string, StoredSong>;
+
+// New files, changed files (size or second differs, or no stamp) and files of
+// missing rows become items, in discovery order; unchanged files are left out.
+std::vector<ScanItem> classify_scan_files(const std::vector<std::filesystem::path>& discovered,
+                                          const StoredSongs& stored);
+
+// One run of the job on the calling thread, holding scan_lock for its length.
+// Throws AppError; the caller reports.
+ScanSummary run_library_scan(AppState& state, const ProgressFn& progress);
 
 }  // namespace orvanta::scanner

@@ -1,0 +1,80 @@
+#include "scanner/audio_walk.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "scanner/path_rules.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::scanner {
+
+namespace {
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// Reads one directory's entries and closes it before any recursion, so deep
+// trees never hold many open directories.
+bool list_dir(const fs::path& dir, std::vector<Entry>& out) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return false;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    out.push_back({std::string(name), e->d_type});
+  }
+  ::closedir(d);
+  return true;
+}
+
+void walk(const fs::path& dir, std::vector<fs::path>& out) {
+  std::vector<Entry> entries;
+  if (!list_dir(dir, entries)) return;
+  for (const Entry& e : entries) {
+    if (is_hidden_name(e.name)) continue;
+    fs::path p = dir / e.name;
+    unsigned char type = e.type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::lstat(p.c_str(), &st) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    }
+    if (type == DT_DIR) {
+      walk(p, out);
+    } else if (type == DT_REG && is_audio_file(p)) {
+      out.push_back(std::move(p));
+    }
+  }
+}
+
+}  // namespace
+
+bool is_directory_followed(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<fs::path> collect_audio_files(const fs::path& folder) {
+  std::vector<fs::path> out;
+  auto parts = path_components(folder.native());
+  if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return out;
+  if (!is_directory_followed(folder)) return out;
+  walk(folder, out);
+  return out;
+}
+
+std::vector<fs::path> discover_audio_files(const std::vector<std::string>& folders) {
+  std::vector<fs::path> out;
+  for (const std::string& f : folders) {
+    if (!is_directory_followed(f)) continue;
+    auto files = collect_audio_files(f);
+    out.insert(out.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+  }
+  return out;
+}
+
+}  // namespace orvanta::scanner

@@ -1,0 +1,21 @@
+#pragma once
+// Finding the audio files under the library folders.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvanta::scanner {
+
+// The audio files under one folder, recursively, in the order the file system
+// lists them. The folder itself is followed when it is a symbolic link; links
+// below it are not. Names beginning with "." are left out and not entered (the
+// folder's own name too). Unreadable entries are skipped.
+std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder);
+
+// The audio files under every folder of the list that is a directory, in list order.
+std::vector<std::filesystem::path> discover_audio_files(const std::vector<std::string>& folders);
+
+// True when the path (symbolic links followed) is a directory.
+bool is_directory_followed(const std::filesystem::path& path);
+
+}  // namespace orvanta::scanner

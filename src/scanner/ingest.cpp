@@ -1,0 +1,161 @@
+#include "scanner/ingest.hpp"
+
+#include <sqlite3.h>
+#include <tbb/parallel_for.h>
+
+#include <iostream>
+
+#include "scanner/path_rules.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::scanner {
+
+const char* const LIBRARY_CLEANUP_SQL =
+    "BEGIN IMMEDIATE;\n"
+    "        DELETE FROM albums WHERE id NOT IN (SELECT album_id FROM songs WHERE album_id IS NOT NULL);\n"
+    "        UPDATE albums SET\n"
+    "            year = (SELECT MAX(year) FROM songs WHERE album_id = albums.id),\n"
+    "            artwork_path = (SELECT artwork_path FROM songs WHERE album_id = albums.id\n"
+    "                            AND artwork_path IS NOT NULL\n"
+    "                            ORDER BY missing, disc_number, track_number LIMIT 1),\n"
+    "            display_artist = COALESCE(\n"
+    "                (SELECT name FROM artists WHERE id = albums.artist_id),\n"
+    "                (SELECT CASE WHEN COUNT(DISTINCT artist) > 1 THEN 'Various Artists' ELSE MAX(artist) END\n"
+    "                 FROM songs WHERE album_id = albums.id AND missing = 0),\n"
+    "                (SELECT MAX(artist) FROM songs WHERE album_id = albums.id));\n"
+    "        DELETE FROM artists\n"
+    "            WHERE id NOT IN (SELECT artist_id FROM song_artists)\n"
+    "              AND id NOT IN (SELECT artist_id FROM albums WHERE artist_id IS NOT NULL);\n"
+    "        DELETE FROM genres WHERE id NOT IN (SELECT genre_id FROM songs WHERE genre_id IS NOT NULL);\n"
+    "        DELETE FROM composers WHERE id NOT IN (SELECT composer_id FROM song_composers);\n"
+    "        COMMIT;";
+
+void run_library_cleanup(db::Connection& conn) {
+  try {
+    conn.exec(LIBRARY_CLEANUP_SQL);
+  } catch (...) {
+    if (!sqlite3_get_autocommit(conn.raw())) {
+      try {
+        conn.exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+Json scan_progress_json(const ScanProgress& p) {
+  Json j = Json::object();
+  j["phase"] = p.phase;
+  j["processed"] = p.processed;
+  j["total"] = p.total;
+  return j;
+}
+
+WriteTransaction::WriteTransaction(db::Connection& c) : c_(c) { c_.exec("BEGIN IMMEDIATE"); }
+
+WriteTransaction::~WriteTransaction() {
+  if (done_) return;
+  try {
+    c_.exec("ROLLBACK");
+  } catch (...) {
+  }
+}
+
+void WriteTransaction::commit() {
+  c_.exec("COMMIT");
+  done_ = true;
+}
+
+void delete_song_row(db::Connection& conn, int64_t id) {
+  conn.cached("DELETE FROM songs_fts WHERE rowid = ?1").bind_values(id).exec();
+  conn.cached("DELETE FROM songs WHERE id = ?1").bind_values(id).exec();
+}
+
+int64_t count_present_songs(db::Connection& conn) {
+  auto st = conn.prepare("SELECT COUNT(*) FROM songs WHERE missing = 0");
+  st.step();
+  return st.get_i64(0);
+}
+
+void ensure_scan_indexes(db::Connection& conn) {
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_moved_lookup ON songs(missing, file_size)");
+}
+
+fs::path library_folder_for(const std::vector<std::string>& folders, const fs::path& path) {
+  for (const std::string& f : folders) {
+    if (folder_contains(f, path.native())) return f;
+  }
+  if (path.has_parent_path()) return path.parent_path();
+  return path;
+}
+
+std::vector<library::ScannedSong> read_files_parallel(const std::vector<ScanItem>& items,
+                                                      const std::vector<std::string>& folders, ArtworkContext& ctx) {
+  std::vector<library::ScannedSong> out(items.size());
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, items.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+    for (size_t i = r.begin(); i != r.end(); ++i) {
+      const fs::path& p = items[i].path;
+      out[i] = read_audio_file(p, library_folder_for(folders, p), ctx);
+    }
+  });
+  return out;
+}
+
+namespace {
+
+// A row error that belongs to one file (a constraint it breaks, a value too big),
+// as opposed to a database that cannot be written at all.
+bool is_row_error(db::Connection& conn) {
+  switch (sqlite3_extended_errcode(conn.raw()) & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void write_one(db::Connection& conn, const ScanItem& item, const library::ScannedSong& song,
+               IngestCounters& counters) {
+  conn.cached("SAVEPOINT scan_file").exec();
+  std::pair<int64_t, bool> result;
+  try {
+    result = library::upsert_song(conn, path_text(item.path), song, item.song_id);
+  } catch (const AppError& e) {
+    if (!is_row_error(conn)) throw;
+    conn.cached("ROLLBACK TO scan_file").exec();
+    conn.cached("RELEASE scan_file").exec();
+    std::cerr << "scan: " << dump_json(path_text(item.path)) << ": " << e.what() << std::endl;
+    return;
+  }
+  conn.cached("RELEASE scan_file").exec();
+  if (result.second) {
+    ++counters.added;
+  } else {
+    ++counters.updated;
+  }
+}
+
+}  // namespace
+
+void ingest_files(db::Connection& conn, const std::vector<std::string>& folders, ArtworkContext& ctx,
+                  const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress) {
+  const int64_t total = static_cast<int64_t>(items.size());
+  if (progress) progress({"reading", 0, total});
+  size_t done = 0;
+  while (done < items.size()) {
+    size_t n = std::min(kIngestBatch, items.size() - done);
+    std::vector<ScanItem> chunk(items.begin() + done, items.begin() + done + n);
+    std::vector<library::ScannedSong> songs = read_files_parallel(chunk, folders, ctx);
+    WriteTransaction tx(conn);
+    for (size_t i = 0; i < n; ++i) write_one(conn, chunk[i], songs[i], counters);
+    tx.commit();
+    done += n;
+    if (progress) progress({"reading", static_cast<int64_t>(done), total});
+  }
+}
+
+}  // namespace orvanta::scanner

@@ -1,0 +1,90 @@
+#pragma once
+// What the scan, the watcher, purging and the refresh after tag edits share:
+// reading files in parallel and writing them in batches, deleting a song row,
+// counting present songs and the library clean-up batch.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/db.hpp"
+#include "lib/json.hpp"
+#include "library/upsert.hpp"
+#include "scanner/file_reader.hpp"
+
+namespace orvanta::scanner {
+
+// One file to read; song_id is the stored row to re-read, absent for a new file.
+struct ScanItem {
+  std::filesystem::path path;
+  std::optional<int64_t> song_id;
+};
+
+struct ScanProgress {
+  std::string phase;  // "discovering", "reading" or "finishing"
+  int64_t processed = 0;
+  int64_t total = 0;
+};
+Json scan_progress_json(const ScanProgress& p);
+using ProgressFn = std::function<void(const ScanProgress&)>;
+
+struct IngestCounters {
+  int64_t added = 0;
+  int64_t updated = 0;
+};
+
+inline constexpr size_t kIngestBatch = 250;
+
+// Tidies albums (year, cover, display artist), and drops albums, artists, genres
+// and composers without songs. Carries its own BEGIN IMMEDIATE and COMMIT: run it
+// with exec() on a connection with no transaction open.
+extern const char* const LIBRARY_CLEANUP_SQL;
+
+// Runs LIBRARY_CLEANUP_SQL; on failure rolls back what it left open and throws.
+void run_library_cleanup(db::Connection& conn);
+
+// "BEGIN IMMEDIATE" ... "COMMIT": a writer that waits on the busy timeout for the
+// write lock up front instead of failing when another connection wrote first.
+// Rolls back when destroyed without commit().
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(db::Connection& c);
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  void commit();
+
+ private:
+  db::Connection& c_;
+  bool done_ = false;
+};
+
+// Deletes the song's full-text row, then the song (its links, playlist entries
+// and play history go by the schema's cascades).
+void delete_song_row(db::Connection& conn, int64_t id);
+
+int64_t count_present_songs(db::Connection& conn);
+
+// The index that keeps upsert's moved-file lookup (missing rows of one size)
+// fast however many rows are missing.
+void ensure_scan_indexes(db::Connection& conn);
+
+// The library folder a path is read against: the first folder of the list that
+// contains it, else its parent folder, else the path itself.
+std::filesystem::path library_folder_for(const std::vector<std::string>& folders, const std::filesystem::path& path);
+
+// One record per item, in item order, read on the data-parallel pool.
+std::vector<library::ScannedSong> read_files_parallel(const std::vector<ScanItem>& items,
+                                                      const std::vector<std::string>& folders, ArtworkContext& ctx);
+
+// Reads and writes the items in batches of 250, one transaction each, reporting
+// "reading" progress before the first batch and after each. A file whose row
+// cannot be written (a constraint it breaks) is skipped with one "scan: " line
+// on standard error; any other database error rolls the batch back and throws
+// (earlier batches stay).
+void ingest_files(db::Connection& conn, const std::vector<std::string>& folders, ArtworkContext& ctx,
+                  const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress);
+
+}  // namespace orvanta::scanner

@@ -1,0 +1,272 @@
+#include "scanner/scan_job.hpp"
+
+#include <tbb/parallel_for.h>
+
+#include <condition_variable>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#include "lib/app_state.hpp"
+#include "lib/database.hpp"
+#include "lib/events.hpp"
+#include "lib/settings.hpp"
+#include "loudness/loudness_job.hpp"
+#include "scanner/audio_walk.hpp"
+#include "scanner/path_rules.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::scanner {
+
+namespace {
+
+// Live scan threads, and per state the "run once more" request.
+std::mutex g_mu;
+std::condition_variable g_cv;
+int g_live = 0;
+std::unordered_map<const AppState*, std::shared_ptr<std::atomic<bool>>> g_again;
+
+std::atomic<bool>& again_flag(AppState& state) {
+  std::lock_guard lk(g_mu);
+  auto& slot = g_again[&state];
+  if (!slot) slot = std::make_shared<std::atomic<bool>>(false);
+  return *slot;
+}
+
+StoredSongs load_stored_songs(db::Connection& conn) {
+  StoredSongs out;
+  auto st = conn.prepare("SELECT id, path, file_size, file_mtime, missing FROM songs");
+  while (st.step()) {
+    out.emplace(st.get_text(1), StoredSong{st.get_i64(0), st.get_i64(2), st.get_i64(3), st.get_i64(4) != 0});
+  }
+  return out;
+}
+
+bool under_any(const std::vector<std::string>& folders, const std::string& path) {
+  for (const auto& f : folders) {
+    if (folder_contains(f, path)) return true;
+  }
+  return false;
+}
+
+// Rows whose files were not found: under a library folder they are marked
+// missing (counted when newly so). Rows under no folder are marked too and
+// returned: they are deleted after the run's files are read, unless one of those
+// files turned out to be the same song moved (upsert then reuses the row).
+std::vector<int64_t> missing_pass(db::Connection& conn, const StoredSongs& stored,
+                                  const std::unordered_set<std::string>& found, const std::vector<std::string>& folders,
+                                  ScanSummary& summary) {
+  std::vector<int64_t> orphans;
+  WriteTransaction tx(conn);
+  for (const auto& [path, song] : stored) {
+    if (found.count(path)) continue;
+    bool under = under_any(folders, path);
+    if (!song.missing) conn.cached("UPDATE songs SET missing = 1 WHERE id = ?1").bind_values(song.id).exec();
+    if (under) {
+      if (!song.missing) ++summary.missing;
+    } else {
+      orphans.push_back(song.id);
+    }
+  }
+  tx.commit();
+  return orphans;
+}
+
+void remove_orphans(db::Connection& conn, const std::vector<int64_t>& orphans, ScanSummary& summary) {
+  if (orphans.empty()) return;
+  WriteTransaction tx(conn);
+  for (int64_t id : orphans) {
+    auto st = conn.cached("SELECT missing FROM songs WHERE id = ?1");
+    st.bind_values(id);
+    bool still_missing = st.step() && st.get_i64(0) != 0;
+    st.reset();
+    if (!still_missing) continue;
+    delete_song_row(conn, id);
+    ++summary.removed;
+  }
+  tx.commit();
+}
+
+void emit_progress(AppState& state, const ScanProgress& p) {
+  emit_quietly(state.events(), "scan-progress", scan_progress_json(p));
+}
+
+// Starts a detached thread counted among the live threads; false when it
+// could not be started.
+bool spawn_tracked(std::function<void()> body) {
+  {
+    std::lock_guard lk(g_mu);
+    ++g_live;
+  }
+  auto done = [] {
+    std::lock_guard lk(g_mu);
+    --g_live;
+    g_cv.notify_all();
+  };
+  try {
+    std::thread([body = std::move(body), done] {
+      try {
+        body();
+      } catch (...) {
+      }
+      done();
+    }).detach();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "scan: " << e.what() << std::endl;
+    done();
+    return false;
+  }
+}
+
+void start_loudness_unless_running(AppState& state) {
+  if (state.loudness_running.exchange(true, std::memory_order_acq_rel)) return;
+  bool started = spawn_tracked([&state] {
+    try {
+      loudness::start_loudness_analysis(state);
+    } catch (...) {
+      state.loudness_running.store(false, std::memory_order_release);
+    }
+  });
+  if (!started) state.loudness_running.store(false, std::memory_order_release);
+}
+
+// One run with its reporting: events after scan_running is cleared, then the
+// loudness analysis unless it runs.
+void run_and_report(AppState& state) {
+  Json outcome;
+  bool ok = false;
+  try {
+    ScanSummary s = run_library_scan(state, [&state](const ScanProgress& p) { emit_progress(state, p); });
+    outcome = scan_summary_json(s);
+    ok = true;
+  } catch (const std::exception& e) {
+    outcome = e.what();
+  } catch (...) {
+    outcome = "Unknown error";
+  }
+  state.scan_running.store(false, std::memory_order_release);
+  emit_quietly(state.events(), ok ? "scan-finished" : "scan-error", outcome);
+  emit_quietly(state.events(), "library-changed", nullptr);
+  start_loudness_unless_running(state);
+}
+
+void scan_thread_main(AppState& state) {
+  std::atomic<bool>& again = again_flag(state);
+  for (;;) {
+    again.store(false, std::memory_order_release);
+    run_and_report(state);
+    // A request that came while this run was going: run once more, unless a
+    // new thread has already taken the flag.
+    if (!again.load(std::memory_order_acquire)) break;
+    if (state.scan_running.exchange(true, std::memory_order_acq_rel)) break;
+  }
+}
+
+void spawn_scan_thread(AppState& state) {
+  bool started = spawn_tracked([&state] {
+    try {
+      scan_thread_main(state);
+    } catch (...) {
+      state.scan_running.store(false, std::memory_order_release);
+    }
+  });
+  if (!started) state.scan_running.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+Json scan_summary_json(const ScanSummary& s) {
+  Json j = Json::object();
+  j["added"] = s.added;
+  j["updated"] = s.updated;
+  j["missing"] = s.missing;
+  j["removed"] = s.removed;
+  j["total"] = s.total;
+  return j;
+}
+
+void start_library_scan(AppState& state) {
+  if (state.scan_running.exchange(true, std::memory_order_acq_rel)) return;
+  spawn_scan_thread(state);
+}
+
+void start_library_scan_again(AppState& state) {
+  again_flag(state).store(true, std::memory_order_release);
+  start_library_scan(state);
+}
+
+bool wait_for_scan_threads(std::chrono::milliseconds timeout) {
+  std::unique_lock lk(g_mu);
+  return g_cv.wait_for(lk, timeout, [] { return g_live == 0; });
+}
+
+std::vector<ScanItem> classify_scan_files(const std::vector<fs::path>& discovered, const StoredSongs& stored) {
+  std::vector<std::optional<ScanItem>> slots(discovered.size());
+  tbb::parallel_for(tbb::blocked_range<size_t>(0, discovered.size(), 256), [&](const tbb::blocked_range<size_t>& r) {
+    for (size_t i = r.begin(); i != r.end(); ++i) {
+      const fs::path& p = discovered[i];
+      auto it = stored.find(path_text(p));
+      if (it == stored.end()) {
+        slots[i] = ScanItem{p, std::nullopt};
+        continue;
+      }
+      const StoredSong& s = it->second;
+      auto stamp = file_size_mtime(p);
+      if (!stamp || stamp->first != s.file_size || stamp->second != s.file_mtime || s.missing) {
+        slots[i] = ScanItem{p, s.id};
+      }
+    }
+  });
+  std::vector<ScanItem> items;
+  for (auto& s : slots) {
+    if (s) items.push_back(std::move(*s));
+  }
+  return items;
+}
+
+ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
+  std::lock_guard scan(state.scan_lock);
+  ScanSummary summary;
+  std::vector<std::string> folders = read_library_folders(state);
+  if (folders.empty()) return summary;
+  bool any = false;
+  for (const auto& f : folders) {
+    if (is_directory_followed(f)) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) throw AppError::msg("Music folder not found: " + valid_utf8(folders.front()));
+
+  db::Connection conn = open_database(state.db_path.string());
+  ensure_scan_indexes(conn);
+  ArtworkContext ctx(state.artwork_dir);
+
+  if (progress) progress({"discovering", 0, 0});
+  std::vector<fs::path> discovered = discover_audio_files(folders);
+  StoredSongs stored = load_stored_songs(conn);
+  std::unordered_set<std::string> found;
+  found.reserve(discovered.size());
+  for (const auto& p : discovered) found.insert(path_text(p));
+
+  std::vector<int64_t> orphans = missing_pass(conn, stored, found, folders, summary);
+  std::vector<ScanItem> items = classify_scan_files(discovered, stored);
+  IngestCounters counters;
+  ingest_files(conn, folders, ctx, items, counters, progress);
+  summary.added = counters.added;
+  summary.updated = counters.updated;
+  remove_orphans(conn, orphans, summary);
+
+  const int64_t n = static_cast<int64_t>(items.size());
+  if (progress) progress({"finishing", n, n});
+  run_library_cleanup(conn);
+  summary.total = count_present_songs(conn);
+  return summary;
+}
+
+}  // namespace orvanta::scanner

@@ -1,0 +1,283 @@
+// The library scan job: events and summaries, missing and removed rows, moved
+// files, batches and their failures, and requests while a scan runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib/database.hpp"
+#include "scan_test_support.hpp"
+#include "scanner/audio_walk.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+const char* const kFormats[] = {"tone.mp3", "cover.mp3", "tone.m4a", "cover.m4a", "tone.aac",
+                                "tone.wav", "tone.ogg",  "tone.aiff", "cover.flac", "untagged.flac"};
+
+void make_empty_files(const fs::path& dir, int n) {
+  fs::create_directories(dir);
+  for (int i = 0; i < n; ++i) write_file(dir / (std::to_string(i) + ".mp3"), "");
+}
+}  // namespace
+
+TEST(ScanJob, EmptyFolderListFinishesWithZeros) {
+  ScanApp app(true);
+  app.scan();
+  auto names = app.names();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[0], "scan-finished");
+  EXPECT_EQ(names[1], "library-changed");
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, 0));
+  EXPECT_FALSE(app.state().scan_running.load());
+  EXPECT_FALSE(app.state().loudness_running.load());  // it ran after the scan and ended
+}
+
+TEST(ScanJob, NoFolderOnDiskIsAnError) {
+  ScanApp app;
+  app.set_folders({(app.dir() / "gone").string(), (app.dir() / "also-gone").string()});
+  app.scan();
+  EXPECT_THAT(app.names(), ::testing::ElementsAre("scan-error", "library-changed"));
+  EXPECT_EQ(app.last("scan-error"), Json("Music folder not found: " + (app.dir() / "gone").string()));
+}
+
+TEST(ScanJob, FirstScanThenUnchangedRescan) {
+  ScanApp app;
+  fs::path lib = app.dir() / "lib";
+  for (const char* f : kFormats) copy_fixture(f, lib / "Album" / f);
+  write_file(lib / "Album" / "notes.txt", "not audio");
+  app.set_folders({lib.string()});
+  app.scan();
+  const int64_t n = std::size(kFormats);
+  EXPECT_EQ(app.last("scan-finished"), summary(n, 0, 0, 0, n));
+  EXPECT_THAT(app.payloads("scan-progress"),
+              ::testing::ElementsAre(progress("discovering", 0, 0), progress("reading", 0, n),
+                                     progress("reading", n, n), progress("finishing", n, n)));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs_fts"), n);
+  // Fixture Band's album; the WAV (no album artist) and the untagged file by their folder.
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM albums"), 3);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM albums WHERE artwork_path IS NOT NULL"), 1);
+
+  app.events().clear();
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, n));
+  EXPECT_THAT(app.payloads("scan-progress"),
+              ::testing::ElementsAre(progress("discovering", 0, 0), progress("reading", 0, 0),
+                                     progress("finishing", 0, 0)));
+}
+
+TEST(ScanJob, ReadsInBatchesOf250) {
+  ScanApp app;
+  make_empty_files(app.dir() / "lib", 600);
+  app.set_folders({(app.dir() / "lib").string()});
+  app.scan();
+  auto p = app.payloads("scan-progress");
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_EQ(p[1], progress("reading", 0, 600));
+  EXPECT_EQ(p[2], progress("reading", 250, 600));
+  EXPECT_EQ(p[3], progress("reading", 500, 600));
+  EXPECT_EQ(p[4], progress("reading", 600, 600));
+  EXPECT_EQ(p[5], progress("finishing", 600, 600));
+  EXPECT_EQ(app.last("scan-finished"), summary(600, 0, 0, 0, 600));
+}
+
+TEST(ScanJob, ErrorInThirdBatchKeepsTheFirstTwo) {
+  ScanApp app;
+  make_empty_files(app.dir() / "lib", 760);
+  app.set_folders({(app.dir() / "lib").string()});
+  {
+    auto conn = app.state().db.lock();
+    conn->exec(
+        "CREATE TRIGGER boom BEFORE INSERT ON songs WHEN (SELECT COUNT(*) FROM songs) >= 500 "
+        "BEGIN SELECT abs(-9223372036854775808); END");
+  }
+  app.scan();
+  EXPECT_EQ(app.last("scan-error"), Json("integer overflow"));
+  EXPECT_EQ(app.names().back(), "library-changed");
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 500);
+  EXPECT_FALSE(app.state().scan_running.load());
+  {
+    auto conn = app.state().db.lock();
+    conn->exec("DROP TRIGGER boom");
+  }
+  app.events().clear();
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(260, 0, 0, 0, 760));
+}
+
+TEST(ScanJob, UnpluggedFolderMarksMissingAndRemovedFolderDeletes) {
+  ScanApp app;
+  fs::path a = app.dir() / "A", b = app.dir() / "B";
+  copy_fixture("tone.mp3", a / "1.mp3");
+  copy_fixture("tone.ogg", a / "2.ogg");
+  copy_fixture("tone.m4a", b / "3.m4a");
+  app.set_folders({a.string(), b.string()});
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(3, 0, 0, 0, 3));
+
+  fs::rename(b, app.dir() / "B-unplugged");
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 1, 0, 2));
+  app.scan();  // counted once
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, 2));
+
+  app.set_folders({b.string()});  // A leaves the list; B is still unplugged
+  app.scan();
+  EXPECT_EQ(app.last("scan-error"), Json("Music folder not found: " + b.string()));
+  fs::rename(app.dir() / "B-unplugged", b);
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 1, 0, 2, 1));  // the missing song is back
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 1);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs_fts"), 1);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 1"), 0);
+}
+
+TEST(ScanJob, FileMovedToANewFolderKeepsItsRow) {
+  ScanApp app;
+  fs::path a = app.dir() / "Old", b = app.dir() / "New";
+  copy_fixture("cover.flac", a / "song.flac");
+  app.set_folders({a.string()});
+  app.scan();
+  int64_t id = app.count("SELECT id FROM songs");
+  {
+    auto conn = app.state().db.lock();
+    conn->exec("UPDATE songs SET favorite = 1, rating = 4, play_count = 7");
+    conn->exec("INSERT INTO playlists (name, created_at) VALUES ('P', 0)");
+    conn->prepare("INSERT INTO playlist_songs (playlist_id, song_id, position) VALUES (1, ?1, 0)")
+        .bind_values(id)
+        .exec();
+  }
+  fs::create_directories(b);
+  fs::rename(a / "song.flac", b / "moved.flac");
+  app.set_folders({b.string()});
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 1, 0, 0, 1));
+  EXPECT_EQ(app.count("SELECT id FROM songs"), id);
+  EXPECT_EQ(app.count("SELECT favorite + rating + play_count FROM songs"), 12);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM playlist_songs"), 1);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/New/moved.flac'"), 1);
+}
+
+TEST(ScanJob, MovedFileLookupUsesAnIndex) {
+  ScanApp app;
+  app.set_folders({app.dir().string()});
+  app.scan();
+  db::Connection conn = open_database(app.state().db_path.string());
+  auto st = conn.prepare(
+      "EXPLAIN QUERY PLAN SELECT id FROM songs WHERE missing = 1 AND file_size = ?1 AND title = ?2\n"
+      "         AND abs(duration - ?3) < 1 LIMIT 1");
+  std::string plan;
+  while (st.step()) plan += st.get_text(3) + "\n";
+  EXPECT_THAT(plan, ::testing::HasSubstr("(missing=? AND file_size=?)"));
+}
+
+TEST(ScanJob, DiscoveryFollowsTheRules) {
+  TempDir tmp;
+  fs::path lib = tmp / "lib";
+  for (const char* f : {"a/Song.MP3", "a/b.FlAc", "a/.hidden.mp3", "a/notes.txt", "a/mp3", ".h/x.mp3", "a/.h/y.ogg"})
+    write_file(lib / f, "");
+  fs::create_symlink(lib / "a" / "Song.MP3", lib / "link.mp3");
+  fs::create_directory_symlink(lib / "a", lib / "dirlink");
+  fs::create_directory_symlink(lib, lib / "a" / "loop");
+  fs::create_symlink(lib / "nowhere.mp3", lib / "dangling.mp3");
+  fs::create_directory_symlink(lib, tmp / "libAlias");
+  write_file(tmp / ".hiddenlib" / "z.mp3", "");
+
+  auto names = [](std::vector<fs::path> v) {
+    std::vector<std::string> out;
+    for (auto& p : v) out.push_back(p.filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_THAT(names(scanner::collect_audio_files(lib)), ::testing::ElementsAre("Song.MP3", "b.FlAc"));
+  EXPECT_THAT(names(scanner::collect_audio_files(tmp / "libAlias")), ::testing::ElementsAre("Song.MP3", "b.FlAc"));
+  EXPECT_TRUE(scanner::collect_audio_files(tmp / ".hiddenlib").empty());
+  EXPECT_EQ(scanner::discover_audio_files({(tmp / "none").string(), (lib / "a" / "Song.MP3").string(), lib.string()}).size(),
+            2u);
+}
+
+TEST(ScanJob, BadFilesAndNamesDoNotStopTheScan) {
+  ScanApp app;
+  fs::path lib = app.dir() / "lib";
+  write_file(lib / "zero.mp3", "");
+  std::string mp3 = read_file(fixture("tone.mp3"));
+  write_file(lib / "truncated.mp3", mp3.substr(0, mp3.size() / 3));
+  std::string flac = read_file(fixture("cover.flac"));
+  write_file(lib / "truncated.flac", flac.substr(0, 200));
+  std::string noise;
+  for (int i = 0; i < 5000; ++i) noise += static_cast<char>((i * 7919) % 251);
+  for (const char* f : {"noise.m4a", "noise.ogg", "noise.wav", "noise.aiff", "noise.aac", "noise.flac"})
+    write_file(lib / f, noise);
+  write_file(lib / "line\nbreak.mp3", "");
+  write_file(lib / "bad\xff.mp3", "");
+  write_file(lib / "bad\xfe.mp3", "x");  // the same path text as bad\xff.mp3
+  fs::create_directory_symlink(lib, lib / "loop");
+  fs::create_symlink(lib / "nowhere.mp3", lib / "dangling.mp3");
+  app.set_folders({lib.string()});
+
+  testing::internal::CaptureStderr();
+  app.scan();
+  std::string err = testing::internal::GetCapturedStderr();
+  // 12 files found; the second of the two names that read alike cannot have a row.
+  EXPECT_EQ(app.last("scan-finished"), summary(11, 0, 0, 0, 11));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, ::testing::StartsWith("scan: \"" + lib.string() + "/bad\xEF\xBF\xBD.mp3\": "));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE duration = 0"), 10);  // TagLib measures the truncated MP3
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE title = 'line\nbreak'"), 1);
+}
+
+TEST(ScanJob, MissingSongBackWithTheSameStampIsReread) {
+  ScanApp app;
+  fs::path lib = app.dir() / "lib";
+  copy_fixture("tone.ogg", lib / "x.ogg");
+  app.set_folders({lib.string()});
+  app.scan();
+  fs::rename(lib / "x.ogg", app.dir() / "x.ogg");
+  app.scan();
+  EXPECT_EQ(app.count("SELECT missing FROM songs"), 1);
+  fs::rename(app.dir() / "x.ogg", lib / "x.ogg");
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 1, 0, 0, 1));
+  EXPECT_EQ(app.count("SELECT missing FROM songs"), 0);
+}
+
+TEST(ScanJob, RequestsWhileAScanRuns) {
+  ScanApp app;
+  make_empty_files(app.dir() / "lib", 3);
+  app.set_folders({(app.dir() / "lib").string()});
+  {
+    std::lock_guard hold(app.state().scan_lock);  // the scan waits for this
+    scanner::start_library_scan(app.state());
+    EXPECT_TRUE(app.state().scan_running.load());
+    scanner::start_library_scan(app.state());  // dropped
+  }
+  app.wait();
+  EXPECT_EQ(app.payloads("scan-finished").size(), 1u);
+
+  app.events().clear();
+  {
+    std::lock_guard hold(app.state().scan_lock);
+    scanner::start_library_scan(app.state());
+    make_empty_files(app.dir() / "lib2", 2);
+    app.set_folders({(app.dir() / "lib").string(), (app.dir() / "lib2").string()});
+    scanner::start_library_scan_again(app.state());  // a folder added meanwhile
+  }
+  app.wait();
+  auto finished = app.payloads("scan-finished");
+  ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished.back()["total"], 5);
+}
+
+TEST(ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
+  ScanApp app;
+  make_empty_files(app.dir() / "lib", 5);
+  app.set_folders({(app.dir() / "lib").string()});
+  db::Connection other = open_database(app.state().db_path.string());
+  other.exec("BEGIN IMMEDIATE");
+  other.exec("INSERT INTO settings (key, value) VALUES ('x', 'y')");
+  scanner::start_library_scan(app.state());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  other.exec("COMMIT");
+  app.wait();
+  EXPECT_EQ(app.last("scan-finished"), summary(5, 0, 0, 0, 5));
+}
