@@ -1,0 +1,181 @@
+// Playlist commands over a small library: smart playlists read through the rules,
+// normal playlists through their entries.
+#include <gtest/gtest.h>
+
+#include "lib/db.hpp"
+#include "playlists/song_rows.hpp"
+#include "support/test_support.hpp"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+class Library : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int64_t now = db::now_seconds();
+    auto c = app.state().db.lock();
+    c->exec("DELETE FROM playlists");  // the seeded smart playlists, where a test wants none
+    add_song(*c, {.title = "Alpha", .artist = "Ann", .album = "Zeta", .genre = "Rock", .year = 1990, .duration = 100,
+                  .date_added = now - 2 * 86400, .play_count = 5, .last_played = now - 3600, .rating = 5, .favorite = 1,
+                  .composers = {{"Bach", "tag"}}});
+    add_song(*c, {.title = "beta", .artist = "Bob", .album_artist = "Various", .album = "yankee", .genre = "Jazz",
+                  .year = 2005, .duration = 300, .date_added = now - 40 * 86400, .play_count = 1,
+                  .last_played = now - 90 * 86400, .rating = 3, .composers = {{"Ann", "album_artist"}}});
+    add_song(*c, {.title = "x' OR '1'='1", .artist = "Cy", .year = 0, .duration = 50, .date_added = now - 400 * 86400,
+                  .path = "/other/100%_done.mp3"});
+    add_song(*c, {.title = "Gone", .artist = "Ann", .album = "Zeta", .duration = 10, .date_added = now, .missing = 1});
+  }
+
+  std::vector<std::string> titles(const Json& songs) {
+    std::vector<std::string> out;
+    for (const Json& s : songs) out.push_back(s["title"].get<std::string>());
+    return out;
+  }
+
+  Json smart(const std::string& rules) {
+    auto [ok, p] = app.call("new_playlist", {{"name", "s"}, {"kind", "smart"}, {"rules", rules}});
+    EXPECT_TRUE(ok) << p.dump();
+    auto [ok2, contents] = app.call("playlist", {{"id", p["id"]}});
+    EXPECT_TRUE(ok2) << contents.dump();
+    EXPECT_EQ(contents["playlist"]["songCount"], contents["songs"].size());
+    return contents;
+  }
+
+  TestApp app;
+};
+
+struct Match {
+  const char* rules;
+  std::vector<std::string> titles;  // in the playlist's order
+};
+
+class SmartMatch : public Library, public ::testing::WithParamInterface<Match> {};
+
+TEST_P(SmartMatch, SelectsThePresentSongsTheRulesName) {
+  Json c = smart(GetParam().rules);
+  EXPECT_EQ(titles(c["songs"]), GetParam().titles) << GetParam().rules;
+  EXPECT_EQ(c["entryIds"], Json::array());
+  EXPECT_EQ(c["sides"], Json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SmartMatch,
+    ::testing::Values(
+        // Every present song, album order (no album first), the missing one never.
+        Match{"{}", {"x' OR '1'='1", "beta", "Alpha"}},
+        Match{R"({"sort":"title"})", {"Alpha", "beta", "x' OR '1'='1"}},
+        Match{R"({"sort":"play_count","limit":2})", {"Alpha", "beta"}},
+        Match{R"({"sort":"play_count","limit":0})", {"Alpha", "beta", "x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"title","op":"is","value":"ALPHA"}]})", {"Alpha"}},
+        Match{R"({"rules":[{"field":"title","op":"is_not","value":"alpha"}],"sort":"title"})", {"beta", "x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"title","op":"starts_with","value":"b"}]})", {"beta"}},
+        // A value shaped like SQL matches only its own text.
+        Match{R"({"rules":[{"field":"title","op":"is","value":"x' OR '1'='1"}]})", {"x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"title","op":"contains","value":"' OR 1=1 --"}]})", {}},
+        Match{R"({"rules":[{"field":"album","op":"contains","value":"ank"}]})", {"beta"}},
+        Match{R"({"rules":[{"field":"genre","op":"not_contains","value":"rock"}],"sort":"title"})", {"beta", "x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"artist","op":"contains","value":"various"}]})", {"beta"}},
+        Match{R"({"rules":[{"field":"path","op":"contains","value":"100%"}]})", {"x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"composer","op":"is","value":"ann"}]})", {"beta"}},
+        Match{R"({"rules":[{"field":"year","op":"gte","value":" 1990 "}],"sort":"year"})", {"beta", "Alpha"}},
+        Match{R"({"rules":[{"field":"year","op":"lt","value":"nineteen"}]})", {}},
+        Match{R"({"rules":[{"field":"rating","op":"eq","value":5}]})", {"Alpha"}},
+        Match{R"({"rules":[{"field":"favorite","op":"is","value":true}]})", {"Alpha"}},
+        Match{R"({"rules":[{"field":"duration","op":"lte","value":100}],"sort":"title"})", {"Alpha", "x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"play_count","op":"gt","value":1}]})", {"Alpha"}},
+        Match{R"({"rules":[{"field":"date_added","op":"within_days","value":30}]})", {"Alpha"}},
+        Match{R"({"rules":[{"field":"date_added","op":"within_days","value":-1}]})", {}},
+        Match{R"({"rules":[{"field":"last_played","op":"within_days","value":7.9}]})", {"Alpha"}},
+        Match{R"({"rules":[{"field":"last_played","op":"not_within_days","value":30}],"sort":"title"})",
+              {"beta", "x' OR '1'='1"}},
+        Match{R"({"match":"any","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}],"sort":"title"})",
+              {"Alpha", "beta"}},
+        Match{R"({"match":"ANY","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}]})",
+              {}}));
+
+TEST_F(Library, RulesThatDoNotReadAreRefusedAndNothingIsStored) {
+  std::string many = R"({"rules":[)";
+  for (int i = 0; i < 1500; ++i) many += std::string(i ? "," : "") + R"({"field":"title","op":"is","value":"a"})";
+  many += "]}";
+  struct Case {
+    std::string rules;
+    std::string starts;
+  };
+  for (const Case& k : {Case{R"({"limit":12.5})", "Invalid rules: "}, Case{R"({"sort":"x","sort":"y"})", "Invalid rules: "},
+                        Case{"", "Invalid rules: "}, Case{many, "Invalid rules: "}}) {
+    auto [ok, err] = app.call("new_playlist", {{"name", "n"}, {"kind", "smart"}, {"rules", k.rules}});
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(err.get<std::string>().rfind(k.starts, 0), 0u) << err;
+  }
+  EXPECT_EQ(app.call("playlists").second, Json::array());
+
+  auto [ok, p] = app.call("new_playlist", {{"name", "keep"}, {"kind", "smart"}, {"rules", R"({"sort":"title"})"}});
+  ASSERT_TRUE(ok);
+  auto [ok2, err] = app.call("edit_playlist", {{"id", p["id"]}, {"name", "changed"}, {"rules", many}});
+  EXPECT_FALSE(ok2);
+  auto [ok3, list] = app.call("playlists");
+  ASSERT_TRUE(ok3);
+  EXPECT_EQ(list[0]["name"], "keep");
+  EXPECT_EQ(list[0]["rules"], R"({"sort":"title"})");
+}
+
+TEST_F(Library, NewEditAndRemove) {
+  auto [ok, p] = app.call("new_playlist", {{"name", "\u00a0 Mine \t"}, {"kind", "Smart"}, {"rules", R"({"limit":1})"}});
+  ASSERT_TRUE(ok) << p;
+  EXPECT_EQ(p, Json::parse(R"({"id":)" + p["id"].dump() +
+                           R"(,"name":"Mine","kind":"normal","rules":"{\"limit\":1}","meta":null,"songCount":0})"));
+  auto [ok2, e] = app.call("edit_playlist", {{"id", p["id"]}, {"name", " New "}, {"rules", nullptr}});
+  ASSERT_TRUE(ok2);
+  EXPECT_EQ(e["name"], "New");
+  EXPECT_EQ(e["rules"], R"({"limit":1})");
+  auto [ok3, s] = app.call("new_playlist", {{"name", "all"}, {"kind", "smart"}, {"rules", nullptr}});
+  ASSERT_TRUE(ok3);
+  EXPECT_EQ(s["songCount"], 3);
+  EXPECT_EQ(app.call("edit_playlist", {{"id", 999}, {"name", "x"}}).second, "Query returned no rows");
+  EXPECT_EQ(app.call("playlist", {{"id", 999}}).second, "Query returned no rows");
+  EXPECT_EQ(app.call("remove_playlist", {{"id", p["id"]}}), std::make_pair(true, Json(nullptr)));
+  EXPECT_EQ(app.call("remove_playlist", {{"id", 999}}), std::make_pair(true, Json(nullptr)));
+  EXPECT_EQ(app.call("playlists").second.size(), 1u);
+}
+
+TEST_F(Library, PlaylistsAreListedByKindThenName) {
+  for (auto [name, kind] : {std::pair{"b", "normal"}, {"A", "smart"}, {"c", "mixtape"}, {"a", "normal"}})
+    ASSERT_TRUE(app.call("new_playlist", {{"name", name}, {"kind", kind}}).first);
+  std::vector<std::string> names;
+  for (const Json& p : app.call("playlists").second) names.push_back(p["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "A"}));
+}
+
+TEST_F(Library, NormalPlaylistLeavesMissingSongsOut) {
+  auto [ok, p] = app.call("new_playlist", {{"name", "n"}, {"kind", "normal"}});
+  ASSERT_TRUE(ok);
+  // Songs 1..4; song 4 is missing. Song 2 twice, one on side B.
+  ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p["id"]}, {"songIds", {2, 4, 1, 2}}}).first);
+  ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p["id"]}, {"songIds", {3}}, {"side", "B"}}).first);
+  auto [ok2, c] = app.call("playlist", {{"id", p["id"]}});
+  ASSERT_TRUE(ok2);
+  EXPECT_EQ(titles(c["songs"]), (std::vector<std::string>{"beta", "Alpha", "beta", "x' OR '1'='1"}));
+  EXPECT_EQ(c["entryIds"], Json::parse("[1,3,4,5]"));
+  EXPECT_EQ(c["sides"], Json::parse(R"(["A","A","A","B"])"));
+  EXPECT_EQ(c["playlist"]["songCount"], 4);
+}
+
+TEST_F(Library, SeededSmartPlaylistsCapTheirCount) {
+  TestApp fresh;
+  {
+    auto c = fresh.state().db.lock();
+    for (int i = 0; i < 205; ++i) add_song(*c, {.title = "t" + std::to_string(i), .date_added = db::now_seconds()});
+  }
+  auto [ok, list] = fresh.call("playlists");
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["name"], "Most Played");
+  EXPECT_EQ(list[0]["songCount"], 0);
+  EXPECT_EQ(list[1]["name"], "Recently Added");
+  EXPECT_EQ(list[1]["songCount"], 200);
+  EXPECT_EQ(fresh.call("playlist", {{"id", list[1]["id"]}}).second["songs"].size(), 200u);
+}
+
+}  // namespace
