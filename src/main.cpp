@@ -1,6 +1,7 @@
 #include "lib/run.hpp"
+#include "shell/gtk/gtk_shell.hpp"
 
 int main(int argc, char** argv) {
-  // The desktop backend arrives with the GTK shell; until then every run is headless.
-  return orvanta::run(argc, argv, nullptr);
+  // The desktop when a display can be opened; headless with --headless or without one.
+  return orvanta::run(argc, argv, orvanta::gtk::make_gtk_shell);
 }
