@@ -1,6 +1,8 @@
 // The page's bridge against the running program: commands, their rejections,
 // and events addressed to a window by its label.
 import assert from "node:assert/strict";
+import { writeFile } from "node:fs/promises";
+import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { addBridge } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
@@ -20,7 +22,8 @@ async function bootWindow(url) {
 }
 
 before(async () => {
-  [program, browser] = await Promise.all([startProgram(), openBrowser()]);
+  const dialogAnswers = ["/music/Chosen Folder", null, ["/a.mp3", "/b.mp3"]];
+  [program, browser] = await Promise.all([startProgram({ dialogAnswers }), openBrowser()]);
   main = await bootWindow(program.launchUrl);
   mini = await bootWindow(`${program.launchUrl}&window=mini`);
 });
@@ -54,6 +57,12 @@ describe("commands", () => {
     assert.ok(Array.isArray(value.folders));
   });
 
+  it("api.appInfo() tells the program's name and version", async () => {
+    const { value } = await call(main, "B.api.appInfo()");
+    assert.equal(value.name, "Orvanta");
+    assert.equal(value.version, "0.1.1");
+  });
+
   it("the mini window may call the program's commands too", async () => {
     const fromMini = await call(mini, "B.api.getSettings()");
     const fromMain = await call(main, "B.api.getSettings()");
@@ -71,9 +80,11 @@ describe("commands", () => {
     });
   }
 
-  it("a dialog with no answer is cancelled", async () => {
-    assert.deepEqual(await call(main, 'B.open({ directory: true, title: "Choose" })'), { value: null });
+  it("dialogs resolve with the chosen path, paths, or null when cancelled", async () => {
+    assert.deepEqual(await call(main, 'B.open({ directory: true, title: "Choose" })'), { value: "/music/Chosen Folder" });
     assert.deepEqual(await call(main, 'B.save({ defaultPath: "cover.png" })'), { value: null });
+    assert.deepEqual(await call(mini, "B.open({ multiple: true })"), { value: ["/a.mp3", "/b.mp3"] });
+    assert.deepEqual(await call(main, "B.open()"), { value: null });
   });
 });
 
@@ -131,5 +142,19 @@ describe("file URLs", () => {
       return { url, status: response.status };
     });
     assert.deepEqual(result, { url: "/asset/%2Fetc%2Fhostname", status: 403 });
+  });
+});
+
+describe("file URLs of allowed files", () => {
+  it("serve the file, with byte ranges, for names with blanks, signs and any script", async () => {
+    const file = path.join(program.cacheDir, "artwork", "Cover #1 & 50% ü தமிழ்.txt");
+    await writeFile(file, "hello, cassette");
+    const result = await main.page.evaluate(async (p) => {
+      const url = window.bridgeUnderTest.convertFileSrc(p);
+      const whole = await fetch(url);
+      const part = await fetch(url, { headers: { Range: "bytes=7-14" } });
+      return [whole.status, await whole.text(), part.status, await part.text()];
+    }, file);
+    assert.deepEqual(result, [200, "hello, cassette", 206, "cassette"]);
   });
 });

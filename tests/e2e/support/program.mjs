@@ -26,17 +26,23 @@ export function freePort() {
   });
 }
 
-/** Returns { launchUrl, origin, key, stop }. */
-export async function startProgram({ timeoutMs = 20000 } = {}) {
+/**
+ * Returns { launchUrl, origin, key, stop }. `dialogAnswers` answers the
+ * program's open and save dialogs in order; without it every dialog is cancelled.
+ */
+export async function startProgram({ timeoutMs = 20000, dialogAnswers } = {}) {
   const home = await mkdtemp(path.join(tmpdir(), "orvanta-e2e-"));
   const port = await freePort();
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    HOME: home,
+  };
+  delete env.ORVANTA_DIALOG_ANSWERS;
+  if (dialogAnswers !== undefined) env.ORVANTA_DIALOG_ANSWERS = JSON.stringify(dialogAnswers);
   const child = spawn(programPath(), ["--headless", "--port", String(port)], {
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-      HOME: home,
-    },
+    env,
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stdout = "";
@@ -65,6 +71,8 @@ export async function startProgram({ timeoutMs = 20000 } = {}) {
     origin: `http://127.0.0.1:${ready[2]}`,
     key: ready[3],
     port: Number(ready[2]),
+    // The program's cache folder; its artwork folder is served from set-up on.
+    cacheDir: path.join(home, "cache", "com.brenmoor.orvanta"),
     stderr: () => stderr,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
