@@ -1,0 +1,175 @@
+// Times the library's query commands on a synthetic library of 100,000 songs.
+// Usage: library_bench [--db PATH] [--runs N]
+//   --db PATH   keep the built library at PATH and reuse it on the next run
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "lib/app_state.hpp"
+#include "lib/commands.hpp"
+#include "lib/database.hpp"
+#include "lib/events.hpp"
+#include "lib/platform.hpp"
+#include "lib/settings.hpp"
+#include "library/records.hpp"
+#include "library/song_order.hpp"
+#include "shell/file_scope.hpp"
+#include "synthetic_library.hpp"
+
+using namespace orvanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NullEvents : public EventSink {
+ public:
+  void emit_all(const std::string&, const Json&) override {}
+  void emit_to(const std::string&, const std::string&, const Json&) override {}
+};
+
+class NullPlatform : public Platform {
+ public:
+  void show_main_window() override {}
+  void toggle_mini_window() override {}
+  void build_tray(std::function<void(const std::string&)>) override {}
+  void set_tray_state(const std::string&, const std::string&, const std::string&) override {}
+  Json dialog_open(const Json&) override { return nullptr; }
+  Json dialog_save(const Json&) override { return nullptr; }
+  Json dialog_message(const Json&) override { return nullptr; }
+  void reveal_in_file_manager(const std::string&) override {}
+  void open_uri(const std::string&) override {}
+  void copy_files_to_clipboard(const std::vector<std::string>&) override {}
+  void quit() override {}
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct Stats {
+  double p50 = 0, p99 = 0;
+};
+
+template <class F>
+Stats time_runs(int runs, F&& f) {
+  std::vector<double> ms;
+  f();  // warm-up
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    f();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+  return {at(0.5), at(0.99)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string keep;
+  int runs = 15;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--db" && i + 1 < argc) keep = argv[++i];
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+  }
+  fs::path dir = fs::temp_directory_path() / ("orvanta-library-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "artwork");
+  fs::path db_path = keep.empty() ? dir / "library.db" : fs::path(keep);
+  bool reuse = !keep.empty() && fs::exists(db_path);
+
+  db::Connection conn = open_database(db_path.string());
+  migrate_database(conn);
+  bench::SyntheticLibrary lib;
+  if (reuse) {
+    lib = bench::describe_synthetic_library(conn);
+    std::printf("reusing %s\n", db_path.c_str());
+  } else {
+    auto t0 = Clock::now();
+    lib = bench::build_synthetic_library(conn);
+    set_setting(conn, "library_folders", "[\"" + lib.root + "\"]");
+    std::printf("built 100,000 songs through upsert_song in %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+
+  NullEvents events;
+  NullPlatform platform;
+  shell::FileScope scope;
+  AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
+
+  std::printf("%-44s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "rows");
+  auto run = [&](const std::string& label, const std::string& name, const Json& args) {
+    const commands::CommandDef* def = commands::registry().find(name);
+    if (!def) {
+      std::printf("%-44s (no such command)\n", label.c_str());
+      return Stats{};
+    }
+    size_t rows = 0;
+    bool failed = false;
+    std::string error;
+    Stats s = time_runs(runs, [&] {
+      commands::Call c{name, &args, "main", &state};
+      auto out = commands::run_command(*def, c);
+      if (!out.ok) {
+        failed = true;
+        error = out.value.dump();
+      }
+      rows = out.value.is_array() ? out.value.size() : out.value.is_object() ? out.value.size() : 1;
+    });
+    if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
+    else std::printf("%-44s %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, rows);
+    return s;
+  };
+  auto bare = [&](const std::string& label, const std::string& sql) {
+    size_t rows = 0;
+    Stats s = time_runs(runs, [&] {
+      auto c = state.db.lock();
+      auto st = c->prepare(sql);
+      rows = 0;
+      while (st.step()) ++rows;
+    });
+    std::printf("%-44s %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, rows);
+  };
+
+  const char* sorts[] = {"title", "artist", "album", "date_added", "play_count", "duration", "year"};
+  for (const char* sort : sorts) {
+    for (bool desc : {false, true}) {
+      std::string tag = std::string(sort) + (desc ? " desc" : "");
+      Stats first = run("list_songs " + tag + " @0", "list_songs",
+                        {{"sort", sort}, {"desc", desc}, {"offset", 0}, {"limit", 200}});
+      Stats deep = run("list_songs " + tag + " @90000", "list_songs",
+                       {{"sort", sort}, {"desc", desc}, {"offset", 90000}, {"limit", 200}});
+      bare("  bare SQL " + tag + " @0", std::string(library::SONG_SELECT_SQL) + " WHERE s.missing = 0 ORDER BY " +
+                                            library::song_order_clause(sort, desc) + " LIMIT 200 OFFSET 0");
+      std::printf("  deep/first ratio %.2f\n", first.p50 > 0 ? deep.p50 / first.p50 : 0);
+    }
+  }
+  run("list_song_ids title", "list_song_ids", {{"sort", "title"}, {"desc", false}});
+  run("list_song_ids artist desc", "list_song_ids", {{"sort", "artist"}, {"desc", true}});
+  for (const char* sort : {"name", "artist", "recent", "year"}) run(std::string("albums ") + sort, "albums", {{"sort", sort}});
+  run("artists", "artists", Json::object());
+  run("artist (busy)", "artist", {{"id", lib.busy_artist_id}});
+  run("composers", "composers", Json::object());
+  run("composer", "composer", {{"id", lib.composer_id}});
+  run("album", "album", {{"id", lib.album_id}});
+  run("album (Unknown Album, 5000 songs)", "album", {{"id", lib.unknown_album_id}});
+  run("library_stats", "library_stats", Json::object());
+  run("songs_count", "songs_count", Json::object());
+  run("search_library one letter", "search_library", {{"query", "a"}});
+  run("search_library common word", "search_library", {{"query", lib.common_word}});
+  run("search_library rare word", "search_library", {{"query", lib.rare_word}});
+  run("search_library two words", "search_library", {{"query", "night dre"}});
+  run("folder root", "folder", {{"path", nullptr}});
+  run("folder deep", "folder", {{"path", lib.deep_folder}});
+  run("folder Unknown (5000 songs)", "folder", {{"path", lib.unknown_folder}});
+  run("folder_songs root", "folder_songs", {{"path", lib.root}});
+  run("find_duplicates", "find_duplicates", Json::object());
+  run("missing", "missing", Json::object());
+  run("recent_songs 200", "recent_songs", {{"limit", 200}});
+  run("genre_names", "genre_names", Json::object());
+
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}

@@ -1,0 +1,157 @@
+// Artists, albums and composers: a list and a detail view for each.
+#include "lib/app_state.hpp"
+#include "lib/commands.hpp"
+#include "lib/settings.hpp"
+#include "library/library_commands.hpp"
+#include "library/records.hpp"
+
+namespace orvanta::library {
+
+namespace {
+
+Json summaries_json(const std::vector<ArtistSummary>& list) {
+  Json a = Json::array();
+  for (const auto& s : list) a.push_back(artist_summary_json(s));
+  return a;
+}
+
+Json albums_json(const std::vector<Album>& list) {
+  Json a = Json::array();
+  for (const auto& al : list) a.push_back(album_json(al));
+  return a;
+}
+
+Json detail_json(const ArtistSummary& summary, const std::vector<Album>& albums, const std::vector<Song>& songs) {
+  Json j = Json::object();
+  j["artist"] = artist_summary_json(summary);
+  j["albums"] = albums_json(albums);
+  j["songs"] = songs_json(songs);
+  return j;
+}
+
+// The links of one artist only (?1): the same rows as the full link union
+// restricted to that artist, without building the union for every artist.
+const char* const kOneArtistLinks =
+    "WITH links AS (\n"
+    "        SELECT artist_id, song_id FROM song_artists WHERE artist_id = ?1\n"
+    "        UNION SELECT al.artist_id, s.id FROM songs s JOIN albums al ON al.id = s.album_id\n"
+    "        WHERE al.artist_id = ?1)";
+
+std::optional<ArtistSummary> artist_summary(db::Connection& conn, int64_t id) {
+  auto st = conn.prepare(std::string(kOneArtistLinks) + " " + ARTIST_SELECT_SQL + " WHERE ar.id = ?1 GROUP BY ar.id");
+  st.bind_values(id);
+  if (!st.step()) return std::nullopt;
+  return map_artist_row(st);
+}
+
+const char* album_order(const std::string& sort) {
+  if (sort == "artist") return "al.display_artist COLLATE NOCASE, al.year, al.name COLLATE NOCASE";
+  if (sort == "recent") return "MAX(s.date_added) DESC";
+  if (sort == "year") return "al.year DESC, al.name COLLATE NOCASE";
+  return "al.name COLLATE NOCASE";
+}
+
+}  // namespace
+
+void register_browse_commands(commands::Registry& r) {
+  r.add("artists", [](commands::Call& c) -> Json {
+    std::vector<ArtistSummary> list;
+    {
+      auto conn = c.app().db.lock();
+      list = query_artists(*conn, "GROUP BY ar.id ORDER BY ar.name COLLATE NOCASE", {});
+    }
+    return summaries_json(list);
+  });
+
+  r.add("artist", [](commands::Call& c) -> Json {
+    int64_t id = commands::arg_i64(c, "id");
+    std::optional<ArtistSummary> summary;
+    std::vector<Album> albums;
+    std::vector<Song> songs;
+    {
+      auto conn = c.app().db.lock();
+      summary = artist_summary(*conn, id);
+      if (!summary) throw AppError::msg("Artist not found");
+      // `IS` rather than `=`: an album without album artist would otherwise sort
+      // as NULL, after the albums of other album artists.
+      albums = query_albums(*conn,
+                            "WHERE al.artist_id = ?1 OR al.id IN (\n"
+                            "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
+                            "             WHERE sa.artist_id = ?1)\n"
+                            "         GROUP BY al.id ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE",
+                            {id});
+      // Credited songs and the songs of its albums, gathered through the indexes.
+      songs = query_songs(*conn,
+                          "WHERE +s.missing = 0 AND s.id IN (SELECT song_id FROM song_artists WHERE artist_id = ?1\n"
+                          "             UNION SELECT s3.id FROM songs s3 JOIN albums a3 ON a3.id = s3.album_id\n"
+                          "             WHERE a3.artist_id = ?1)\n"
+                          "         ORDER BY s.play_count DESC, al.year DESC, s.title COLLATE NOCASE",
+                          {id});
+    }
+    return detail_json(*summary, albums, songs);
+  });
+
+  r.add("albums", [](commands::Call& c) -> Json {
+    std::string sort = commands::arg_string(c, "sort");
+    std::vector<Album> list;
+    {
+      auto conn = c.app().db.lock();
+      list = query_albums(*conn, std::string("GROUP BY al.id ORDER BY ") + album_order(sort), {});
+    }
+    return albums_json(list);
+  });
+
+  r.add("album", [](commands::Call& c) -> Json {
+    int64_t id = commands::arg_i64(c, "id");
+    std::vector<Album> found;
+    std::vector<Song> songs;
+    {
+      auto conn = c.app().db.lock();
+      found = query_albums(*conn, "WHERE al.id = ?1 GROUP BY al.id", {id});
+      if (found.empty()) throw AppError::msg("Album not found");
+      songs = query_songs(*conn,
+                          "WHERE s.album_id = ?1 AND s.missing = 0\n"
+                          "         ORDER BY COALESCE(s.disc_number, 1), COALESCE(s.track_number, 9999), s.title COLLATE NOCASE",
+                          {id});
+    }
+    Json j = Json::object();
+    j["album"] = album_json(found.front());
+    j["songs"] = songs_json(songs);
+    return j;
+  });
+
+  r.add("composers", [](commands::Call& c) -> Json {
+    bool fallback = read_composer_fallback(c.app());
+    std::vector<ArtistSummary> list;
+    {
+      auto conn = c.app().db.lock();
+      list = query_composers(*conn, fallback, "GROUP BY c.id ORDER BY c.name COLLATE NOCASE", {});
+    }
+    return summaries_json(list);
+  });
+
+  r.add("composer", [](commands::Call& c) -> Json {
+    int64_t id = commands::arg_i64(c, "id");
+    bool fallback = read_composer_fallback(c.app());
+    std::vector<ArtistSummary> found;
+    std::vector<Album> albums;
+    std::vector<Song> songs;
+    {
+      auto conn = c.app().db.lock();
+      found = query_composers(*conn, fallback, "WHERE c.id = ?1 GROUP BY c.id", {id});
+      if (found.empty()) throw AppError::msg("Music director not found");
+      std::string selection = "SELECT song_id FROM song_composers WHERE composer_id = ?1";
+      if (!fallback) selection += " AND source = 'tag'";
+      albums = query_albums(*conn,
+                            "WHERE s.id IN (" + selection + ") GROUP BY al.id ORDER BY al.year DESC, al.name COLLATE NOCASE",
+                            {id});
+      songs = query_songs(*conn,
+                          "WHERE s.missing = 0 AND s.id IN (" + selection +
+                              ") ORDER BY s.play_count DESC, al.year DESC, s.title COLLATE NOCASE",
+                          {id});
+    }
+    return detail_json(found.front(), albums, songs);
+  });
+}
+
+}  // namespace orvanta::library

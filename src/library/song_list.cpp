@@ -1,0 +1,128 @@
+// Song list commands: pages of present songs, their ids, songs by id, the count
+// and the library totals.
+#include "lib/app_state.hpp"
+#include "lib/commands.hpp"
+#include "library/library_commands.hpp"
+#include "library/records.hpp"
+#include "library/song_order.hpp"
+
+namespace orvanta::library {
+
+namespace {
+
+// `+s.missing` keeps the planner off the songs_missing index: nearly every row is
+// present, so walking that index costs a table lookup per row.
+const char* const kIdsSql =
+    "SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
+    "         WHERE +s.missing = 0 ORDER BY ";
+
+// The page's ids are chosen first and only then turned into records, so the
+// sort carries ids and keys, not whole records.
+std::vector<Song> list_songs(db::Connection& conn, const std::string& sort, bool desc, int64_t offset, int64_t limit) {
+  auto st = conn.prepare(std::string(kIdsSql) + song_order_clause(sort, desc) + " LIMIT ?1 OFFSET ?2");
+  st.bind_values(limit, offset);
+  std::vector<int64_t> ids;
+  while (st.step()) ids.push_back(st.get_i64(0));
+  return songs_by_ids(conn, ids);
+}
+
+std::vector<int64_t> list_song_ids(db::Connection& conn, const std::string& sort, bool desc) {
+  auto st = conn.prepare(std::string(kIdsSql) + song_order_clause(sort, desc));
+  std::vector<int64_t> ids;
+  while (st.step()) ids.push_back(st.get_i64(0));
+  return ids;
+}
+
+Json library_stats(db::Connection& conn) {
+  Json j = Json::object();
+  int64_t songs = 0, missing = 0;
+  double duration = 0;
+  {
+    auto st = conn.prepare(
+        "SELECT COALESCE(SUM(missing = 0), 0), COALESCE(SUM(CASE WHEN missing = 0 THEN duration END), 0),\n"
+        "         COALESCE(SUM(missing), 0) FROM songs");
+    st.step();
+    songs = st.get_i64(0);
+    duration = st.get_f64(1);
+    missing = st.get_i64(2);
+  }
+  int64_t albums = 0, artists = 0, playlists = 0;
+  {
+    auto st = conn.prepare("SELECT COUNT(DISTINCT album_id) FROM songs WHERE +missing = 0");
+    st.step();
+    albums = st.get_i64(0);
+  }
+  {
+    // The artists that the artist summary lists: credited on a present song, or
+    // album artist of an album with a present song. Asked per artist through the
+    // indexes instead of building every (artist, song) link.
+    auto st = conn.prepare(
+        "SELECT COUNT(*) FROM artists ar WHERE EXISTS (\n"
+        "             SELECT 1 FROM song_artists sa JOIN songs s ON s.id = sa.song_id\n"
+        "             WHERE sa.artist_id = ar.id AND s.missing = 0)\n"
+        "         OR ar.id IN (SELECT al.artist_id FROM albums al WHERE al.artist_id IS NOT NULL AND EXISTS (\n"
+        "             SELECT 1 FROM songs s WHERE s.album_id = al.id AND s.missing = 0))");
+    st.step();
+    artists = st.get_i64(0);
+  }
+  {
+    auto st = conn.prepare("SELECT COUNT(*) FROM playlists");
+    st.step();
+    playlists = st.get_i64(0);
+  }
+  j["songs"] = songs;
+  j["albums"] = albums;
+  j["artists"] = artists;
+  j["playlists"] = playlists;
+  j["missing"] = missing;
+  j["duration"] = duration;
+  return j;
+}
+
+}  // namespace
+
+void register_song_list_commands(commands::Registry& r) {
+  r.add("list_songs", [](commands::Call& c) -> Json {
+    std::string sort = commands::arg_string(c, "sort");
+    bool desc = commands::arg_bool(c, "desc");
+    int64_t offset = commands::arg_i64(c, "offset");
+    int64_t limit = commands::arg_i64(c, "limit");
+    std::vector<Song> songs;
+    {
+      auto conn = c.app().db.lock();
+      songs = list_songs(*conn, sort, desc, offset, limit);
+    }
+    return songs_json(songs);
+  });
+  r.add("list_song_ids", [](commands::Call& c) -> Json {
+    std::string sort = commands::arg_string(c, "sort");
+    bool desc = commands::arg_bool(c, "desc");
+    std::vector<int64_t> ids;
+    {
+      auto conn = c.app().db.lock();
+      ids = list_song_ids(*conn, sort, desc);
+    }
+    return Json(ids);
+  });
+  r.add("get_songs", [](commands::Call& c) -> Json {
+    std::vector<int64_t> ids = commands::arg_i64_list(c, "ids");
+    std::vector<Song> songs;
+    {
+      auto conn = c.app().db.lock();
+      songs = songs_by_ids(*conn, ids);
+    }
+    return songs_json(songs);
+  });
+  r.add("songs_count", [](commands::Call& c) -> Json {
+    auto conn = c.app().db.lock();
+    auto st = conn->prepare("SELECT COUNT(*) FROM songs WHERE missing = 0");
+    st.step();
+    return Json(st.get_i64(0));
+  });
+  r.add("library_stats", [](commands::Call& c) -> Json {
+    auto conn = c.app().db.lock();
+    return library_stats(*conn);
+  });
+}
+
+}  // namespace orvanta::library
