@@ -16,6 +16,8 @@ elseif(EXISTS ${CMAKE_SOURCE_DIR}/cmake/ui-build.cmake AND EXISTS ${CMAKE_SOURCE
 else()
   set(ORVANTA_ASSET_DIR ${CMAKE_SOURCE_DIR}/config/placeholder-page)
   file(GLOB_RECURSE ORVANTA_ASSET_DEPS CONFIGURE_DEPENDS ${ORVANTA_ASSET_DIR}/*)
+  # Configure again once the page appears, so this build folder switches to it.
+  file(GLOB ORVANTA_UI_PACKAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/package.json)
 endif()
 
 add_custom_command(
