@@ -12,7 +12,7 @@ import type {
   TagPatch,
 } from "./types";
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
+// Results are typed by the views that read them.
 type Result<T = any> = Promise<T>;
 
 /**

@@ -34,8 +34,19 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs = {}
   } catch (e) {
     throw errorText(e);
   }
-  const body = await response.text();
-  if (response.status === 200) return (body ? JSON.parse(body) : null) as T;
+  let body: string;
+  try {
+    body = await response.text();
+  } catch (e) {
+    throw errorText(e);
+  }
+  if (response.status === 200) {
+    try {
+      return (body ? JSON.parse(body) : null) as T;
+    } catch {
+      throw `Unreadable answer to ${command}`;
+    }
+  }
   if (response.status === 400) {
     let rejection: unknown;
     try {

@@ -72,6 +72,7 @@ describe("invoke", () => {
     [400, '"Command plugin:window|close not allowed by ACL"', { rejects: "Command plugin:window|close not allowed by ACL" }],
     [401, "unauthorized", { rejects: "Request failed (401): unauthorized" }],
     [403, "", { rejects: "Request failed (403)" }],
+    [200, "{not json", { rejects: "Unreadable answer to x" }],
   ])("answer %d %s", async (status, body, outcome) => {
     fakeFetch(status, body);
     const call = invoke("x");
