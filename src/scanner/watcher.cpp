@@ -1,7 +1,160 @@
 #include "scanner/watcher.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "lib/app_state.hpp"
+#include "lib/database.hpp"
+#include "lib/events.hpp"
+#include "lib/settings.hpp"
+#include "scanner/audio_walk.hpp"
+#include "scanner/folder_watcher.hpp"
+#include "scanner/ingest.hpp"
+#include "scanner/path_rules.hpp"
+#include "scanner/scan_job.hpp"
+
+namespace fs = std::filesystem;
+
 namespace orvanta::scanner {
 
-void start_folder_watcher(AppState&) {}
+namespace {
+
+// The first library folder holding the path, when the scan would read there
+// (no hidden folder on the way, the folder's own name not hidden).
+const std::string* scanned_folder_of(const std::vector<std::string>& folders, const std::string& path) {
+  for (const auto& f : folders) {
+    if (!folder_contains(f, path)) continue;
+    auto parts = path_components(f);
+    if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return nullptr;
+    if (hidden_below(f, path)) return nullptr;
+    return &f;
+  }
+  return nullptr;
+}
+
+struct Sorted {
+  std::vector<fs::path> files;
+  std::vector<std::string> gone;
+};
+
+Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std::string>& paths) {
+  Sorted out;
+  for (const auto& p : paths) {
+    const std::string* folder = scanned_folder_of(folders, p);
+    if (!folder) continue;
+    // The library folder itself is followed when it is a link; nothing below is.
+    struct stat st {};
+    bool root = same_folder(*folder, p);
+    int rc = root ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st);
+    if (rc == 0 && S_ISDIR(st.st_mode)) {
+      auto found = collect_audio_files(p);
+      out.files.insert(out.files.end(), found.begin(), found.end());
+    } else if (rc == 0 && S_ISREG(st.st_mode)) {
+      if (is_audio_file(p)) out.files.emplace_back(p);
+    } else {
+      out.gone.push_back(p);
+    }
+  }
+  std::sort(out.files.begin(), out.files.end());
+  out.files.erase(std::unique(out.files.begin(), out.files.end()), out.files.end());
+  return out;
+}
+
+bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone) {
+  bool changed = false;
+  WriteTransaction tx(conn);
+  for (const auto& p : gone) {
+    std::string text = valid_utf8(p);
+    std::string prefix = text + "/";
+    // SQLite's substr counts characters: the prefix length in code points.
+    int64_t chars = 0;
+    for (unsigned char c : prefix) chars += (c & 0xC0) != 0x80;
+    int64_t n = conn.cached(
+                        "UPDATE songs SET missing = 1 WHERE missing = 0\n"
+                        "             AND (path = ?1 OR substr(path, 1, ?3) = ?2)")
+                    .bind_values(text, prefix, chars)
+                    .exec();
+    changed = changed || n > 0;
+  }
+  tx.commit();
+  return changed;
+}
+
+std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::path>& files) {
+  std::vector<ScanItem> items;
+  for (const auto& f : files) {
+    auto st = conn.cached("SELECT id, file_size, file_mtime, missing FROM songs WHERE path = ?1");
+    st.bind_values(path_text(f));
+    if (!st.step()) {
+      items.push_back({f, std::nullopt});
+      continue;
+    }
+    int64_t id = st.get_i64(0), size = st.get_i64(1), mtime = st.get_i64(2);
+    bool missing = st.get_i64(3) != 0;
+    st.reset();
+    auto stamp = file_size_mtime(f);
+    if (missing || !stamp || stamp->first != size || stamp->second != mtime) items.push_back({f, id});
+  }
+  return items;
+}
+
+}  // namespace
+
+void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, const std::atomic<bool>& stopping) {
+  AppState& state = *ctx.state;
+  if (batch.overflow) start_library_scan_again(state);
+  if (batch.paths.empty()) return;
+  // Wait for scan_lock, but give up as soon as this watcher is being dropped, so
+  // a restart never waits for a whole scan.
+  std::unique_lock scan(state.scan_lock, std::defer_lock);
+  while (!scan.try_lock()) {
+    if (stopping.load()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (stopping.load()) return;
+  try {
+    db::Connection conn = open_database(state.db_path.string());
+    ArtworkContext art(state.artwork_dir);
+    Sorted sorted = sort_paths(ctx.folders, batch.paths);
+    bool changed = mark_gone(conn, sorted.gone);
+    std::vector<ScanItem> items = items_to_read(conn, sorted.files);
+    IngestCounters counters;
+    if (!items.empty()) {
+      ensure_scan_indexes(conn);
+      ingest_files(conn, ctx.folders, art, items, counters, nullptr);
+    }
+    if (counters.added + counters.updated > 0 || changed) {
+      run_library_cleanup(conn);
+      emit_quietly(state.events(), "library-changed", nullptr);
+    }
+  } catch (...) {
+    // Dropped without a message: what was committed stays.
+  }
+}
+
+void start_folder_watcher(AppState& state) { start_folder_watcher(state, kWatchDebounce); }
+
+void start_folder_watcher(AppState& state, std::chrono::milliseconds debounce) {
+  std::vector<std::string> folders = read_library_folders(state);
+  bool enabled = is_watch_enabled(state);
+  // Declared first, so it is dropped (its threads waited for) after the field's
+  // lock is released.
+  std::shared_ptr<FolderWatcher> old;
+  auto field = state.watcher.lock();
+  old = std::move(*field);
+  field->reset();
+  if (old) old->stop();
+  if (!enabled || folders.empty()) return;
+  WatchContext ctx{&state, folders};
+  auto fresh = std::make_shared<FolderWatcher>(
+      debounce, [ctx](const WatchBatch& b, const std::atomic<bool>& stopping) { apply_watch_events(ctx, b, stopping); });
+  for (const auto& f : folders) {
+    if (is_directory_followed(f)) fresh->watch(f);
+  }
+  fresh->start();
+  *field = std::move(fresh);
+}
 
 }  // namespace orvanta::scanner

@@ -1,6 +1,11 @@
 #pragma once
 // The folder watcher: inotify on every library folder, debounced batches of
 // changed paths handled under scan_lock.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
 namespace orvanta {
 struct AppState;
 }
@@ -8,9 +13,25 @@ struct AppState;
 namespace orvanta::scanner {
 
 class FolderWatcher;
+struct WatchBatch;
+
+inline constexpr std::chrono::milliseconds kWatchDebounce{2000};
 
 // Starts (or restarts, or stops when watching is off) the watcher over the
-// library folders. Throws AppError when it cannot watch.
+// library folders. Throws AppError when it cannot watch. The old watcher is
+// stopped without holding any lock while its threads end.
 void start_folder_watcher(AppState& state);
+void start_folder_watcher(AppState& state, std::chrono::milliseconds debounce);
+
+// What a watcher's handler knows: the state and the folder list it was started with.
+struct WatchContext {
+  AppState* state = nullptr;
+  std::vector<std::string> folders;
+};
+
+// Handles one batch under scan_lock: vanished paths marked missing, new and
+// changed audio files read, the clean-up batch and library-changed when rows
+// changed. Reports nothing; a lost-events batch starts a library scan.
+void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, const std::atomic<bool>& stopping);
 
 }  // namespace orvanta::scanner

@@ -1,0 +1,109 @@
+#include "scanner/folder_watcher.hpp"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "lib/app_error.hpp"
+
+namespace orvanta::scanner {
+
+FolderWatcher::FolderWatcher(std::chrono::milliseconds debounce, Handler handler)
+    : handler_(std::move(handler)), debouncer_(debounce) {
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) throw AppError::msg(os_error_text(errno));
+}
+
+FolderWatcher::~FolderWatcher() {
+  stop();
+  if (reader_.joinable()) reader_.join();
+  if (delivery_.joinable()) delivery_.join();
+  ::close(wake_fd_);
+}
+
+void FolderWatcher::watch(const std::string& root) { tree_.add_root(root); }
+
+void FolderWatcher::start() {
+  reader_ = std::thread([this] { reader_main(); });
+  try {
+    delivery_ = std::thread([this] { delivery_main(); });
+  } catch (...) {
+    stop();
+    reader_.join();
+    throw;
+  }
+}
+
+void FolderWatcher::stop() {
+  if (stopping_.exchange(true)) return;
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t w = ::write(wake_fd_, &one, sizeof one);
+  std::lock_guard lk(m_);
+  cv_.notify_all();
+}
+
+void FolderWatcher::reader_main() {
+  try {
+    alignas(alignof(inotify_event)) char buf[64 * 1024];
+    while (!stopping_.load()) {
+      pollfd fds[2] = {{tree_.fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+      int r = ::poll(fds, 2, -1);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      if (!(fds[0].revents & POLLIN)) continue;
+      InotifyTree::Changes changes;
+      for (;;) {
+        ssize_t n = ::read(tree_.fd(), buf, sizeof buf);
+        if (n <= 0) break;
+        tree_.process(buf, static_cast<size_t>(n), changes);
+      }
+      if (changes.paths.empty() && !changes.overflow) continue;
+      auto now = Debouncer::Clock::now();
+      std::lock_guard lk(m_);
+      bool was_idle = !debouncer_.next_due().has_value();
+      for (const auto& p : changes.paths) debouncer_.add(p, now);
+      if (changes.overflow) debouncer_.add_overflow(now);
+      if (was_idle) cv_.notify_all();
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "watcher: " << e.what() << std::endl;
+  } catch (...) {
+  }
+}
+
+void FolderWatcher::delivery_main() {
+  try {
+    std::unique_lock lk(m_);
+    while (!stopping_.load()) {
+      auto due_at = debouncer_.next_due();
+      if (!due_at) {
+        cv_.wait(lk);
+        continue;
+      }
+      if (Debouncer::Clock::now() < *due_at) {
+        cv_.wait_until(lk, *due_at);
+        continue;
+      }
+      Debouncer::Due due = debouncer_.take_due(Debouncer::Clock::now());
+      if (due.empty()) continue;
+      lk.unlock();
+      try {
+        handler_(WatchBatch{std::move(due.paths), due.overflow}, stopping_);
+      } catch (...) {
+      }
+      lk.lock();
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "watcher: " << e.what() << std::endl;
+  } catch (...) {
+  }
+}
+
+}  // namespace orvanta::scanner

@@ -1,0 +1,57 @@
+#pragma once
+// The debounced folder watcher: a reader thread drains inotify into the
+// debouncer (and keeps draining while a batch is being handled); a delivery
+// thread hands each due batch to the handler. Dropping it stops both.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scanner/debouncer.hpp"
+#include "scanner/inotify_tree.hpp"
+
+namespace orvanta::scanner {
+
+struct WatchBatch {
+  std::vector<std::string> paths;
+  bool overflow = false;  // the kernel dropped events: what changed is unknown
+};
+
+class FolderWatcher {
+ public:
+  // The handler runs on the delivery thread, one batch at a time; `stopping`
+  // turns true when the watcher is being dropped.
+  using Handler = std::function<void(const WatchBatch&, const std::atomic<bool>& stopping)>;
+
+  FolderWatcher(std::chrono::milliseconds debounce, Handler handler);  // throws AppError(Msg)
+  ~FolderWatcher();
+  FolderWatcher(const FolderWatcher&) = delete;
+  FolderWatcher& operator=(const FolderWatcher&) = delete;
+
+  // Before start(): watches a folder tree. Throws AppError(Msg).
+  void watch(const std::string& root);
+  void start();
+  // Asks both threads to end without waiting for them; from here on no batch
+  // is handed out. The destructor waits.
+  void stop();
+
+ private:
+  void reader_main();
+  void delivery_main();
+
+  InotifyTree tree_;
+  Handler handler_;
+  int wake_fd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex m_;
+  std::condition_variable cv_;
+  Debouncer debouncer_;
+  std::thread reader_, delivery_;
+};
+
+}  // namespace orvanta::scanner

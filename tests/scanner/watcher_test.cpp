@@ -1,0 +1,231 @@
+// The debouncer, the inotify tree's rules, and the folder watcher end to end
+// with a short debounce.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "lib/app_state.hpp"
+#include "scan_test_support.hpp"
+#include "scanner/debouncer.hpp"
+#include "scanner/folder_watcher.hpp"
+#include "scanner/inotify_tree.hpp"
+#include "scanner/watcher.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using namespace orvanta::test;
+using namespace std::chrono_literals;
+using scanner::Debouncer;
+
+namespace {
+
+// Polls until the condition holds or the time runs out.
+template <class F>
+bool eventually(F f, std::chrono::milliseconds limit = 5s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (f()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return f();
+}
+
+std::vector<std::string> drain(scanner::InotifyTree& tree) {
+  scanner::InotifyTree::Changes ch;
+  alignas(alignof(inotify_event)) char buf[65536];
+  for (;;) {
+    ssize_t n = read(tree.fd(), buf, sizeof buf);
+    if (n <= 0) break;
+    tree.process(buf, static_cast<size_t>(n), ch);
+  }
+  std::sort(ch.paths.begin(), ch.paths.end());
+  ch.paths.erase(std::unique(ch.paths.begin(), ch.paths.end()), ch.paths.end());
+  return ch.paths;
+}
+
+}  // namespace
+
+TEST(Debouncer, FoldsBurstsAndDeliversDuePathsTogether) {
+  Debouncer d(2s);
+  auto t0 = Debouncer::Clock::time_point{} + 100s;
+  EXPECT_FALSE(d.next_due());
+  d.add("/a", t0);
+  d.add("/b", t0 + 500ms);
+  d.add("/a", t0 + 1s);  // a burst on /a pushes it back
+  EXPECT_EQ(d.next_due(), t0 + 2500ms);
+  EXPECT_TRUE(d.take_due(t0 + 2400ms).empty());
+  EXPECT_THAT(d.take_due(t0 + 2500ms).paths, ::testing::ElementsAre("/b"));
+  EXPECT_THAT(d.take_due(t0 + 3s).paths, ::testing::ElementsAre("/a"));
+  d.add("/c", t0 + 10s);
+  d.add("/d", t0 + 10s);
+  d.add_overflow(t0 + 10s);
+  auto due = d.take_due(t0 + 12s);
+  EXPECT_THAT(due.paths, ::testing::ElementsAre("/c", "/d"));
+  EXPECT_TRUE(due.overflow);
+  EXPECT_FALSE(d.next_due());
+}
+
+TEST(InotifyTree, FollowsTheScanRules) {
+  TempDir tmp;
+  fs::path lib = tmp / "lib";
+  fs::create_directories(lib / "A" / "deep");
+  fs::create_directories(lib / ".hidden");
+  fs::create_directories(tmp / "outside");
+  fs::create_directory_symlink(tmp / "outside", lib / "link");
+  scanner::InotifyTree tree;
+  tree.add_root(lib.string());
+  EXPECT_EQ(tree.watch_count(), 3u);  // lib, A, A/deep; not .hidden nor the link
+
+  write_file(lib / ".hidden" / "x.mp3", "");
+  write_file(tmp / "outside" / "y.mp3", "");
+  EXPECT_TRUE(drain(tree).empty());
+
+  // A new folder is watched at once; a renamed one keeps its watch under the new name.
+  fs::create_directories(lib / "New" / "Sub");
+  drain(tree);
+  write_file(lib / "New" / "Sub" / "n.mp3", "");
+  EXPECT_THAT(drain(tree), ::testing::Contains((lib / "New" / "Sub" / "n.mp3").string()));
+  fs::rename(lib / "A", lib / "B");
+  EXPECT_THAT(drain(tree), ::testing::ElementsAre((lib / "A").string(), (lib / "B").string()));
+  write_file(lib / "B" / "deep" / "z.mp3", "");
+  EXPECT_THAT(drain(tree), ::testing::ElementsAre((lib / "B" / "deep" / "z.mp3").string()));
+  // Moved in from outside: watched; moved out: forgotten.
+  fs::create_directories(tmp / "incoming" / "d");
+  fs::rename(tmp / "incoming", lib / "incoming");
+  drain(tree);
+  write_file(lib / "incoming" / "d" / "i.mp3", "");
+  EXPECT_THAT(drain(tree), ::testing::ElementsAre((lib / "incoming" / "d" / "i.mp3").string()));
+  size_t before = tree.watch_count();
+  fs::rename(lib / "incoming", tmp / "gone");
+  drain(tree);
+  EXPECT_EQ(tree.watch_count(), before - 2);
+  write_file(tmp / "gone" / "d" / "j.mp3", "");
+  EXPECT_TRUE(drain(tree).empty());
+}
+
+class WatchApp : public ScanApp {
+ public:
+  WatchApp() {
+    lib = dir() / "lib";
+    fs::create_directories(lib);
+    set_folders({lib.string()});
+  }
+  ~WatchApp() {
+    auto field = state().watcher.lock();
+    field->reset();
+  }
+  void start() { scanner::start_folder_watcher(state(), 100ms); }
+  bool watching() { return static_cast<bool>(*state().watcher.lock()); }
+  bool changed_soon(size_t before) {
+    return eventually([&] { return events().count("library-changed") > before; });
+  }
+  fs::path lib;
+};
+
+TEST(FolderWatcher, KeepsTheLibraryCurrent) {
+  WatchApp app;
+  copy_fixture("tone.mp3", app.lib / "Old" / "keep.mp3");
+  app.scan();
+  app.start();
+  ASSERT_TRUE(app.watching());
+
+  // A new album folder: its files are read, hidden ones are not.
+  size_t n = app.events().count("library-changed");
+  fs::create_directories(app.dir() / "stage" / "Album" / ".trash");
+  copy_fixture("tone.ogg", app.dir() / "stage" / "Album" / "1.ogg");
+  copy_fixture("cover.flac", app.dir() / "stage" / "Album" / "2.flac");
+  copy_fixture("tone.mp3", app.dir() / "stage" / "Album" / ".trash" / "3.mp3");
+  fs::rename(app.dir() / "stage" / "Album", app.lib / "Album");
+  ASSERT_TRUE(app.changed_soon(n));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 0"), 3);
+  EXPECT_EQ(app.payloads("scan-progress").size(), 4u);  // only the first scan's
+
+  // A renamed file keeps its row; a deleted folder marks its songs missing.
+  int64_t id = app.count("SELECT id FROM songs WHERE path LIKE '%/1.ogg'");
+  n = app.events().count("library-changed");
+  fs::rename(app.lib / "Album" / "1.ogg", app.lib / "Album" / "one.ogg");
+  ASSERT_TRUE(app.changed_soon(n));
+  EXPECT_EQ(app.count("SELECT id FROM songs WHERE path LIKE '%/one.ogg' AND missing = 0"), id);
+
+  n = app.events().count("library-changed");
+  fs::create_directories(app.lib / "Album 2");
+  copy_fixture("tone.m4a", app.lib / "Album 2" / "x.m4a");
+  ASSERT_TRUE(app.changed_soon(n));
+  n = app.events().count("library-changed");
+  fs::remove_all(app.lib / "Album");
+  ASSERT_TRUE(app.changed_soon(n));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 1"), 2);
+  EXPECT_EQ(app.count("SELECT missing FROM songs WHERE path LIKE '%/Album 2/x.m4a'"), 0);
+}
+
+TEST(FolderWatcher, QuietChangesMakeNoEvent) {
+  WatchApp app;
+  copy_fixture("tone.mp3", app.lib / "a.mp3");
+  app.scan();
+  app.start();
+  size_t n = app.events().count("library-changed");
+  write_file(app.lib / "notes.txt", "x");
+  fs::last_write_time(app.lib / "a.mp3", fs::last_write_time(app.lib / "a.mp3"));  // same second
+  write_file(app.dir() / "elsewhere.mp3", "");
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(app.events().count("library-changed"), n);
+}
+
+TEST(FolderWatcher, StartRules) {
+  WatchApp app;
+  app.set_folders({(app.dir() / "missing").string(), app.lib.string()});
+  app.start();
+  EXPECT_TRUE(app.watching());
+  {
+    auto conn = app.state().db.lock();
+    set_setting(*conn, "watch_enabled", "False");
+  }
+  app.start();
+  EXPECT_TRUE(app.watching());  // only exactly "false" turns it off
+  {
+    auto conn = app.state().db.lock();
+    set_setting(*conn, "watch_enabled", "false");
+  }
+  app.start();
+  EXPECT_FALSE(app.watching());
+  {
+    auto conn = app.state().db.lock();
+    set_setting(*conn, "watch_enabled", "true");
+  }
+  app.set_folders({});
+  app.start();
+  EXPECT_FALSE(app.watching());
+}
+
+TEST(FolderWatcher, BatchWaitsForTheScanAndRestartDoesNotWaitForEither) {
+  WatchApp app;
+  app.start();
+  std::unique_lock hold(app.state().scan_lock);  // as a running scan would
+  copy_fixture("tone.mp3", app.lib / "a.mp3");
+  std::this_thread::sleep_for(300ms);  // the batch is due and waits for scan_lock
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 0);
+  hold.unlock();
+  ASSERT_TRUE(app.changed_soon(0));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 1);
+
+  hold.lock();
+  copy_fixture("tone.ogg", app.lib / "b.ogg");
+  std::this_thread::sleep_for(300ms);
+  auto t0 = std::chrono::steady_clock::now();
+  app.start();  // the old watcher's handler is waiting for scan_lock, which we hold
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  hold.unlock();
+}
+
+TEST(FolderWatcher, LostEventsStartAScan) {
+  WatchApp app;
+  copy_fixture("tone.mp3", app.lib / "a.mp3");
+  scanner::WatchContext ctx{&app.state(), {app.lib.string()}};
+  std::atomic<bool> stopping{false};
+  scanner::apply_watch_events(ctx, scanner::WatchBatch{{}, true}, stopping);
+  app.wait();
+  EXPECT_EQ(app.last("scan-finished"), summary(1, 0, 0, 0, 1));
+}
