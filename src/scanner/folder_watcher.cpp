@@ -13,7 +13,9 @@
 namespace orvanta::scanner {
 
 FolderWatcher::FolderWatcher(std::chrono::milliseconds debounce, Handler handler)
-    : handler_(std::move(handler)), debouncer_(debounce) {
+    : handler_(std::move(handler)),
+      grace_(std::min<Debouncer::Clock::duration>(debounce / 10, std::chrono::milliseconds(200))),
+      debouncer_(debounce) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) throw AppError::msg(os_error_text(errno));
 }
@@ -87,8 +89,10 @@ void FolderWatcher::delivery_main() {
         cv_.wait(lk);
         continue;
       }
-      if (Debouncer::Clock::now() < *due_at) {
-        cv_.wait_until(lk, *due_at);
+      // A little past the first due path, so the paths of one burst that came
+      // a moment apart go out together.
+      if (Debouncer::Clock::now() < *due_at + grace_) {
+        cv_.wait_until(lk, *due_at + grace_);
         continue;
       }
       Debouncer::Due due = debouncer_.take_due(Debouncer::Clock::now());

@@ -46,6 +46,7 @@ class FolderWatcher {
 
   InotifyTree tree_;
   Handler handler_;
+  Debouncer::Clock::duration grace_;
   int wake_fd_ = -1;
   std::atomic<bool> stopping_{false};
   std::mutex m_;

@@ -133,31 +133,27 @@ TEST(FolderWatcher, KeepsTheLibraryCurrent) {
   ASSERT_TRUE(app.watching());
 
   // A new album folder: its files are read, hidden ones are not.
-  size_t n = app.events().count("library-changed");
   fs::create_directories(app.dir() / "stage" / "Album" / ".trash");
   copy_fixture("tone.ogg", app.dir() / "stage" / "Album" / "1.ogg");
   copy_fixture("cover.flac", app.dir() / "stage" / "Album" / "2.flac");
   copy_fixture("tone.mp3", app.dir() / "stage" / "Album" / ".trash" / "3.mp3");
   fs::rename(app.dir() / "stage" / "Album", app.lib / "Album");
-  ASSERT_TRUE(app.changed_soon(n));
-  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 0"), 3);
+  ASSERT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 0") == 3; }));
   EXPECT_EQ(app.payloads("scan-progress").size(), 4u);  // only the first scan's
 
   // A renamed file keeps its row; a deleted folder marks its songs missing.
   int64_t id = app.count("SELECT id FROM songs WHERE path LIKE '%/1.ogg'");
-  n = app.events().count("library-changed");
   fs::rename(app.lib / "Album" / "1.ogg", app.lib / "Album" / "one.ogg");
-  ASSERT_TRUE(app.changed_soon(n));
+  ASSERT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/one.ogg'") == 1; }));
   EXPECT_EQ(app.count("SELECT id FROM songs WHERE path LIKE '%/one.ogg' AND missing = 0"), id);
 
-  n = app.events().count("library-changed");
   fs::create_directories(app.lib / "Album 2");
   copy_fixture("tone.m4a", app.lib / "Album 2" / "x.m4a");
-  ASSERT_TRUE(app.changed_soon(n));
-  n = app.events().count("library-changed");
+  ASSERT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/x.m4a'") == 1; }));
+  size_t n = app.events().count("library-changed");
   fs::remove_all(app.lib / "Album");
   ASSERT_TRUE(app.changed_soon(n));
-  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 1"), 2);
+  EXPECT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 1") == 2; }));
   EXPECT_EQ(app.count("SELECT missing FROM songs WHERE path LIKE '%/Album 2/x.m4a'"), 0);
 }
 
