@@ -38,23 +38,59 @@ struct Play {
 
 // The plays of the period. Counted per song and per day first and joined to the
 // library afterwards, so no statement has to join or sort a million rows.
-std::vector<Play> read_plays(db::Connection& conn, int64_t since) {
-  // For all time the time index only leads the planner into a walk through the
-  // whole index: the unary + makes it read the table straight through.
-  auto st = conn.prepare(since > 0 ? "SELECT song_id, played_at FROM play_history WHERE played_at >= ?1"
-                                   : "SELECT song_id, played_at FROM play_history WHERE +played_at >= ?1");
+std::vector<Play> read_plays(db::Connection& conn, int64_t since, bool recent_only) {
+  // The time index pays for a month of plays; for a year or more, its walk through
+  // the table costs several times one straight pass, which the unary + asks for.
+  auto st = conn.prepare(recent_only ? "SELECT song_id, played_at FROM play_history WHERE played_at >= ?1"
+                                     : "SELECT song_id, played_at FROM play_history WHERE +played_at >= ?1");
   st.bind_values(since);
   std::vector<Play> plays;
   while (st.step()) plays.push_back({st.get_i64(0), st.get_i64(1)});
   return plays;
 }
 
-std::unordered_map<int64_t, SongInfo> read_songs(db::Connection& conn) {
-  std::unordered_map<int64_t, SongInfo> songs;
-  auto st = conn.prepare("SELECT id, duration, missing, album_id FROM songs");
-  while (st.step()) songs.emplace(st.get_i64(0), SongInfo{st.get_f64(1), st.get_i64(2) != 0, st.opt_i64(3)});
-  return songs;
-}
+// Songs by id: a plain vector when the ids are dense (as row ids are), else a hash map.
+class SongTable {
+ public:
+  explicit SongTable(db::Connection& conn) {
+    std::vector<std::pair<int64_t, SongInfo>> rows;
+    auto st = conn.prepare("SELECT id, duration, missing, album_id FROM songs");
+    int64_t max_id = 0;
+    bool non_negative = true;
+    while (st.step()) {
+      rows.emplace_back(st.get_i64(0), SongInfo{st.get_f64(1), st.get_i64(2) != 0, st.opt_i64(3)});
+      max_id = std::max(max_id, rows.back().first);
+      non_negative = non_negative && rows.back().first >= 0;
+    }
+    dense_ = non_negative && max_id <= static_cast<int64_t>(rows.size()) * 4 + 1024;
+    if (dense_) {
+      slots_.resize(static_cast<size_t>(max_id) + 1, -1);
+      for (size_t i = 0; i < rows.size(); ++i) slots_[static_cast<size_t>(rows[i].first)] = static_cast<int64_t>(i);
+    } else {
+      for (size_t i = 0; i < rows.size(); ++i) sparse_.emplace(rows[i].first, static_cast<int64_t>(i));
+    }
+    for (auto& [id, info] : rows) {
+      ids_.push_back(id);
+      info_.push_back(info);
+    }
+  }
+  // The song's index in this table, or -1.
+  int64_t index(int64_t id) const {
+    if (dense_) return id >= 0 && id < static_cast<int64_t>(slots_.size()) ? slots_[static_cast<size_t>(id)] : -1;
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? -1 : it->second;
+  }
+  size_t size() const { return info_.size(); }
+  int64_t id(size_t i) const { return ids_[i]; }
+  const SongInfo& info(size_t i) const { return info_[i]; }
+
+ private:
+  bool dense_ = false;
+  std::vector<int64_t> slots_;
+  std::unordered_map<int64_t, int64_t> sparse_;
+  std::vector<int64_t> ids_;
+  std::vector<SongInfo> info_;
+};
 
 std::unordered_map<int64_t, AlbumInfo> read_albums(db::Connection& conn) {
   std::unordered_map<int64_t, AlbumInfo> albums;
@@ -90,20 +126,19 @@ void fill_names(db::Connection& conn, const char* sql, std::vector<TopItem>& ite
 }
 
 // Plays per linked person (artist or composer) from (song, person) link rows.
-std::vector<TopItem> top_people(db::Connection& conn, const std::string& links_sql, const char* name_sql,
-                                const std::unordered_map<int64_t, SongTally>& per_song,
-                                const std::unordered_map<int64_t, SongInfo>& songs,
+std::vector<TopItem> top_people(db::Connection& conn, const char* links_sql, const char* name_sql,
+                                const std::vector<SongTally>& per_song, const SongTable& songs,
                                 const std::unordered_map<int64_t, AlbumInfo>& albums) {
   std::unordered_map<int64_t, TopItem> people;
   auto st = conn.prepare(links_sql);
   while (st.step()) {
-    auto played = per_song.find(st.get_i64(0));
-    if (played == per_song.end()) continue;
+    int64_t index = songs.index(st.get_i64(0));
+    if (index < 0 || per_song[static_cast<size_t>(index)].plays == 0) continue;
     int64_t person = st.get_i64(1);
     TopItem& item = people[person];
     item.id = person;
-    item.plays += played->second.plays;
-    const SongInfo& song = songs.at(played->first);
+    item.plays += per_song[static_cast<size_t>(index)].plays;
+    const SongInfo& song = songs.info(static_cast<size_t>(index));
     if (song.album_id) {
       auto al = albums.find(*song.album_id);
       if (al != albums.end()) keep_max(item.artwork_path, al->second.artwork);
@@ -145,38 +180,47 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
   const bool by_day = period == "month";
   out.bucket = by_day ? "day" : "month";
 
-  std::vector<Play> plays = read_plays(conn, since);
-  const auto songs = read_songs(conn);
+  std::vector<Play> plays = read_plays(conn, since, period == "month");
+  const SongTable songs(conn);
   // A play counts only while its song has a row (the history cascades with it anyway).
-  std::erase_if(plays, [&](const Play& p) { return !songs.contains(p.song); });
-
   std::vector<int64_t> times;
   times.reserve(plays.size());
-  for (const Play& p : plays) times.push_back(p.at);
+  size_t kept = 0;
+  for (const Play& p : plays) {
+    int64_t index = songs.index(p.song);
+    if (index < 0) continue;
+    plays[kept++] = {index, p.at};  // from here on, the song's index in the table
+    times.push_back(p.at);
+  }
+  plays.resize(kept);
   const LocalClock clock(conn, times);
   times = {};
 
-  std::unordered_map<int64_t, SongTally> per_song;
+  std::vector<SongTally> per_song(songs.size());
   std::unordered_map<int64_t, DayTally> per_day;
   int64_t first_play = now;
   bool any = false;
+  int64_t last_day = 0;
+  DayTally* day_tally = nullptr;
   for (const Play& p : plays) {
-    const SongInfo& song = songs.at(p.song);
-    SongTally& t = per_song[p.song];
-    ++t.plays;
+    const double duration = songs.info(static_cast<size_t>(p.song)).duration;
+    SongTally& t = per_song[static_cast<size_t>(p.song)];
+    if (t.plays++ == 0) ++out.songs;
     t.last = std::max(t.last, p.at);
     const LocalParts parts = clock.parts(p.at);
-    DayTally& d = per_day[parts.day];
-    ++d.plays;
-    d.seconds += song.duration;
+    if (!day_tally || parts.day != last_day) {
+      day_tally = &per_day[parts.day];
+      last_day = parts.day;
+    }
+    ++day_tally->plays;
+    day_tally->seconds += duration;
     if (parts.weekday >= 0 && parts.weekday < 7 && parts.hour >= 0 && parts.hour < 24)
       ++out.heatmap[parts.weekday][parts.hour];
-    out.seconds += song.duration;
+    out.seconds += duration;
     first_play = any ? std::min(first_play, p.at) : p.at;
     any = true;
   }
   out.plays = static_cast<int64_t>(plays.size());
-  out.songs = static_cast<int64_t>(per_song.size());
   out.active_days = static_cast<int64_t>(per_day.size());
 
   // Timeline: every bucket label of the calendar, with the plays that fell in it.
@@ -204,8 +248,8 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
       SongTally t;
     };
     std::vector<Ranked> ranked;
-    for (const auto& [id, t] : per_song)
-      if (!songs.at(id).missing) ranked.push_back({id, t});
+    for (size_t i = 0; i < per_song.size(); ++i)
+      if (per_song[i].plays > 0 && !songs.info(i).missing) ranked.push_back({songs.id(i), per_song[i]});
     auto better = [](const Ranked& a, const Ranked& b) {
       if (a.t.plays != b.t.plays) return a.t.plays > b.t.plays;
       if (a.t.last != b.t.last) return a.t.last > b.t.last;
@@ -229,9 +273,10 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
                                  "SELECT name FROM composers WHERE id = ?1", per_song, songs, albums);
   {
     std::unordered_map<int64_t, TopItem> per_album;
-    for (const auto& [id, t] : per_song) {
-      const SongInfo& song = songs.at(id);
-      if (!song.album_id) continue;
+    for (size_t i = 0; i < per_song.size(); ++i) {
+      const SongTally& t = per_song[i];
+      const SongInfo& song = songs.info(i);
+      if (t.plays == 0 || !song.album_id) continue;
       auto al = albums.find(*song.album_id);
       if (al == albums.end()) continue;
       TopItem& item = per_album[*song.album_id];
@@ -244,10 +289,12 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
   }
 
   // Forgotten: well-liked present songs not played for a year, whatever the period.
+  // The unary + keeps the planner off the missing and last-played indexes, which
+  // would turn one pass over the songs into a walk through index and table.
   {
     auto st = conn.prepare(
         "SELECT id FROM songs WHERE +missing = 0 AND (favorite = 1 OR rating >= 4)\n"
-        "             AND (last_played IS NULL OR last_played < ?1) ORDER BY play_count DESC, rating DESC LIMIT 20");
+        "             AND (+last_played IS NULL OR +last_played < ?1) ORDER BY play_count DESC, rating DESC LIMIT 20");
     st.bind_values(now - 31536000);
     std::vector<int64_t> ids;
     while (st.step()) ids.push_back(st.get_i64(0));

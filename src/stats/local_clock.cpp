@@ -55,7 +55,10 @@ LocalParts parts_of_local_seconds(int64_t local) {
 LocalClock::LocalClock(db::Connection& conn, const std::vector<int64_t>& times) : conn_(conn) {
   std::vector<int64_t> hours;
   hours.reserve(times.size());
-  for (int64_t t : times) hours.push_back(floor_div(t, 3600));
+  for (int64_t t : times) {
+    int64_t h = floor_div(t, 3600);
+    if (hours.empty() || hours.back() != h) hours.push_back(h);
+  }
   std::sort(hours.begin(), hours.end());
   hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
   if (hours.empty()) return;
@@ -74,8 +77,15 @@ LocalClock::LocalClock(db::Connection& conn, const std::vector<int64_t>& times) 
 }
 
 int64_t LocalClock::offset(int64_t t) const {
-  auto it = steady_.find(floor_div(t, 3600));
-  if (it != steady_.end()) return it->second;
+  const int64_t hour = floor_div(t, 3600);
+  if (hour == last_hour_ && has_last_) return last_offset_;
+  auto it = steady_.find(hour);
+  if (it != steady_.end()) {
+    has_last_ = true;
+    last_hour_ = hour;
+    last_offset_ = it->second;
+    return it->second;
+  }
   auto st = conn_.prepare("SELECT strftime('%s', ?1, 'unixepoch', 'localtime') - ?1");
   st.bind_values(t);
   st.step();

@@ -35,6 +35,9 @@ class LocalClock {
   db::Connection& conn_;
   // Hour -> offset when one offset holds for the whole hour.
   std::unordered_map<int64_t, int64_t> steady_;
+  // The hour looked up last: times usually come in order.
+  mutable bool has_last_ = false;
+  mutable int64_t last_hour_ = 0, last_offset_ = 0;
 };
 
 }  // namespace orvanta::stats

@@ -1,0 +1,195 @@
+// Times what the user keeps on a synthetic library of 100,000 songs: listening
+// statistics over 1,000,000 plays spread over three years, playlists of 500
+// entries, the seeded smart playlists, and moving an entry in a 10,000-entry list.
+// Usage: userdata_bench [--db PATH] [--runs N]
+//   --db PATH   keep the built library at PATH and reuse it on the next run
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "lib/app_state.hpp"
+#include "lib/commands.hpp"
+#include "lib/database.hpp"
+#include "lib/events.hpp"
+#include "lib/platform.hpp"
+#include "lib/settings.hpp"
+#include "shell/file_scope.hpp"
+#include "synthetic_library.hpp"
+
+using namespace orvanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NullEvents : public EventSink {
+ public:
+  void emit_all(const std::string&, const Json&) override {}
+  void emit_to(const std::string&, const std::string&, const Json&) override {}
+};
+
+class NullPlatform : public Platform {
+ public:
+  void show_main_window() override {}
+  void toggle_mini_window() override {}
+  void build_tray(std::function<void(const std::string&)>) override {}
+  void set_tray_state(const std::string&, const std::string&, const std::string&) override {}
+  Json dialog_open(const Json&) override { return nullptr; }
+  Json dialog_save(const Json&) override { return nullptr; }
+  Json dialog_message(const Json&) override { return nullptr; }
+  void reveal_in_file_manager(const std::string&) override {}
+  void open_uri(const std::string&) override {}
+  void copy_files_to_clipboard(const std::vector<std::string>&) override {}
+  void quit() override {}
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct Stats {
+  double p50 = 0, p99 = 0;
+};
+
+template <class F>
+Stats time_runs(int runs, F&& f) {
+  std::vector<double> ms;
+  f();  // warm-up
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = Clock::now();
+    f();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+  return {at(0.5), at(0.99)};
+}
+
+constexpr int kPlays = 1'000'000;
+constexpr int64_t kThreeYears = 3 * 31'536'000;
+
+// The history, the playlists and the long playlist, added to a fresh library.
+void add_user_data(db::Connection& conn) {
+  std::vector<int64_t> songs;
+  {
+    auto st = conn.prepare("SELECT id FROM songs ORDER BY id");
+    while (st.step()) songs.push_back(st.get_i64(0));
+  }
+  std::mt19937_64 rng(7);
+  // Plays lean toward a popular fifth of the library, in time order as they are recorded.
+  const int64_t now = db::now_seconds();
+  std::vector<int64_t> times(kPlays);
+  for (int64_t& t : times) t = now - static_cast<int64_t>(rng() % kThreeYears);
+  std::sort(times.begin(), times.end());
+  conn.exec("BEGIN");
+  {
+    auto ins = conn.prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)");
+    for (int64_t t : times) {
+      size_t pick = rng() % 5 == 0 ? rng() % songs.size() : rng() % (songs.size() / 5);
+      ins.reset();
+      ins.bind_values(songs[pick], t).exec();
+    }
+  }
+  conn.exec(
+      "UPDATE songs SET play_count = (SELECT COUNT(*) FROM play_history h WHERE h.song_id = songs.id),"
+      " last_played = (SELECT MAX(played_at) FROM play_history h WHERE h.song_id = songs.id)");
+  {
+    auto pl = conn.prepare("INSERT INTO playlists (name, kind, meta, created_at) VALUES (?1, ?2, ?3, ?4)");
+    auto entry = conn.prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
+    for (int p = 0; p <= 200; ++p) {
+      const bool long_one = p == 200;
+      const bool mixtape = !long_one && p % 4 == 0;
+      pl.reset();
+      pl.bind_values(long_one ? std::string("Long list") : "List " + std::to_string(p), mixtape ? "mixtape" : "normal",
+                     mixtape ? std::optional<std::string>(R"({"tape":90})") : std::nullopt, now)
+          .exec();
+      int64_t id = conn.last_insert_rowid();
+      const int n = long_one ? 10000 : 500;
+      for (int i = 0; i < n; ++i) {
+        entry.reset();
+        entry.bind_values(id, songs[rng() % songs.size()], int64_t{i}, mixtape && i >= n / 2 ? "B" : "A").exec();
+      }
+    }
+  }
+  conn.exec("COMMIT");
+}
+
+int64_t single(db::Connection& conn, const std::string& sql) {
+  auto st = conn.prepare(sql);
+  st.step();
+  return st.get_i64(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string keep;
+  int runs = 15;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--db" && i + 1 < argc) keep = argv[++i];
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+  }
+  fs::path dir = fs::temp_directory_path() / ("orvanta-userdata-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "artwork");
+  fs::path db_path = keep.empty() ? dir / "library.db" : fs::path(keep);
+  bool reuse = !keep.empty() && fs::exists(db_path);
+
+  db::Connection conn = open_database(db_path.string());
+  migrate_database(conn);
+  if (reuse) {
+    std::printf("reusing %s\n", db_path.c_str());
+  } else {
+    auto t0 = Clock::now();
+    bench::build_synthetic_library(conn);
+    add_user_data(conn);
+    std::printf("built 100,000 songs, 1,000,000 plays and 201 playlists in %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  const int64_t list_500 = single(conn, "SELECT id FROM playlists WHERE name = 'List 1'");
+  const int64_t mixtape_500 = single(conn, "SELECT id FROM playlists WHERE name = 'List 0'");
+  const int64_t list_10000 = single(conn, "SELECT id FROM playlists WHERE name = 'Long list'");
+  std::vector<std::pair<std::string, int64_t>> smart;
+  {
+    auto st = conn.prepare("SELECT name, id FROM playlists WHERE kind = 'smart' ORDER BY id");
+    while (st.step()) smart.emplace_back(st.get_text(0), st.get_i64(1));
+  }
+
+  NullEvents events;
+  NullPlatform platform;
+  shell::FileScope scope;
+  AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
+
+  std::printf("%-44s %9s %9s\n", "command", "p50 ms", "p99 ms");
+  auto run = [&](const std::string& label, const std::string& name, const Json& args) {
+    const commands::CommandDef* def = commands::registry().find(name);
+    bool failed = false;
+    std::string error;
+    Stats s = time_runs(runs, [&] {
+      commands::Call c{name, &args, "main", &state};
+      auto out = commands::run_command(*def, c);
+      if (!out.ok) {
+        failed = true;
+        error = out.value.dump();
+      }
+    });
+    if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
+    else std::printf("%-44s %9.2f %9.2f\n", label.c_str(), s.p50, s.p99);
+  };
+
+  for (const char* period : {"month", "year", "all"}) run(std::string("listening_stats ") + period, "listening_stats", {{"period", period}});
+  run("playlist (500 entries)", "playlist", {{"id", list_500}});
+  run("playlist (mixtape, 500 entries)", "playlist", {{"id", mixtape_500}});
+  for (const auto& [name, id] : smart) run("playlist (smart: " + name + ")", "playlist", {{"id", id}});
+  run("playlists (201 lists + smart)", "playlists", Json::object());
+  run("playlist_move 0 -> 9999 in 10,000", "playlist_move",
+      {{"playlistId", list_10000}, {"from", uint64_t{0}}, {"to", uint64_t{9999}}});
+  run("playlist_move 5000 -> 4000 in 10,000", "playlist_move",
+      {{"playlistId", list_10000}, {"from", uint64_t{5000}}, {"to", uint64_t{4000}}});
+  run("playlist (10,000 entries)", "playlist", {{"id", list_10000}});
+
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return 0;
+}
