@@ -9,6 +9,7 @@
 #include "library/playlists.hpp"
 #include "stats/stats_commands.hpp"
 #include "loudness/loudness_commands.hpp"
+#include "scanner/folder_commands.hpp"
 #include "tags/tags_commands.hpp"
 
 namespace orvanta::commands {
@@ -24,6 +25,7 @@ void register_all_commands(Registry& r) {
   stats::register_stats_commands(r);
   tags::register_tags_commands(r);
   loudness::register_loudness_commands(r);
+  scanner::register_scanner_commands(r);
 }
 
 }  // namespace orvanta::commands
