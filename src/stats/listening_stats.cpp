@@ -14,6 +14,10 @@ struct SongInfo {
   double duration = 0;
   bool missing = false;
   std::optional<int64_t> album_id;
+  bool well_liked = false;  // a favourite, or rated 4 or more
+  int64_t play_count = 0;
+  int64_t rating = 0;
+  std::optional<int64_t> last_played;
 };
 
 struct AlbumInfo {
@@ -54,11 +58,13 @@ class SongTable {
  public:
   explicit SongTable(db::Connection& conn) {
     std::vector<std::pair<int64_t, SongInfo>> rows;
-    auto st = conn.prepare("SELECT id, duration, missing, album_id FROM songs");
+    auto st = conn.prepare(
+        "SELECT id, duration, missing, album_id, favorite = 1 OR rating >= 4, play_count, rating, last_played FROM songs");
     int64_t max_id = 0;
     bool non_negative = true;
     while (st.step()) {
-      rows.emplace_back(st.get_i64(0), SongInfo{st.get_f64(1), st.get_i64(2) != 0, st.opt_i64(3)});
+      rows.emplace_back(st.get_i64(0), SongInfo{st.get_f64(1), st.get_i64(2) != 0, st.opt_i64(3), st.get_i64(4) != 0,
+                                                st.get_i64(5), st.get_i64(6), st.opt_i64(7)});
       max_id = std::max(max_id, rows.back().first);
       non_negative = non_negative && rows.back().first >= 0;
     }
@@ -288,16 +294,25 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
     out.top_albums = top_ten(per_album);
   }
 
-  // Forgotten: well-liked present songs not played for a year, whatever the period.
-  // The unary + keeps the planner off the missing and last-played indexes, which
-  // would turn one pass over the songs into a walk through index and table.
+  // Forgotten: well-liked present songs not played for a year, whatever the period;
+  // the most played first, then the best rated, then in row order.
   {
-    auto st = conn.prepare(
-        "SELECT id FROM songs WHERE +missing = 0 AND (favorite = 1 OR rating >= 4)\n"
-        "             AND (+last_played IS NULL OR +last_played < ?1) ORDER BY play_count DESC, rating DESC LIMIT 20");
-    st.bind_values(now - 31536000);
+    const int64_t cutoff = now - 31536000;
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < songs.size(); ++i) {
+      const SongInfo& s = songs.info(i);
+      if (!s.missing && s.well_liked && (!s.last_played || *s.last_played < cutoff)) candidates.push_back(i);
+    }
+    auto better = [&](size_t a, size_t b) {
+      const SongInfo &x = songs.info(a), &y = songs.info(b);
+      if (x.play_count != y.play_count) return x.play_count > y.play_count;
+      if (x.rating != y.rating) return x.rating > y.rating;
+      return songs.id(a) < songs.id(b);
+    };
+    size_t n = std::min<size_t>(20, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(n), candidates.end(), better);
     std::vector<int64_t> ids;
-    while (st.step()) ids.push_back(st.get_i64(0));
+    for (size_t i = 0; i < n; ++i) ids.push_back(songs.id(candidates[i]));
     out.forgotten = library::songs_by_ids(conn, ids);
   }
   return out;
