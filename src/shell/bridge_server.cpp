@@ -1,0 +1,604 @@
+#include "shell/bridge_server.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <thread>
+#include <unordered_map>
+
+#include "lib/app.hpp"
+#include "lib/app_error.hpp"
+#include "shell/asset_lookup.hpp"
+#include "shell/bridge_access.hpp"
+#include "shell/byte_range.hpp"
+#include "shell/event_hub.hpp"
+#include "shell/file_scope.hpp"
+#include "shell/port_memory.hpp"
+#include "shell/url_text.hpp"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+namespace fs = std::filesystem;
+
+namespace orvanta::shell {
+
+namespace {
+
+constexpr uint64_t kBodyLimit = 512ull << 20;      // save_png sends pictures as JSON arrays of numbers
+constexpr uint32_t kHeaderLimit = 64 * 1024;       // /asset targets hold whole encoded paths
+constexpr int kIdleTimeoutMs = 120'000;            // an idle keep-alive connection is closed after this
+constexpr size_t kFileChunk = 256 * 1024;          // files are streamed in pieces of this size
+constexpr size_t kMaxQueuedFrames = 8192;          // a page that stops reading events is dropped
+constexpr uint64_t kMaxClientMessage = 1 << 20;    // the page sends nothing we read on /events
+
+using Request = http::request<http::string_body>;
+using Parser = http::request_parser<http::string_body>;
+
+// The socket of one connection with the I/O context it belongs to (the context
+// outlives the socket: members are destroyed in reverse order).
+struct Link {
+  asio::io_context ioc{1};
+  tcp::socket socket{ioc};
+};
+
+// Waits until the socket has something to read; false after the idle time-out.
+// (Blocking Asio reads ignore SO_RCVTIMEO, hence poll on the native handle.)
+bool wait_readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    int r = ::poll(&p, 1, kIdleTimeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+// One /events connection: frames from the event hub are queued and written in
+// order; what the page sends is read and dropped. Runs on its connection's thread.
+class EventSession : public std::enable_shared_from_this<EventSession> {
+ public:
+  explicit EventSession(tcp::socket&& socket) : ws_(std::move(socket)) { ws_.read_message_max(kMaxClientMessage); }
+
+  websocket::stream<tcp::socket>& stream() { return ws_; }
+
+  // Called by the event hub from any thread.
+  void enqueue(const std::string& frame) {
+    std::weak_ptr<EventSession> weak = weak_from_this();
+    if (pending_.fetch_add(1) >= kMaxQueuedFrames) {
+      asio::post(ws_.get_executor(), [weak] {
+        if (auto self = weak.lock()) self->close();
+      });
+      return;
+    }
+    asio::post(ws_.get_executor(), [weak, f = std::make_shared<const std::string>(frame)] {
+      if (auto self = weak.lock()) {
+        self->queue_.push_back(f);
+        self->write_next();
+      }
+    });
+  }
+
+  void start_reading() {
+    ws_.async_read(in_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) {
+        self->close();
+        return;
+      }
+      self->in_.consume(self->in_.size());
+      self->start_reading();
+    });
+  }
+
+ private:
+  void write_next() {
+    if (writing_ || closed_ || queue_.empty()) return;
+    writing_ = true;
+    ws_.text(true);
+    ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->writing_ = false;
+      self->queue_.pop_front();
+      self->pending_.fetch_sub(1);
+      if (ec) {
+        self->close();
+        return;
+      }
+      self->write_next();
+    });
+  }
+
+  // Shuts the socket down so every pending operation ends; the descriptor itself
+  // is closed when the connection's thread finishes.
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).shutdown(tcp::socket::shutdown_both, ec);
+  }
+
+  websocket::stream<tcp::socket> ws_;
+  beast::flat_buffer in_;
+  std::deque<std::shared_ptr<const std::string>> queue_;
+  std::atomic<size_t> pending_{0};
+  bool writing_ = false;
+  bool closed_ = false;
+};
+
+// What every connection reads of the server.
+struct Core {
+  Core(App& app, EventHub& hub, FileScope& scope) : app(app), hub(hub), scope(scope), key(make_bridge_key()) {}
+  App& app;
+  EventHub& hub;
+  FileScope& scope;
+  const std::string key;
+  uint16_t port = 0;
+  std::atomic<bool> stopping{false};
+};
+
+}  // namespace
+
+struct BridgeServer::Impl : Core {
+  Impl(App& app, EventHub& hub, FileScope& scope, BridgeOptions options)
+      : Core(app, hub, scope), options(std::move(options)) {}
+
+  BridgeOptions options;
+  asio::io_context accept_ioc{1};
+  std::optional<tcp::acceptor> acceptor;
+  std::thread accept_thread;
+  bool running = false;
+
+  // Open connections: their native handles, so stop() can end them.
+  std::mutex conn_m;
+  std::condition_variable conn_cv;
+  std::unordered_map<uint64_t, int> open_fds;
+  uint64_t next_conn = 1;
+  size_t active = 0;
+
+  bool try_listen(uint16_t p, beast::error_code& ec);
+  void accept_loop();
+  void spawn(std::unique_ptr<Link> link);
+};
+
+namespace {
+
+// One HTTP connection, served request after request on its own thread.
+class Connection {
+ public:
+  // `hold` keeps an upgraded connection's session (and with it the socket) alive
+  // until the server has forgotten the connection.
+  Connection(Core& server, Link& link, std::shared_ptr<void>& hold) : s_(server), link_(link), hold_(hold) {}
+
+  void run() {
+    while (!s_.stopping) {
+      if (buffer_.size() == 0 && !wait_readable(link_.socket.native_handle())) return;
+      Parser parser;
+      parser.header_limit(kHeaderLimit);
+      parser.body_limit(kBodyLimit);
+      beast::error_code ec;
+      http::read_header(link_.socket, buffer_, parser, ec);
+      if (ec) {
+        if (ec == http::error::header_limit) reply_plain(11, false, http::status::request_header_fields_too_large, "");
+        else if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != asio::error::connection_reset)
+          reply_plain(11, false, http::status::bad_request, "");
+        return;
+      }
+      if (!handle(parser)) return;
+    }
+  }
+
+ private:
+  // Serves one request; false when the connection is to be closed.
+  bool handle(Parser& parser) {
+    Request& req = parser.get();
+    version_ = req.version();
+    // A body nobody reads would be taken for the next request: such a connection closes.
+    keep_alive_ = req.keep_alive();
+    bool body_unread = !parser.is_done();
+
+    // Host and Origin first, before anything is read or run.
+    if (!addressed_to_us(req)) return reply(http::status::forbidden, "forbidden", body_unread);
+
+    auto [raw_path, query] = split_target(std::string_view(req.target().data(), req.target().size()));
+    Route route = route_of(raw_path);
+    if (route != Route::Page && route != Route::Launch && !has_key(req))
+      return reply(http::status::unauthorized, "the bridge key is missing or wrong", body_unread);
+
+    switch (route) {
+      case Route::Launch:
+        if (req.method() != http::verb::get && req.method() != http::verb::head) return not_allowed(body_unread);
+        return launch(query, body_unread);
+      case Route::Invoke:
+        if (req.method() != http::verb::post) return not_allowed(body_unread);
+        return invoke(parser, raw_path.substr(std::string_view("/invoke/").size()));
+      case Route::Events:
+        if (req.method() != http::verb::get || !websocket::is_upgrade(req))
+          return reply(http::status::upgrade_required, "expected a WebSocket upgrade", body_unread);
+        events(req, query);
+        return false;
+      case Route::Asset:
+        if (req.method() != http::verb::get && req.method() != http::verb::head) return not_allowed(body_unread);
+        return serve_file(req, raw_path.substr(std::string_view("/asset/").size()), body_unread);
+      case Route::Page:
+        if (req.method() != http::verb::get && req.method() != http::verb::head) return not_allowed(body_unread);
+        return serve_page(req, raw_path, body_unread);
+    }
+    return false;
+  }
+
+  bool addressed_to_us(const Request& req) const {
+    if (req.count(http::field::host) != 1 || req.count(http::field::origin) > 1) return false;
+    auto host = req[http::field::host];
+    if (!host_allowed(std::string_view(host.data(), host.size()), s_.port)) return false;
+    auto origin = req.find(http::field::origin);
+    if (origin != req.end() &&
+        !origin_allowed(std::string_view(origin->value().data(), origin->value().size()), s_.port))
+      return false;
+    return true;
+  }
+
+  bool has_key(const Request& req) const {
+    std::string cookies;
+    auto [first, last] = req.equal_range(http::field::cookie);
+    for (auto it = first; it != last; ++it) {
+      if (!cookies.empty()) cookies += "; ";
+      cookies.append(it->value().data(), it->value().size());
+    }
+    auto auth = req[http::field::authorization];
+    return carries_key(cookies, std::string_view(auth.data(), auth.size()), s_.key);
+  }
+
+  bool launch(std::string_view query, bool body_unread) {
+    auto given = query_param(query, "key");
+    if (!given || !same_secret(*given, s_.key)) return reply(http::status::forbidden, "wrong key", body_unread);
+    bool mini = query_param(query, "window") == std::optional<std::string>("mini");
+    http::response<http::string_body> res{http::status::see_other, version_};
+    res.set(http::field::location, mini ? "/index.html#mini" : "/index.html");
+    res.set(http::field::set_cookie,
+            std::string(kKeyCookie) + "=" + s_.key + "; HttpOnly; SameSite=Strict; Path=/");
+    res.set(http::field::cache_control, "no-store");
+    return send(res, body_unread);
+  }
+
+  bool invoke(Parser& parser, std::string_view encoded_name) {
+    Request& req = parser.get();
+    if (!parser.is_done()) {
+      auto expect = req[http::field::expect];
+      if (beast::iequals(expect, "100-continue")) {
+        http::response<http::empty_body> cont{http::status::continue_, version_};
+        beast::error_code ec;
+        http::write(link_.socket, cont, ec);
+        if (ec) return false;
+      }
+      beast::error_code ec;
+      http::read(link_.socket, buffer_, parser, ec);
+      if (ec == http::error::body_limit) return reply(http::status::payload_too_large, "request body too large", true);
+      if (ec) return false;
+    }
+
+    InvokeRequest call;
+    call.name = percent_decode(encoded_name);
+    auto window = req["X-Orvanta-Window"];
+    if (!window.empty()) call.window = std::string(window.data(), window.size());
+    {
+      std::string body = std::move(req.body());
+      if (body.empty()) {
+        call.args = Json::object();
+      } else {
+        Json parsed = Json::parse(body, nullptr, false);
+        if (!parsed.is_discarded()) call.args = std::move(parsed);  // else the raw-bytes case
+      }
+    }
+
+    commands::Outcome out;
+    try {
+      auto promise = std::make_shared<std::promise<commands::Outcome>>();
+      auto future = promise->get_future();
+      invoke_handler(s_.app, std::move(call),
+                     [promise](commands::Outcome o) { promise->set_value(std::move(o)); });
+      out = future.get();
+    } catch (const std::exception& e) {
+      out = {false, Json(std::string(e.what()))};
+    } catch (...) {
+      out = {false, Json("command failed")};
+    }
+
+    http::response<http::string_body> res{out.ok ? http::status::ok : http::status::bad_request, version_};
+    res.set(http::field::content_type, "application/json");
+    res.set(http::field::cache_control, "no-store");
+    res.body() = dump_json(out.value);
+    return send(res, false);
+  }
+
+  void events(const Request& req, std::string_view query) {
+    std::string label = query_param(query, "window").value_or("main");
+    if (label.empty()) label = "main";
+    auto session = std::make_shared<EventSession>(std::move(link_.socket));
+    hold_ = session;
+    // Subscribed before the handshake answers, so no event sent after the
+    // client sees the upgrade is missed; frames wait until the loop runs.
+    int64_t sub = s_.hub.subscribe(label, [session](const std::string& frame) { session->enqueue(frame); });
+    try {
+      beast::error_code ec;
+      session->stream().accept(req, ec);
+      if (!ec) {
+        session->start_reading();
+        link_.ioc.run();
+      }
+    } catch (...) {
+      s_.hub.unsubscribe(sub);
+      throw;
+    }
+    s_.hub.unsubscribe(sub);
+  }
+
+  bool serve_page(const Request& req, std::string_view raw_path, bool body_unread) {
+    auto hit = resolve_page_path(percent_decode(raw_path));
+    if (!hit) return reply(http::status::not_found, "not found", body_unread);
+    auto accept = req[http::field::accept_encoding];
+    bool br = accepts_brotli(std::string_view(accept.data(), accept.size()));
+    std::string body = br ? std::string(hit->compressed) : decompress_asset(*hit);
+
+    http::response<http::string_body> res{http::status::ok, version_};
+    res.set(http::field::content_type, hit->mime);
+    res.set(http::field::vary, "Accept-Encoding");
+    if (br) res.set(http::field::content_encoding, "br");
+    if (req.method() == http::verb::head) return send_head(res, body.size(), body_unread);
+    res.body() = std::move(body);
+    return send(res, body_unread);
+  }
+
+  bool serve_file(const Request& req, std::string_view encoded_path, bool body_unread) {
+    std::string requested = percent_decode(encoded_path);
+    if (requested.empty() || requested.front() != '/') requested.insert(requested.begin(), '/');
+    fs::path real;
+    switch (s_.scope.classify(requested, real)) {
+      case FileScope::Access::Outside: return reply(http::status::forbidden, "outside the allowed folders", body_unread);
+      case FileScope::Access::Missing: return reply(http::status::not_found, "not found", body_unread);
+      case FileScope::Access::Allowed: break;
+    }
+    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      int err = errno;
+      return reply(err == EACCES || err == EPERM ? http::status::forbidden : http::status::not_found, "not found",
+                   body_unread);
+    }
+    struct FdCloser {
+      int fd;
+      ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return reply(http::status::not_found, "not found", body_unread);
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+
+    ByteRange range;
+    auto range_field = req.find(http::field::range);
+    if (range_field != req.end())
+      range = parse_byte_range(std::string_view(range_field->value().data(), range_field->value().size()), size);
+    std::string mime = mime_for_path(requested);
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+      http::response<http::string_body> res{http::status::range_not_satisfiable, version_};
+      res.set(http::field::content_range, "bytes */" + std::to_string(size));
+      res.set(http::field::accept_ranges, "bytes");
+      return send(res, body_unread);
+    }
+
+    bool part = range.kind == ByteRange::Kind::Part;
+    uint64_t first = part ? range.first : 0;
+    uint64_t length = part ? range.length() : size;
+    http::response<http::empty_body> res{part ? http::status::partial_content : http::status::ok, version_};
+    res.set(http::field::content_type, mime);
+    res.set(http::field::accept_ranges, "bytes");
+    if (part)
+      res.set(http::field::content_range,
+              "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size));
+    res.content_length(length);
+    bool keep = keep_alive_ && !body_unread;
+    res.keep_alive(keep);
+    beast::error_code ec;
+    http::response_serializer<http::empty_body> sr{res};
+    http::write_header(link_.socket, sr, ec);
+    if (ec) return false;
+    if (req.method() == http::verb::head) return keep;
+
+    // Streamed in pieces: audio files can be large.
+    std::vector<char> chunk(static_cast<size_t>(std::min<uint64_t>(kFileChunk, std::max<uint64_t>(length, 1))));
+    uint64_t offset = first, left = length;
+    while (left > 0) {
+      size_t want = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
+      ssize_t n = ::pread(fd, chunk.data(), want, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // the file shrank: the promised length cannot be kept
+      asio::write(link_.socket, asio::buffer(chunk.data(), static_cast<size_t>(n)), ec);
+      if (ec) return false;
+      offset += static_cast<uint64_t>(n);
+      left -= static_cast<uint64_t>(n);
+    }
+    return keep;
+  }
+
+  bool not_allowed(bool body_unread) { return reply(http::status::method_not_allowed, "method not allowed", body_unread); }
+
+  bool reply(http::status status, std::string_view text, bool body_unread) {
+    http::response<http::string_body> res{status, version_};
+    res.set(http::field::content_type, "text/plain; charset=utf-8");
+    res.body() = std::string(text);
+    return send(res, body_unread);
+  }
+
+  // An answer written before the request was fully read closes the connection.
+  void reply_plain(unsigned version, bool keep, http::status status, std::string_view text) {
+    version_ = version;
+    keep_alive_ = keep;
+    reply(status, text, true);
+  }
+
+  bool send(http::response<http::string_body>& res, bool body_unread) {
+    bool keep = keep_alive_ && !body_unread;
+    res.keep_alive(keep);
+    res.prepare_payload();
+    beast::error_code ec;
+    http::write(link_.socket, res, ec);
+    return !ec && keep;
+  }
+
+  bool send_head(http::response<http::string_body>& res, uint64_t length, bool body_unread) {
+    http::response<http::empty_body> head{res.result(), version_};
+    for (auto& f : res) head.set(f.name_string(), f.value());
+    head.content_length(length);
+    bool keep = keep_alive_ && !body_unread;
+    head.keep_alive(keep);
+    beast::error_code ec;
+    http::response_serializer<http::empty_body> sr{head};
+    http::write_header(link_.socket, sr, ec);
+    return !ec && keep;
+  }
+
+  Core& s_;
+  Link& link_;
+  std::shared_ptr<void>& hold_;
+  beast::flat_buffer buffer_;
+  unsigned version_ = 11;
+  bool keep_alive_ = true;
+};
+
+}  // namespace
+
+bool BridgeServer::Impl::try_listen(uint16_t p, beast::error_code& ec) {
+  acceptor.emplace(accept_ioc);
+  tcp::endpoint ep(asio::ip::make_address_v4("127.0.0.1"), p);
+  acceptor->open(ep.protocol(), ec);
+  if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor->bind(ep, ec);
+  if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    beast::error_code ignored;
+    acceptor->close(ignored);
+    acceptor.reset();
+    return false;
+  }
+  port = acceptor->local_endpoint().port();
+  return true;
+}
+
+void BridgeServer::Impl::accept_loop() {
+  while (!stopping) {
+    auto link = std::make_unique<Link>();
+    beast::error_code ec;
+    acceptor->accept(link->socket, ec);
+    if (stopping) break;
+    if (ec) {
+      // Out of descriptors and the like: give the system a moment rather than spin.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    link->socket.set_option(tcp::no_delay(true), ec);
+    spawn(std::move(link));
+  }
+}
+
+void BridgeServer::Impl::spawn(std::unique_ptr<Link> link) {
+  uint64_t id;
+  {
+    std::lock_guard lk(conn_m);
+    id = next_conn++;
+    open_fds[id] = link->socket.native_handle();
+    ++active;
+  }
+  auto finish = [this, id] {
+    std::lock_guard lk(conn_m);
+    open_fds.erase(id);
+    if (--active == 0) conn_cv.notify_all();
+  };
+  try {
+    std::thread([this, link = std::move(link), finish]() mutable {
+      std::shared_ptr<void> hold;
+      try {
+        Connection(*this, *link, hold).run();
+      } catch (const std::exception& e) {
+        std::cerr << "shell: bridge connection failed: " << e.what() << "\n";
+      } catch (...) {
+        std::cerr << "shell: bridge connection failed\n";
+      }
+      try {
+        // The descriptor is forgotten before it is closed, so stop() never shuts a reused one.
+        finish();
+        hold.reset();
+        link.reset();
+      } catch (...) {
+      }
+    }).detach();
+  } catch (...) {
+    finish();  // no thread: the link closes here
+  }
+}
+
+BridgeServer::BridgeServer(App& app, EventHub& hub, FileScope& scope, BridgeOptions options)
+    : impl_(std::make_unique<Impl>(app, hub, scope, std::move(options))) {}
+
+BridgeServer::~BridgeServer() { stop(); }
+
+void BridgeServer::start() {
+  Impl& s = *impl_;
+  if (s.running) return;
+  beast::error_code ec;
+  if (s.options.port) {
+    if (!s.try_listen(*s.options.port, ec))
+      throw AppError::io_text("cannot listen on 127.0.0.1:" + std::to_string(*s.options.port) + ": " + ec.message());
+  } else {
+    auto remembered = read_remembered_port(s.options.port_file);
+    if (!(remembered && s.try_listen(*remembered, ec)) && !s.try_listen(0, ec))
+      throw AppError::io_text("cannot listen on 127.0.0.1: " + ec.message());
+  }
+  remember_port(s.options.port_file, s.port);
+  s.stopping = false;
+  s.running = true;
+  s.accept_thread = std::thread([&s] {
+    try {
+      s.accept_loop();
+    } catch (...) {
+      std::cerr << "shell: the bridge stopped accepting connections\n";
+    }
+  });
+}
+
+void BridgeServer::stop() {
+  Impl& s = *impl_;
+  if (!s.running) return;
+  s.stopping = true;
+  // Shutting the listening socket down wakes the blocked accept.
+  ::shutdown(s.acceptor->native_handle(), SHUT_RDWR);
+  if (s.accept_thread.joinable()) s.accept_thread.join();
+  beast::error_code ec;
+  s.acceptor->close(ec);
+  std::unique_lock lk(s.conn_m);
+  for (auto& [id, fd] : s.open_fds) ::shutdown(fd, SHUT_RDWR);
+  s.conn_cv.wait(lk, [&] { return s.active == 0; });
+  s.running = false;
+}
+
+uint16_t BridgeServer::port() const { return impl_->port; }
+
+const std::string& BridgeServer::key() const { return impl_->key; }
+
+std::string BridgeServer::launch_url(bool mini) const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port) + "/launch?key=" + impl_->key + (mini ? "&window=mini" : "");
+}
+
+}  // namespace orvanta::shell

@@ -1,0 +1,41 @@
+#include "shell/port_memory.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace orvanta::shell {
+
+std::optional<uint16_t> read_remembered_port(const std::filesystem::path& file) {
+  if (file.empty()) return std::nullopt;
+  std::ifstream in(file);
+  std::string text;
+  if (!(in >> text) || text.empty() || text.size() > 5) return std::nullopt;
+  unsigned long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<unsigned long>(c - '0');
+  }
+  if (v == 0 || v > 65535) return std::nullopt;
+  return static_cast<uint16_t>(v);
+}
+
+void remember_port(const std::filesystem::path& file, uint16_t port) {
+  if (file.empty()) return;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path tmp = file;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << port << "\n";
+    if (!out) {
+      std::cerr << "shell: cannot write the port file " << file.string() << "\n";
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) std::cerr << "shell: cannot write the port file " << file.string() << ": " << ec.message() << "\n";
+}
+
+}  // namespace orvanta::shell

@@ -1,0 +1,141 @@
+// The HTTP-free rules of the bridge: ranges, Host/Origin, the key, encodings,
+// URL decoding and the page-path lookup.
+#include <gtest/gtest.h>
+
+#include "shell/asset_lookup.hpp"
+#include "shell/bridge_access.hpp"
+#include "shell/byte_range.hpp"
+#include "shell/url_text.hpp"
+
+namespace orvanta::shell {
+namespace {
+
+TEST(ByteRangeTest, ParsesSingleRangesAgainstTheFileSize) {
+  using K = ByteRange::Kind;
+  struct Case {
+    const char* header;
+    uint64_t size;
+    K kind;
+    uint64_t first, last;
+  } cases[] = {
+      {"bytes=0-9", 100, K::Part, 0, 9},
+      {"bytes=90-", 100, K::Part, 90, 99},
+      {"bytes=-5", 100, K::Part, 95, 99},
+      {"bytes=-500", 100, K::Part, 0, 99},
+      {"bytes=95-2000", 100, K::Part, 95, 99},
+      {"Bytes = 5 - 5", 100, K::Part, 5, 5},
+      {"bytes=99999999999999999999999-", 100, K::Unsatisfiable, 0, 0},
+      {"bytes=100-", 100, K::Unsatisfiable, 0, 0},
+      {"bytes=-0", 100, K::Unsatisfiable, 0, 0},
+      {"bytes=0-", 0, K::Unsatisfiable, 0, 0},
+      {"bytes=9-3", 100, K::Whole, 0, 0},
+      {"bytes=0-1,5-6", 100, K::Whole, 0, 0},
+      {"items=0-9", 100, K::Whole, 0, 0},
+      {"bytes=a-9", 100, K::Whole, 0, 0},
+      {"bytes=5", 100, K::Whole, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ByteRange r = parse_byte_range(c.header, c.size);
+    EXPECT_EQ(r.kind, c.kind) << c.header;
+    if (c.kind == K::Part) {
+      EXPECT_EQ(r.first, c.first) << c.header;
+      EXPECT_EQ(r.last, c.last) << c.header;
+    }
+  }
+}
+
+TEST(BridgeAccessTest, HostAndOriginMustNameThisServer) {
+  struct Case {
+    const char* value;
+    bool host_ok;
+    bool origin_ok;
+  } cases[] = {
+      {"127.0.0.1:4000", true, false},       {"localhost:4000", true, false},
+      {"LocalHost:4000", true, false},       {"http://127.0.0.1:4000", false, true},
+      {"http://localhost:4000", false, true}, {"127.0.0.1:4001", false, false},
+      {"127.0.0.1", false, false},           {"evil.com:4000", false, false},
+      {"127.0.0.1:4000.evil.com", false, false}, {"https://127.0.0.1:4000", false, false},
+      {"http://127.0.0.1:4000/", false, false}, {"null", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_allowed(c.value, 4000), c.host_ok) << c.value;
+    EXPECT_EQ(origin_allowed(c.value, 4000), c.origin_ok) << c.value;
+  }
+}
+
+TEST(BridgeAccessTest, KeyComesFromCookieOrBearer) {
+  const std::string key = make_bridge_key();
+  struct Case {
+    std::string cookie, authorization;
+    bool ok;
+  } cases[] = {
+      {"orvanta_key=" + key, "", true},
+      {"theme=dark; orvanta_key=" + key + "; x=1", "", true},
+      {"", "Bearer " + key, true},
+      {"", "bearer " + key, true},
+      {"orvanta_key=wrong", "Bearer " + key, true},
+      {"", "", false},
+      {"orvanta_key=" + key.substr(0, 63), "", false},
+      {"orvanta_key=" + key + "0", "", false},
+      {"xorvanta_key=" + key, "", false},
+      {"", "Basic " + key, false},
+      {"", key, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(carries_key(c.cookie, c.authorization, key), c.ok) << c.cookie << c.authorization;
+}
+
+TEST(BridgeAccessTest, KeysAre256RandomBitsInHex) {
+  std::string a = make_bridge_key(), b = make_bridge_key();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+}
+
+TEST(BridgeAccessTest, BrotliAcceptance) {
+  struct Case {
+    const char* header;
+    bool br;
+  } cases[] = {
+      {"gzip, deflate, br", true}, {"br", true},         {"BR;q=0.5", true}, {"gzip", false},
+      {"br;q=0", false},           {"br; q=0.000", false}, {"", false},      {"brotli", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(accepts_brotli(c.header), c.br) << c.header;
+}
+
+TEST(UrlTextTest, DecodesPathsAndQueries) {
+  EXPECT_EQ(percent_decode("%2Fhome%2Fa%20b%2Bc+d.mp3"), "/home/a b+c+d.mp3");
+  EXPECT_EQ(percent_decode("plugin%3Aevent%7Clisten"), "plugin:event|listen");
+  EXPECT_EQ(percent_decode("%E2%82%AC%FF%zz%4"), "\xE2\x82\xAC\xFF%zz%4");
+  EXPECT_EQ(query_param("key=abc&window=mini", "window"), "mini");
+  EXPECT_EQ(query_param("window=a+b%21", "window"), "a b!");
+  EXPECT_EQ(query_param("keys=1&key=2", "key"), "2");
+  EXPECT_EQ(query_param("key", "key"), "");
+  EXPECT_EQ(query_param("other=1", "key"), std::nullopt);
+}
+
+TEST(AssetLookupTest, PagePathsFallBackToTheEntryPage) {
+  auto entry = find_asset("/index.html");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->mime, "text/html");
+  EXPECT_NE(decompress_asset(*entry).find("<div id=\"root\">"), std::string::npos);
+  EXPECT_EQ(decompress_asset(*entry).size(), entry->plain_size);
+  for (const char* path : {"/", "", "/index", "/no/such/page", "/assets/missing.js"})
+    EXPECT_EQ(resolve_page_path(path)->path, "/index.html") << path;
+  EXPECT_FALSE(find_asset("/index"));
+}
+
+TEST(AssetLookupTest, MimeByExtension) {
+  struct Case {
+    const char* path;
+    const char* mime;
+  } cases[] = {
+      {"/index.html", "text/html"},  {"/assets/a.JS", "text/javascript"}, {"/assets/a.css", "text/css"},
+      {"/cassette.svg", "image/svg+xml"}, {"/m/a.flac", "audio/flac"},    {"/m/a.mp3", "audio/mpeg"},
+      {"/m/a.m4a", "audio/mp4"},     {"/m/cover.jpg", "image/jpeg"},      {"/m.dir/noext", "application/octet-stream"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mime_for_path(c.path), c.mime) << c.path;
+}
+
+}  // namespace
+}  // namespace orvanta::shell
