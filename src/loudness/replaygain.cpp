@@ -37,8 +37,8 @@ std::optional<double> parse_gain_text(std::string_view text) {
 std::optional<GainMeasure> replaygain_from_tags(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  TagLib::FileRef ref(path.c_str(), false);
-  if (ref.isNull() || !ref.file()->isValid()) return std::nullopt;
+  tags::OpenedFile ref(path);
+  if (!ref.ok()) return std::nullopt;
   auto tag = tags::tag_for_reading(ref.file());
   if (!tag) return std::nullopt;
   auto gain_text = tag->custom("REPLAYGAIN_TRACK_GAIN");

@@ -1,6 +1,7 @@
 #include "tags/tag_access.hpp"
 
 #include <taglib/aifffile.h>
+#include <taglib/fileref.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
@@ -334,6 +335,7 @@ class InfoAccess : public TagAccess {
     const char* id = kIds[idx(item)];
     if (!*id) return std::nullopt;
     String s = t_->fieldText(id);
+    if (s.isEmpty() && item == Item::Track) s = t_->fieldText("IPRT");  // what ffmpeg writes
     if (s.isEmpty()) return std::nullopt;
     return utf8(s);
   }
@@ -397,6 +399,25 @@ std::unique_ptr<TagAccess> ape_or_v1(F* f) {
 }
 
 }  // namespace
+
+OpenedFile::OpenedFile(const std::string& path) {
+  auto dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "aac" && path.find('/', dot) == std::string::npos)
+    aac_ = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
+  else
+    ref_ = std::make_unique<TagLib::FileRef>(path.c_str(), false);
+}
+
+OpenedFile::~OpenedFile() = default;
+
+bool OpenedFile::ok() const {
+  if (aac_) return aac_->isOpen();  // no MPEG frames in it, so never "valid"
+  return !ref_->isNull() && ref_->file()->isValid();
+}
+
+TagLib::File* OpenedFile::file() const { return aac_ ? aac_.get() : ref_->file(); }
 
 std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file) {
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {

@@ -9,9 +9,27 @@
 
 namespace TagLib {
 class File;
+class FileRef;
+namespace MPEG {
+class File;
 }
+}  // namespace TagLib
 
 namespace orvanta::tags {
+
+// An audio file opened for its tags. Raw AAC streams, which TagLib does not
+// recognise by name, are opened as MPEG files for their ID3v2 tag.
+class OpenedFile {
+ public:
+  explicit OpenedFile(const std::string& path);
+  ~OpenedFile();
+  bool ok() const;
+  TagLib::File* file() const;
+
+ private:
+  std::unique_ptr<TagLib::FileRef> ref_;
+  std::unique_ptr<TagLib::MPEG::File> aac_;
+};
 
 enum class Item { Title, Artist, Album, AlbumArtist, Composer, Genre, Date, Year, Track, Disc, UnsyncedLyrics, Lyrics };
 

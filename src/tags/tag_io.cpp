@@ -38,10 +38,10 @@ void check_readable(const std::string& path, const char* prefix) {
   if (!S_ISREG(st.st_mode)) throw AppError::msg(std::string(prefix) + "not a regular file");
 }
 
-std::unique_ptr<TagLib::FileRef> open_tagged(const std::string& path) {
+std::unique_ptr<OpenedFile> open_tagged(const std::string& path) {
   check_readable(path, "Can't read tags: ");
-  auto ref = std::make_unique<TagLib::FileRef>(path.c_str(), false);
-  if (ref->isNull() || !ref->file()->isValid())
+  auto ref = std::make_unique<OpenedFile>(path);
+  if (!ref->ok())
     throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
   return ref;
 }
@@ -144,8 +144,8 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
   }
 
   auto edit = [&](const std::string& copy) {
-    TagLib::FileRef ref(copy.c_str(), false);
-    if (ref.isNull() || !ref.file()->isValid())
+    OpenedFile ref(copy);
+    if (!ref.ok())
       throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
     auto tag = tag_for_writing(ref.file());
     if (!tag) throw AppError::msg("This file type can't hold tags");
