@@ -7,3 +7,5 @@ bash scripts/build.sh
 if [ -x scripts/test-ui.sh ]; then
   bash scripts/test-ui.sh
 fi
+# The desktop program under a virtual display (skips itself without Xvfb).
+bash scripts/desktop-smoke.sh build/orvanta
