@@ -23,7 +23,7 @@ size_t count_files(const fs::path& dir) {
 }
 }  // namespace
 
-TEST(FileReader, ReadsTagsOfEveryFormat) {
+TEST(scanner_FileReader, ReadsTagsOfEveryFormat) {
   TempDir tmp;
   struct Case {
     const char* file;
@@ -62,7 +62,7 @@ TEST(FileReader, ReadsTagsOfEveryFormat) {
   }
 }
 
-TEST(FileReader, SavesEmbeddedCoversOnceUnderTheirHash) {
+TEST(scanner_FileReader, SavesEmbeddedCoversOnceUnderTheirHash) {
   TempDir tmp;
   fs::path lib = tmp / "lib";
   ArtworkContext ctx(tmp / "art");
@@ -82,7 +82,7 @@ TEST(FileReader, SavesEmbeddedCoversOnceUnderTheirHash) {
   EXPECT_EQ(orvanta::test::read_file(*a.artwork_path), orvanta::test::read_file(orvanta::test::fixture("cover.png")));
 }
 
-TEST(FileReader, CoverNamesFollowTheHashAndTheType) {
+TEST(scanner_FileReader, CoverNamesFollowTheHashAndTheType) {
   TempDir tmp;
   ArtworkContext ctx(tmp.path());
   const unsigned char abc[] = {'a', 'b', 'c'};
@@ -97,7 +97,7 @@ TEST(FileReader, CoverNamesFollowTheHashAndTheType) {
   EXPECT_EQ(save_embedded_cover(broken, abc, 3, "image/png"), std::nullopt);
 }
 
-TEST(FileReader, FallsBackToNamesAndFolders) {
+TEST(scanner_FileReader, FallsBackToNamesAndFolders) {
   TempDir tmp;
   fs::path lib = tmp / "lib";
   ArtworkContext ctx(tmp / "art");
@@ -132,7 +132,7 @@ TEST(FileReader, FallsBackToNamesAndFolders) {
   }
 }
 
-TEST(FileReader, FolderCovers) {
+TEST(scanner_FileReader, FolderCovers) {
   TempDir tmp;
   struct Case {
     std::vector<std::string> files;
@@ -156,7 +156,7 @@ TEST(FileReader, FolderCovers) {
   }
 }
 
-TEST(FileReader, FolderCoverIsRememberedForTheRun) {
+TEST(scanner_FileReader, FolderCoverIsRememberedForTheRun) {
   TempDir tmp;
   ArtworkContext ctx(tmp / "art");
   fs::create_directories(tmp / "A");
@@ -167,7 +167,7 @@ TEST(FileReader, FolderCoverIsRememberedForTheRun) {
   EXPECT_EQ(folder_artwork(next, tmp / "A"), (tmp / "A" / "cover.jpg").string());
 }
 
-TEST(FileReader, UnreadableFileStillGetsTheFolderCover) {
+TEST(scanner_FileReader, UnreadableFileStillGetsTheFolderCover) {
   TempDir tmp;
   fs::path lib = tmp / "lib";
   orvanta::test::write_file(lib / "Album" / "CD2" / "01 a.mp3", "");
@@ -177,7 +177,7 @@ TEST(FileReader, UnreadableFileStillGetsTheFolderCover) {
   EXPECT_EQ(s.artwork_path, (lib / "Album" / "folder.jpg").string());
 }
 
-TEST(FileReader, OpensFilesReadOnly) {
+TEST(scanner_FileReader, OpensFilesReadOnly) {
   // A read-write open would close with IN_CLOSE_WRITE and wake the folder watcher.
   TempDir tmp;
   fs::path p = tmp / "x.mp3";

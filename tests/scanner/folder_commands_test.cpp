@@ -13,7 +13,7 @@ using namespace orvanta::test;
 using ::testing::ElementsAre;
 using V = std::vector<std::string>;
 
-TEST(FolderList, MusicFolder) {
+TEST(scanner_FolderList, MusicFolder) {
   struct Case {
     V current;
     std::string path;
@@ -28,7 +28,7 @@ TEST(FolderList, MusicFolder) {
   for (const auto& c : cases) EXPECT_EQ(scanner::list_with_music_folder(c.current, c.path), c.want) << c.path;
 }
 
-TEST(FolderList, AddedFolders) {
+TEST(scanner_FolderList, AddedFolders) {
   struct Case {
     V current, dirs, list, added, already;
   } cases[] = {
@@ -48,19 +48,19 @@ TEST(FolderList, AddedFolders) {
   }
 }
 
-TEST(FolderList, Remove) {
+TEST(scanner_FolderList, Remove) {
   EXPECT_EQ(scanner::list_without({"/a", "/a/b", "/c"}, "/a/"), (V{"/a/b", "/c"}));
   EXPECT_EQ(scanner::list_without({"/a"}, "/z"), (V{"/a"}));
 }
 
-class FolderCommands : public ::testing::Test {
+class scanner_FolderCommands : public ::testing::Test {
  protected:
-  FolderCommands() {
+  scanner_FolderCommands() {
     for (const char* d : {"m", "a", "b"}) fs::create_directories(app.dir() / d);
     copy_fixture("tone.mp3", app.dir() / "m" / "1.mp3");
     copy_fixture("tone.ogg", app.dir() / "a" / "2.ogg");
   }
-  ~FolderCommands() override {
+  ~scanner_FolderCommands() override {
     app.wait();
     app.state().watcher.lock()->reset();
   }
@@ -69,7 +69,7 @@ class FolderCommands : public ::testing::Test {
   ScanApp app;
 };
 
-TEST_F(FolderCommands, SetMusicFolderSavesAllowsWatchesAndScans) {
+TEST_F(scanner_FolderCommands, SetMusicFolderSavesAllowsWatchesAndScans) {
   auto [ok, settings] = app.call("set_music_folder", {{"path", p("m")}});
   ASSERT_TRUE(ok) << settings;
   EXPECT_EQ(settings["musicFolder"], p("m"));
@@ -84,7 +84,7 @@ TEST_F(FolderCommands, SetMusicFolderSavesAllowsWatchesAndScans) {
   EXPECT_EQ(text, Json("Not a folder: " + p("m/1.mp3")));
 }
 
-TEST_F(FolderCommands, LinkedMusicFolderServesItsFiles) {
+TEST_F(scanner_FolderCommands, LinkedMusicFolderServesItsFiles) {
   fs::create_directory_symlink(app.dir() / "m", app.dir() / "link");
   ASSERT_TRUE(app.call("set_music_folder", {{"path", p("link")}}).first);
   EXPECT_TRUE(app.state().scope().resolve(app.dir() / "link" / "1.mp3").has_value());
@@ -92,7 +92,7 @@ TEST_F(FolderCommands, LinkedMusicFolderServesItsFiles) {
   EXPECT_EQ(app.last("scan-finished")["total"], 1);
 }
 
-TEST_F(FolderCommands, AddLibraryFolders) {
+TEST_F(scanner_FolderCommands, AddLibraryFolders) {
   app.set_folders({p("m")});
   auto [ok, r] = app.call("add_library_folders", {{"paths", {p("a"), p("nothing"), p("m/1.mp3"), p("a/"), p("b")}}});
   ASSERT_TRUE(ok) << r;
@@ -114,7 +114,7 @@ TEST_F(FolderCommands, AddLibraryFolders) {
   EXPECT_EQ(app.events().count("scan-finished"), 0u);
 }
 
-TEST_F(FolderCommands, AFolderAddedDuringAScanIsScanned) {
+TEST_F(scanner_FolderCommands, AFolderAddedDuringAScanIsScanned) {
   app.set_folders({p("m")});
   {
     std::lock_guard hold(app.state().scan_lock);  // a scan that runs long
@@ -125,7 +125,7 @@ TEST_F(FolderCommands, AFolderAddedDuringAScanIsScanned) {
   EXPECT_EQ(app.last("scan-finished")["total"], 2);
 }
 
-TEST_F(FolderCommands, RemoveLibraryFolder) {
+TEST_F(scanner_FolderCommands, RemoveLibraryFolder) {
   app.set_folders({p("m"), p("a")});
   app.scan();
   auto [ok, s] = app.call("remove_library_folder", {{"path", p("a") + "/"}});
@@ -146,7 +146,7 @@ TEST_F(FolderCommands, RemoveLibraryFolder) {
   EXPECT_EQ(folders(), V{p("m")});
 }
 
-TEST_F(FolderCommands, WatchSwitchAndRescan) {
+TEST_F(scanner_FolderCommands, WatchSwitchAndRescan) {
   app.set_folders({p("m")});
   auto [ok, s] = app.call("set_watch_enabled", {{"enabled", false}});
   ASSERT_TRUE(ok);
@@ -163,7 +163,7 @@ TEST_F(FolderCommands, WatchSwitchAndRescan) {
   EXPECT_EQ(app.last("scan-finished")["added"], 1);
 }
 
-TEST_F(FolderCommands, PurgeMissing) {
+TEST_F(scanner_FolderCommands, PurgeMissing) {
   app.set_folders({p("m"), p("a")});
   app.scan();
   {

@@ -7,7 +7,7 @@
 
 using namespace orvanta::scanner;
 
-TEST(NameRules, TitleAndTrackFromStem) {
+TEST(scanner_NameRules, TitleAndTrackFromStem) {
   struct Case {
     const char* stem;
     const char* title;
@@ -24,7 +24,7 @@ TEST(NameRules, TitleAndTrackFromStem) {
   }
 }
 
-TEST(NameRules, CleanTagText) {
+TEST(scanner_NameRules, CleanTagText) {
   using O = std::optional<std::string>;
   struct Case {
     O in, out;
@@ -39,13 +39,13 @@ TEST(NameRules, CleanTagText) {
   for (const auto& c : cases) EXPECT_EQ(clean_tag_text(c.in), c.out);
 }
 
-TEST(NameRules, DiscFolders) {
+TEST(scanner_NameRules, DiscFolders) {
   for (const char* yes : {"CD1", "Disc 2", "disk03", "cd 10", "DISC7"}) EXPECT_TRUE(is_disc_folder_name(yes)) << yes;
   for (const char* no : {"Disc", "Discography", "CD 1a", "Disc One", "Album", "cd"})
     EXPECT_FALSE(is_disc_folder_name(no)) << no;
 }
 
-TEST(NameRules, NumbersAndYears) {
+TEST(scanner_NameRules, NumbersAndYears) {
   EXPECT_EQ(parse_number_text("3"), 3);
   EXPECT_EQ(parse_number_text("+3"), 3);
   EXPECT_EQ(parse_number_text("3/10"), 3);
@@ -60,7 +60,7 @@ TEST(NameRules, NumbersAndYears) {
   EXPECT_EQ(parse_year_text("20211"), std::nullopt);
 }
 
-TEST(NameRules, ArtworkExtensions) {
+TEST(scanner_NameRules, ArtworkExtensions) {
   EXPECT_EQ(artwork_extension("image/png"), "png");
   EXPECT_EQ(artwork_extension("image/jpeg"), "jpg");
   EXPECT_EQ(artwork_extension("image/tiff"), "jpg");
@@ -69,14 +69,14 @@ TEST(NameRules, ArtworkExtensions) {
   EXPECT_EQ(artwork_extension(""), "jpg");
 }
 
-TEST(PathRules, AudioFileTest) {
+TEST(scanner_PathRules, AudioFileTest) {
   for (const char* yes : {"Song.MP3", "a.FlAc", "/x/y.m4a", "b.aac", "c.wav", "d.ogg", "e.aif", "f.aiff"})
     EXPECT_TRUE(is_audio_file(yes)) << yes;
   for (const char* no : {".hidden.mp3", "notes.txt", "mp3", "/x/.mp3", "a.mp3.part", "a.mp4", "..", "a.\xff"})
     EXPECT_FALSE(is_audio_file(no)) << no;
 }
 
-TEST(PathRules, FolderContainment) {
+TEST(scanner_PathRules, FolderContainment) {
   struct Case {
     const char* folder;
     const char* path;
@@ -91,12 +91,12 @@ TEST(PathRules, FolderContainment) {
   EXPECT_FALSE(hidden_below("/m/.lib", "/m/.lib/b.mp3"));
 }
 
-TEST(PathRules, PathTextReplacesInvalidUtf8) {
+TEST(scanner_PathRules, PathTextReplacesInvalidUtf8) {
   EXPECT_EQ(path_text("/m/a\xff.mp3"), "/m/a\xEF\xBF\xBD.mp3");
   EXPECT_EQ(path_text("/m/ok.mp3"), "/m/ok.mp3");
 }
 
-TEST(SipHash, MatchesReference) {
+TEST(scanner_SipHash, MatchesReference) {
   // SipHash-2-4 reference vector (key 00..0f, empty message and 15 bytes).
   auto ref24 = [](size_t n) {
     SipHasher h(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, 2, 4);

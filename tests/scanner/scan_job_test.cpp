@@ -21,7 +21,7 @@ void make_empty_files(const fs::path& dir, int n) {
 }
 }  // namespace
 
-TEST(ScanJob, EmptyFolderListFinishesWithZeros) {
+TEST(scanner_ScanJob, EmptyFolderListFinishesWithZeros) {
   ScanApp app(true);
   app.scan();
   auto names = app.names();
@@ -33,7 +33,7 @@ TEST(ScanJob, EmptyFolderListFinishesWithZeros) {
   EXPECT_FALSE(app.state().loudness_running.load());  // it ran after the scan and ended
 }
 
-TEST(ScanJob, NoFolderOnDiskIsAnError) {
+TEST(scanner_ScanJob, NoFolderOnDiskIsAnError) {
   ScanApp app;
   app.set_folders({(app.dir() / "gone").string(), (app.dir() / "also-gone").string()});
   app.scan();
@@ -41,7 +41,7 @@ TEST(ScanJob, NoFolderOnDiskIsAnError) {
   EXPECT_EQ(app.last("scan-error"), Json("Music folder not found: " + (app.dir() / "gone").string()));
 }
 
-TEST(ScanJob, FirstScanThenUnchangedRescan) {
+TEST(scanner_ScanJob, FirstScanThenUnchangedRescan) {
   ScanApp app;
   fs::path lib = app.dir() / "lib";
   for (const char* f : kFormats) copy_fixture(f, lib / "Album" / f);
@@ -66,7 +66,7 @@ TEST(ScanJob, FirstScanThenUnchangedRescan) {
                                      progress("finishing", 0, 0)));
 }
 
-TEST(ScanJob, ReadsInBatchesOf250) {
+TEST(scanner_ScanJob, ReadsInBatchesOf250) {
   ScanApp app;
   make_empty_files(app.dir() / "lib", 600);
   app.set_folders({(app.dir() / "lib").string()});
@@ -81,7 +81,7 @@ TEST(ScanJob, ReadsInBatchesOf250) {
   EXPECT_EQ(app.last("scan-finished"), summary(600, 0, 0, 0, 600));
 }
 
-TEST(ScanJob, ErrorInThirdBatchKeepsTheFirstTwo) {
+TEST(scanner_ScanJob, ErrorInThirdBatchKeepsTheFirstTwo) {
   ScanApp app;
   make_empty_files(app.dir() / "lib", 760);
   app.set_folders({(app.dir() / "lib").string()});
@@ -105,7 +105,7 @@ TEST(ScanJob, ErrorInThirdBatchKeepsTheFirstTwo) {
   EXPECT_EQ(app.last("scan-finished"), summary(260, 0, 0, 0, 760));
 }
 
-TEST(ScanJob, UnpluggedFolderMarksMissingAndRemovedFolderDeletes) {
+TEST(scanner_ScanJob, UnpluggedFolderMarksMissingAndRemovedFolderDeletes) {
   ScanApp app;
   fs::path a = app.dir() / "A", b = app.dir() / "B";
   copy_fixture("tone.mp3", a / "1.mp3");
@@ -132,7 +132,7 @@ TEST(ScanJob, UnpluggedFolderMarksMissingAndRemovedFolderDeletes) {
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 1"), 0);
 }
 
-TEST(ScanJob, FileMovedToANewFolderKeepsItsRow) {
+TEST(scanner_ScanJob, FileMovedToANewFolderKeepsItsRow) {
   ScanApp app;
   fs::path a = app.dir() / "Old", b = app.dir() / "New";
   copy_fixture("cover.flac", a / "song.flac");
@@ -158,7 +158,7 @@ TEST(ScanJob, FileMovedToANewFolderKeepsItsRow) {
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/New/moved.flac'"), 1);
 }
 
-TEST(ScanJob, MovedFileLookupUsesAnIndex) {
+TEST(scanner_ScanJob, MovedFileLookupUsesAnIndex) {
   ScanApp app;
   app.set_folders({app.dir().string()});
   app.scan();
@@ -171,7 +171,7 @@ TEST(ScanJob, MovedFileLookupUsesAnIndex) {
   EXPECT_THAT(plan, ::testing::HasSubstr("(missing=? AND file_size=?)"));
 }
 
-TEST(ScanJob, DiscoveryFollowsTheRules) {
+TEST(scanner_ScanJob, DiscoveryFollowsTheRules) {
   TempDir tmp;
   fs::path lib = tmp / "lib";
   for (const char* f : {"a/Song.MP3", "a/b.FlAc", "a/.hidden.mp3", "a/notes.txt", "a/mp3", ".h/x.mp3", "a/.h/y.ogg"})
@@ -196,7 +196,7 @@ TEST(ScanJob, DiscoveryFollowsTheRules) {
             2u);
 }
 
-TEST(ScanJob, BadFilesAndNamesDoNotStopTheScan) {
+TEST(scanner_ScanJob, BadFilesAndNamesDoNotStopTheScan) {
   ScanApp app;
   fs::path lib = app.dir() / "lib";
   write_file(lib / "zero.mp3", "");
@@ -226,7 +226,7 @@ TEST(ScanJob, BadFilesAndNamesDoNotStopTheScan) {
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE title = 'line\nbreak'"), 1);
 }
 
-TEST(ScanJob, MissingSongBackWithTheSameStampIsReread) {
+TEST(scanner_ScanJob, MissingSongBackWithTheSameStampIsReread) {
   ScanApp app;
   fs::path lib = app.dir() / "lib";
   copy_fixture("tone.ogg", lib / "x.ogg");
@@ -241,7 +241,7 @@ TEST(ScanJob, MissingSongBackWithTheSameStampIsReread) {
   EXPECT_EQ(app.count("SELECT missing FROM songs"), 0);
 }
 
-TEST(ScanJob, RequestsWhileAScanRuns) {
+TEST(scanner_ScanJob, RequestsWhileAScanRuns) {
   ScanApp app;
   make_empty_files(app.dir() / "lib", 3);
   app.set_folders({(app.dir() / "lib").string()});
@@ -268,7 +268,7 @@ TEST(ScanJob, RequestsWhileAScanRuns) {
   EXPECT_EQ(finished.back()["total"], 5);
 }
 
-TEST(ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
+TEST(scanner_ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
   ScanApp app;
   make_empty_files(app.dir() / "lib", 5);
   app.set_folders({(app.dir() / "lib").string()});

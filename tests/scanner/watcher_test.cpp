@@ -48,7 +48,7 @@ std::vector<std::string> drain(scanner::InotifyTree& tree) {
 
 }  // namespace
 
-TEST(Debouncer, FoldsBurstsAndDeliversDuePathsTogether) {
+TEST(scanner_Debouncer, FoldsBurstsAndDeliversDuePathsTogether) {
   Debouncer d(2s);
   auto t0 = Debouncer::Clock::time_point{} + 100s;
   EXPECT_FALSE(d.next_due());
@@ -68,7 +68,7 @@ TEST(Debouncer, FoldsBurstsAndDeliversDuePathsTogether) {
   EXPECT_FALSE(d.next_due());
 }
 
-TEST(InotifyTree, FollowsTheScanRules) {
+TEST(scanner_InotifyTree, FollowsTheScanRules) {
   TempDir tmp;
   fs::path lib = tmp / "lib";
   fs::create_directories(lib / "A" / "deep");
@@ -125,7 +125,7 @@ class WatchApp : public ScanApp {
   fs::path lib;
 };
 
-TEST(FolderWatcher, KeepsTheLibraryCurrent) {
+TEST(scanner_FolderWatcher, KeepsTheLibraryCurrent) {
   WatchApp app;
   copy_fixture("tone.mp3", app.lib / "Old" / "keep.mp3");
   app.scan();
@@ -157,7 +157,7 @@ TEST(FolderWatcher, KeepsTheLibraryCurrent) {
   EXPECT_EQ(app.count("SELECT missing FROM songs WHERE path LIKE '%/Album 2/x.m4a'"), 0);
 }
 
-TEST(FolderWatcher, QuietChangesMakeNoEvent) {
+TEST(scanner_FolderWatcher, QuietChangesMakeNoEvent) {
   WatchApp app;
   copy_fixture("tone.mp3", app.lib / "a.mp3");
   app.scan();
@@ -170,7 +170,7 @@ TEST(FolderWatcher, QuietChangesMakeNoEvent) {
   EXPECT_EQ(app.events().count("library-changed"), n);
 }
 
-TEST(FolderWatcher, StartRules) {
+TEST(scanner_FolderWatcher, StartRules) {
   WatchApp app;
   app.set_folders({(app.dir() / "missing").string(), app.lib.string()});
   app.start();
@@ -196,7 +196,7 @@ TEST(FolderWatcher, StartRules) {
   EXPECT_FALSE(app.watching());
 }
 
-TEST(FolderWatcher, BatchWaitsForTheScanAndRestartDoesNotWaitForEither) {
+TEST(scanner_FolderWatcher, BatchWaitsForTheScanAndRestartDoesNotWaitForEither) {
   WatchApp app;
   app.start();
   std::unique_lock hold(app.state().scan_lock);  // as a running scan would
@@ -216,7 +216,7 @@ TEST(FolderWatcher, BatchWaitsForTheScanAndRestartDoesNotWaitForEither) {
   hold.unlock();
 }
 
-TEST(FolderWatcher, LostEventsStartAScan) {
+TEST(scanner_FolderWatcher, LostEventsStartAScan) {
   WatchApp app;
   copy_fixture("tone.mp3", app.lib / "a.mp3");
   scanner::WatchContext ctx{&app.state(), {app.lib.string()}};
