@@ -1,6 +1,7 @@
 // Times the library's query commands on a synthetic library of 100,000 songs.
-// Usage: library_bench [--db PATH] [--runs N]
-//   --db PATH   keep the built library at PATH and reuse it on the next run
+// Usage: library_bench [--db PATH] [--runs N] [--only PREFIX]
+//   --db PATH      keep the built library at PATH and reuse it on the next run
+//   --only PREFIX  time only the commands whose label starts with PREFIX
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,12 +68,14 @@ Stats time_runs(int runs, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keep;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::string keep, only;
   int runs = 15;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--db" && i + 1 < argc) keep = argv[++i];
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && i + 1 < argc) only = argv[++i];
   }
   fs::path dir = fs::temp_directory_path() / ("orvanta-library-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "artwork");
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-44s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "rows");
   auto run = [&](const std::string& label, const std::string& name, const Json& args) {
+    if (!only.empty() && label.rfind(only, 0) != 0) return Stats{};
     const commands::CommandDef* def = commands::registry().find(name);
     if (!def) {
       std::printf("%-44s (no such command)\n", label.c_str());
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
     return s;
   };
   auto bare = [&](const std::string& label, const std::string& sql) {
+    if (!only.empty() && label.find(only) == std::string::npos) return;
     size_t rows = 0;
     Stats s = time_runs(runs, [&] {
       auto c = state.db.lock();
@@ -142,7 +147,7 @@ int main(int argc, char** argv) {
                        {{"sort", sort}, {"desc", desc}, {"offset", 90000}, {"limit", 200}});
       bare("  bare SQL " + tag + " @0", std::string(library::SONG_SELECT_SQL) + " WHERE s.missing = 0 ORDER BY " +
                                             library::song_order_clause(sort, desc) + " LIMIT 200 OFFSET 0");
-      std::printf("  deep/first ratio %.2f\n", first.p50 > 0 ? deep.p50 / first.p50 : 0);
+      if (first.p50 > 0) std::printf("  deep/first ratio %.2f\n", deep.p50 / first.p50);
     }
   }
   run("list_song_ids title", "list_song_ids", {{"sort", "title"}, {"desc", false}});

@@ -1,9 +1,14 @@
 // Artists, albums and composers: a list and a detail view for each.
+#include <algorithm>
+
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/settings.hpp"
 #include "library/library_commands.hpp"
+#include "library/album_list.hpp"
+#include "library/link_totals.hpp"
 #include "library/records.hpp"
+#include "library/sort_values.hpp"
 
 namespace orvanta::library {
 
@@ -44,11 +49,10 @@ std::optional<ArtistSummary> artist_summary(db::Connection& conn, int64_t id) {
   return map_artist_row(st);
 }
 
-const char* album_order(const std::string& sort) {
-  if (sort == "artist") return "al.display_artist COLLATE NOCASE, al.year, al.name COLLATE NOCASE";
-  if (sort == "recent") return "MAX(s.date_added) DESC";
-  if (sort == "year") return "al.year DESC, al.name COLLATE NOCASE";
-  return "al.name COLLATE NOCASE";
+// Name order without regard to ASCII case, as the database's NOCASE orders.
+void sort_by_name(std::vector<ArtistSummary>& list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](const ArtistSummary& a, const ArtistSummary& b) { return compare_nocase(a.name, b.name) < 0; });
 }
 
 }  // namespace
@@ -58,8 +62,9 @@ void register_browse_commands(commands::Registry& r) {
     std::vector<ArtistSummary> list;
     {
       auto conn = c.app().db.lock();
-      list = query_artists(*conn, "GROUP BY ar.id ORDER BY ar.name COLLATE NOCASE", {});
+      list = artist_summaries(*conn, std::nullopt);
     }
+    sort_by_name(list);
     return summaries_json(list);
   });
 
@@ -75,7 +80,7 @@ void register_browse_commands(commands::Registry& r) {
       // `IS` rather than `=`: an album without album artist would otherwise sort
       // as NULL, after the albums of other album artists.
       albums = query_albums(*conn,
-                            "WHERE al.artist_id = ?1 OR al.id IN (\n"
+                            "WHERE al.id IN (SELECT id FROM albums WHERE artist_id = ?1 UNION\n"
                             "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
                             "             WHERE sa.artist_id = ?1)\n"
                             "         GROUP BY al.id ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE",
@@ -96,7 +101,7 @@ void register_browse_commands(commands::Registry& r) {
     std::vector<Album> list;
     {
       auto conn = c.app().db.lock();
-      list = query_albums(*conn, std::string("GROUP BY al.id ORDER BY ") + album_order(sort), {});
+      list = list_albums(*conn, sort);
     }
     return albums_json(list);
   });
@@ -110,7 +115,7 @@ void register_browse_commands(commands::Registry& r) {
       found = query_albums(*conn, "WHERE al.id = ?1 GROUP BY al.id", {id});
       if (found.empty()) throw AppError::msg("Album not found");
       songs = query_songs(*conn,
-                          "WHERE s.album_id = ?1 AND s.missing = 0\n"
+                          "WHERE s.album_id = ?1 AND +s.missing = 0\n"
                           "         ORDER BY COALESCE(s.disc_number, 1), COALESCE(s.track_number, 9999), s.title COLLATE NOCASE",
                           {id});
     }
@@ -125,8 +130,9 @@ void register_browse_commands(commands::Registry& r) {
     std::vector<ArtistSummary> list;
     {
       auto conn = c.app().db.lock();
-      list = query_composers(*conn, fallback, "GROUP BY c.id ORDER BY c.name COLLATE NOCASE", {});
+      list = composer_summaries(*conn, fallback);
     }
+    sort_by_name(list);
     return summaries_json(list);
   });
 
@@ -146,7 +152,7 @@ void register_browse_commands(commands::Registry& r) {
                             "WHERE s.id IN (" + selection + ") GROUP BY al.id ORDER BY al.year DESC, al.name COLLATE NOCASE",
                             {id});
       songs = query_songs(*conn,
-                          "WHERE s.missing = 0 AND s.id IN (" + selection +
+                          "WHERE +s.missing = 0 AND s.id IN (" + selection +
                               ") ORDER BY s.play_count DESC, al.year DESC, s.title COLLATE NOCASE",
                           {id});
     }

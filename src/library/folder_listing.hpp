@@ -27,7 +27,9 @@ struct FolderContents {
   double total_duration = 0;
 };
 
-// The caller holds the connection's lock.
-FolderContents list_folder(db::Connection& conn, const std::string& folder);
+// The caller holds the connection's lock. Above `range_scan_limit` rows below the
+// folder, the rows are read in one pass over the table instead of through the
+// path index (the result is the same).
+FolderContents list_folder(db::Connection& conn, const std::string& folder, int64_t range_scan_limit = 8000);
 
 }  // namespace orvanta::library

@@ -1,6 +1,8 @@
 // Housekeeping views: missing songs, probable duplicates, recently played songs,
 // genre names, and revealing a song's file in the file manager.
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
@@ -8,6 +10,7 @@
 #include "library/library_commands.hpp"
 #include "library/names.hpp"
 #include "library/records.hpp"
+#include "library/sort_values.hpp"
 #include "library/upsert.hpp"
 
 namespace orvanta::library {
@@ -21,7 +24,7 @@ struct DuplicateKey {
 };
 
 DuplicateKey duplicate_key(const Song& s) {
-  return {name_key(s.title), name_key(s.artist), std::round(s.duration)};
+  return {name_key(s.title), name_key(s.artist), sqlite_round(s.duration)};
 }
 
 std::vector<std::vector<Song>> group_duplicates(std::vector<Song> rows) {
@@ -36,6 +39,79 @@ std::vector<std::vector<Song>> group_duplicates(std::vector<Song> rows) {
     groups.back().push_back(std::move(s));
   }
   return groups;
+}
+
+// The database's own key: blanks trimmed (spaces only) and ASCII letters lowered,
+// as SQLite's trim() and lower() do.
+std::string sql_trim_lower(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  std::string out(text.substr(b, e - b));
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  return out;
+}
+
+struct SqlKey {
+  std::string title, artist;
+  int64_t seconds = 0;
+  bool operator==(const SqlKey&) const = default;
+};
+
+struct SqlKeyHash {
+  size_t operator()(const SqlKey& k) const {
+    size_t h = std::hash<std::string>()(k.title);
+    h = h * 1000003u ^ std::hash<std::string>()(k.artist);
+    return h * 1000003u ^ std::hash<int64_t>()(k.seconds);
+  }
+};
+
+std::string column_text(const db::Statement& st, int col) {
+  const unsigned char* p = sqlite3_column_text(st.raw(), col);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
+           : std::string();
+}
+
+// Every present song that shares its trimmed, lower-cased title and artist and
+// its rounded length with another present song, ordered by those keys, the exact
+// length and the path. The keys are counted here in one pass over the songs
+// instead of grouping computed expressions in the database.
+std::vector<Song> duplicate_songs(db::Connection& conn) {
+  struct Row {
+    int64_t id;
+    SqlKey key;
+  };
+  std::vector<Row> rows;
+  std::unordered_map<SqlKey, int, SqlKeyHash> counts;
+  {
+    auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE +missing = 0");
+    while (st.step()) {
+      Row r{st.get_i64(0), {sql_trim_lower(column_text(st, 1)), sql_trim_lower(column_text(st, 2)),
+                            static_cast<int64_t>(sqlite_round(st.get_f64(3)))}};
+      counts[r.key] += 1;
+      rows.push_back(std::move(r));
+    }
+  }
+  std::vector<int64_t> ids;
+  std::unordered_map<int64_t, const SqlKey*> key_of;
+  for (const Row& r : rows) {
+    if (counts[r.key] > 1) {
+      ids.push_back(r.id);
+      key_of[r.id] = &r.key;
+    }
+  }
+  std::vector<Song> songs = songs_by_ids(conn, ids);
+  std::sort(songs.begin(), songs.end(), [&](const Song& a, const Song& b) {
+    const SqlKey& ka = *key_of[a.id];
+    const SqlKey& kb = *key_of[b.id];
+    if (int c = ka.title.compare(kb.title)) return c < 0;
+    if (int c = ka.artist.compare(kb.artist)) return c < 0;
+    if (a.duration != b.duration) return a.duration < b.duration;
+    if (int c = a.path.compare(b.path)) return c < 0;
+    return a.id < b.id;
+  });
+  return songs;
 }
 
 }  // namespace
@@ -54,12 +130,7 @@ void register_maintenance_commands(commands::Registry& r) {
     std::vector<Song> rows;
     {
       auto conn = c.app().db.lock();
-      rows = query_songs(*conn,
-                         "WHERE +s.missing = 0 AND (lower(trim(s.title)), lower(trim(s.artist)), CAST(round(s.duration) AS INTEGER)) IN (\n"
-                         "             SELECT lower(trim(title)), lower(trim(artist)), CAST(round(duration) AS INTEGER)\n"
-                         "             FROM songs WHERE +missing = 0 GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)\n"
-                         "         ORDER BY lower(trim(s.title)), lower(trim(s.artist)), s.duration, s.path",
-                         {});
+      rows = duplicate_songs(*conn);
     }
     Json out = Json::array();
     for (const auto& group : group_duplicates(std::move(rows))) out.push_back(songs_json(group));
@@ -72,7 +143,7 @@ void register_maintenance_commands(commands::Registry& r) {
     {
       auto conn = c.app().db.lock();
       songs = query_songs(*conn,
-                          "WHERE s.last_played IS NOT NULL AND s.missing = 0 ORDER BY s.last_played DESC LIMIT ?1",
+                          "WHERE s.last_played IS NOT NULL AND +s.missing = 0 ORDER BY s.last_played DESC LIMIT ?1",
                           {limit});
     }
     return songs_json(songs);

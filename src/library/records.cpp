@@ -18,7 +18,7 @@ const char* const SONG_SELECT_SQL =
 const char* const ALBUM_SELECT_SQL =
     "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'),\n"
     "    al.artist_id, al.year, al.artwork_path, COUNT(s.id), COALESCE(SUM(s.duration), 0)\n"
-    "    FROM albums al JOIN songs s ON s.album_id = al.id AND s.missing = 0";
+    "    FROM albums al JOIN songs s ON s.album_id = al.id AND +s.missing = 0";
 
 const char* const ARTIST_LINKS_SQL =
     "WITH links AS (\n"
@@ -30,7 +30,7 @@ const char* const ARTIST_SELECT_SQL =
     "SELECT ar.id, ar.name, COUNT(DISTINCT s.id), COUNT(DISTINCT s.album_id),\n"
     "    MAX(al.artwork_path)\n"
     "    FROM artists ar JOIN links l ON l.artist_id = ar.id\n"
-    "    JOIN songs s ON s.id = l.song_id AND s.missing = 0\n"
+    "    JOIN songs s ON s.id = l.song_id AND +s.missing = 0\n"
     "    LEFT JOIN albums al ON al.id = s.album_id";
 
 namespace {
@@ -210,7 +210,7 @@ std::vector<ArtistSummary> query_composers(db::Connection& conn, bool fallback, 
           "SELECT c.id, c.name, COUNT(DISTINCT s.id), COUNT(DISTINCT s.album_id), MAX(al.artwork_path)\n"
           "         FROM composers c JOIN song_composers sc ON ") +
       (fallback ? "sc.composer_id = c.id" : "sc.composer_id = c.id AND sc.source = 'tag'") +
-      "\n         JOIN songs s ON s.id = sc.song_id AND s.missing = 0\n"
+      "\n         JOIN songs s ON s.id = sc.song_id AND +s.missing = 0\n"
       "         LEFT JOIN albums al ON al.id = s.album_id " +
       clause;
   auto st = prepared(conn, sql, params);

@@ -1,9 +1,13 @@
 // search_library: songs by full text, albums, artists and playlists by name.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "library/library_commands.hpp"
+#include "library/link_totals.hpp"
 #include "library/playlists.hpp"
 #include "library/records.hpp"
 #include "library/search_text.hpp"
@@ -20,21 +24,75 @@ struct Results {
   std::vector<Playlist> playlists;
 };
 
+// Above this many full-text matches the relevance order is not computed: a
+// prefix that nearly every row has (a single letter, say) gives every row almost
+// the same score, and scoring them all costs more than the whole rest of the
+// search. Such matches come most played first instead.
+constexpr int64_t kRankedMatchLimit = 5000;
+
 std::vector<Song> search_songs(db::Connection& conn, const std::string& query) {
+  std::string match = fts_match_query(query);
   try {
+    int64_t matches = 0;
+    {
+      auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM songs_fts WHERE songs_fts MATCH ?1 LIMIT ?2)");
+      st.bind_values(match, kRankedMatchLimit + 1);
+      st.step();
+      matches = st.get_i64(0);
+    }
+    if (matches > kRankedMatchLimit) {
+      return query_songs(conn,
+                         "JOIN (SELECT rowid AS rid FROM songs_fts WHERE songs_fts MATCH ?1) f ON f.rid = s.id\n"
+                         "         WHERE +s.missing = 0 ORDER BY s.play_count DESC LIMIT 50",
+                         {match});
+    }
     return query_songs(conn,
                        "JOIN (SELECT rowid AS rid, rank FROM songs_fts WHERE songs_fts MATCH ?1) f ON f.rid = s.id\n"
                        "         WHERE +s.missing = 0 ORDER BY f.rank, s.play_count DESC LIMIT 50",
-                       {fts_match_query(query)});
+                       {match});
   } catch (const AppError&) {
     // Only a query the full-text engine refuses falls back to the substring
     // search; a busy, locked or damaged database is reported as it is.
     if (sqlite3_errcode(conn.raw()) != SQLITE_ERROR) throw;
   }
   return query_songs(conn,
-                     "WHERE s.missing = 0 AND (s.title LIKE ?1 OR s.artist LIKE ?1 OR al.name LIKE ?1)\n"
+                     "WHERE +s.missing = 0 AND (s.title LIKE ?1 OR s.artist LIKE ?1 OR al.name LIKE ?1)\n"
                      "             ORDER BY s.play_count DESC LIMIT 50",
                      {like_pattern(query)});
+}
+
+// Artists whose name matches, or album artists of the first albums found: name
+// matches first, then by number of present songs. The candidates are picked
+// first and only their links are counted.
+std::vector<ArtistSummary> search_artists(db::Connection& conn, const std::string& pattern,
+                                          const std::vector<int64_t>& album_ids) {
+  std::vector<int64_t> candidates;
+  std::unordered_map<int64_t, bool> name_match;
+  {
+    auto st = conn.prepare(
+        "SELECT id, name LIKE ?1 FROM artists WHERE name LIKE ?1 OR id IN (\n"
+        "             SELECT artist_id FROM albums WHERE id IN (SELECT value FROM json_each(?2)))");
+    st.bind_values(pattern, db::json_id_array(album_ids));
+    while (st.step()) {
+      candidates.push_back(st.get_i64(0));
+      name_match[candidates.back()] = st.get_i64(1) != 0;
+    }
+  }
+  if (candidates.empty()) return {};
+  std::vector<ArtistSummary> found;
+  if (candidates.size() <= 100) {
+    found = query_artists_among(conn, candidates);
+  } else {
+    found = artist_summaries(conn, candidates);
+  }
+  std::sort(found.begin(), found.end(), [&](const ArtistSummary& a, const ArtistSummary& b) {
+    bool ma = name_match[a.id], mb = name_match[b.id];
+    if (ma != mb) return ma;
+    if (a.song_count != b.song_count) return a.song_count > b.song_count;
+    return a.id < b.id;
+  });
+  if (found.size() > 12) found.resize(12);
+  return found;
 }
 
 Results search(db::Connection& conn, const std::string& query) {
@@ -47,11 +105,7 @@ Results search(db::Connection& conn, const std::string& query) {
                           {pattern});
   std::vector<int64_t> album_ids;
   for (size_t i = 0; i < r.albums.size() && i < 5; ++i) album_ids.push_back(r.albums[i].id);
-  r.artists = query_artists(conn,
-                            "WHERE ar.name LIKE ?1 OR ar.id IN (\n"
-                            "             SELECT artist_id FROM albums WHERE id IN (SELECT value FROM json_each(?2)))\n"
-                            "         GROUP BY ar.id ORDER BY (ar.name LIKE ?1) DESC, COUNT(DISTINCT s.id) DESC LIMIT 12",
-                            {pattern, db::json_id_array(album_ids)});
+  r.artists = search_artists(conn, pattern, album_ids);
   std::vector<int64_t> song_ids;
   for (const Song& s : r.songs) song_ids.push_back(s.id);
   std::vector<int64_t> playlist_ids;

@@ -10,27 +10,14 @@ namespace orvanta::library {
 
 namespace {
 
-// `+s.missing` keeps the planner off the songs_missing index: nearly every row is
-// present, so walking that index costs a table lookup per row.
-const char* const kIdsSql =
-    "SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
-    "         WHERE +s.missing = 0 ORDER BY ";
-
-// The page's ids are chosen first and only then turned into records, so the
-// sort carries ids and keys, not whole records.
 std::vector<Song> list_songs(db::Connection& conn, const std::string& sort, bool desc, int64_t offset, int64_t limit) {
-  auto st = conn.prepare(std::string(kIdsSql) + song_order_clause(sort, desc) + " LIMIT ?1 OFFSET ?2");
-  st.bind_values(limit, offset);
-  std::vector<int64_t> ids;
-  while (st.step()) ids.push_back(st.get_i64(0));
-  return songs_by_ids(conn, ids);
+  // The page's ids first, then their records: the album averages and joins are
+  // computed for the page only.
+  return songs_by_ids(conn, sorted_song_ids(conn, sort, desc, offset, limit));
 }
 
 std::vector<int64_t> list_song_ids(db::Connection& conn, const std::string& sort, bool desc) {
-  auto st = conn.prepare(std::string(kIdsSql) + song_order_clause(sort, desc));
-  std::vector<int64_t> ids;
-  while (st.step()) ids.push_back(st.get_i64(0));
-  return ids;
+  return sorted_song_ids(conn, sort, desc, 0, -1);
 }
 
 Json library_stats(db::Connection& conn) {
@@ -59,9 +46,9 @@ Json library_stats(db::Connection& conn) {
     auto st = conn.prepare(
         "SELECT COUNT(*) FROM artists ar WHERE EXISTS (\n"
         "             SELECT 1 FROM song_artists sa JOIN songs s ON s.id = sa.song_id\n"
-        "             WHERE sa.artist_id = ar.id AND s.missing = 0)\n"
+        "             WHERE sa.artist_id = ar.id AND +s.missing = 0)\n"
         "         OR ar.id IN (SELECT al.artist_id FROM albums al WHERE al.artist_id IS NOT NULL AND EXISTS (\n"
-        "             SELECT 1 FROM songs s WHERE s.album_id = al.id AND s.missing = 0))");
+        "             SELECT 1 FROM songs s WHERE s.album_id = al.id AND +s.missing = 0))");
     st.step();
     artists = st.get_i64(0);
   }

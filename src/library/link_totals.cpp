@@ -1,0 +1,150 @@
+#include "library/link_totals.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orvanta::library {
+
+namespace {
+
+struct AlbumInfo {
+  std::optional<int64_t> artist_id;
+  std::optional<std::string> artwork;
+};
+
+// What every summary needs to know of songs and albums.
+struct LibraryShape {
+  std::unordered_set<int64_t> missing;                 // ids of missing songs
+  std::vector<std::pair<int64_t, int64_t>> song_album;  // (album id, song id), by album
+  std::unordered_map<int64_t, int64_t> album_of;        // song id -> album id
+  std::unordered_map<int64_t, AlbumInfo> albums;
+
+  bool present(int64_t song) const { return !missing.count(song); }
+};
+
+LibraryShape load_shape(db::Connection& conn) {
+  LibraryShape shape;
+  {
+    auto st = conn.prepare("SELECT id FROM songs WHERE missing > 0 OR missing < 0");
+    while (st.step()) shape.missing.insert(st.get_i64(0));
+  }
+  {
+    // Served by the covering index on album_id.
+    auto st = conn.prepare("SELECT album_id, id FROM songs WHERE album_id IS NOT NULL ORDER BY album_id");
+    while (st.step()) shape.song_album.emplace_back(st.get_i64(0), st.get_i64(1));
+  }
+  shape.album_of.reserve(shape.song_album.size());
+  for (auto [album, song] : shape.song_album) shape.album_of.emplace(song, album);
+  {
+    auto st = conn.prepare("SELECT id, artist_id, artwork_path FROM albums");
+    while (st.step()) shape.albums.emplace(st.get_i64(0), AlbumInfo{st.opt_i64(1), st.opt_text(2)});
+  }
+  return shape;
+}
+
+struct Totals {
+  int64_t songs = 0;
+  std::vector<int64_t> albums;
+  std::optional<std::string> artwork;
+};
+
+// `links` holds distinct (owner, song) pairs sorted by owner.
+std::unordered_map<int64_t, Totals> totals(const LibraryShape& shape, const std::vector<std::pair<int64_t, int64_t>>& links) {
+  std::unordered_map<int64_t, Totals> out;
+  Totals* current = nullptr;
+  int64_t owner = 0;
+  for (auto [who, song] : links) {
+    if (!shape.present(song)) continue;
+    if (!current || who != owner) {
+      current = &out[who];
+      owner = who;
+    }
+    current->songs += 1;
+    auto a = shape.album_of.find(song);
+    if (a == shape.album_of.end()) continue;
+    current->albums.push_back(a->second);
+    auto info = shape.albums.find(a->second);
+    if (info != shape.albums.end() && info->second.artwork &&
+        (!current->artwork || *info->second.artwork > *current->artwork))
+      current->artwork = info->second.artwork;
+  }
+  for (auto& [who, t] : out) {
+    std::sort(t.albums.begin(), t.albums.end());
+    t.albums.erase(std::unique(t.albums.begin(), t.albums.end()), t.albums.end());
+  }
+  return out;
+}
+
+std::vector<ArtistSummary> summaries(db::Connection& conn, const char* names_sql,
+                                     const std::unordered_map<int64_t, Totals>& found) {
+  std::vector<ArtistSummary> out;
+  auto st = conn.prepare(names_sql);
+  while (st.step()) {
+    int64_t id = st.get_i64(0);
+    auto it = found.find(id);
+    if (it == found.end()) continue;
+    ArtistSummary s;
+    s.id = id;
+    s.name = st.get_text(1);
+    s.song_count = it->second.songs;
+    s.album_count = static_cast<int64_t>(it->second.albums.size());
+    s.artwork_path = it->second.artwork;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only) {
+  LibraryShape shape = load_shape(conn);
+  std::unordered_set<int64_t> wanted;
+  if (only) wanted.insert(only->begin(), only->end());
+  auto keep = [&](int64_t artist) { return !only || wanted.count(artist); };
+
+  std::vector<std::pair<int64_t, int64_t>> links;
+  {
+    auto st = conn.prepare("SELECT artist_id, song_id FROM song_artists");
+    while (st.step()) {
+      int64_t artist = st.get_i64(0);
+      if (keep(artist)) links.emplace_back(artist, st.get_i64(1));
+    }
+  }
+  for (auto [album, song] : shape.song_album) {
+    auto info = shape.albums.find(album);
+    if (info != shape.albums.end() && info->second.artist_id && keep(*info->second.artist_id))
+      links.emplace_back(*info->second.artist_id, song);
+  }
+  std::sort(links.begin(), links.end());
+  links.erase(std::unique(links.begin(), links.end()), links.end());
+  return summaries(conn, "SELECT id, name FROM artists ORDER BY id", totals(shape, links));
+}
+
+std::vector<ArtistSummary> query_artists_among(db::Connection& conn, const std::vector<int64_t>& artist_ids) {
+  auto st = conn.prepare(
+      std::string("WITH wanted(id) AS (SELECT value FROM json_each(?1)),\n"
+                  "    links AS (\n"
+                  "        SELECT artist_id, song_id FROM song_artists WHERE artist_id IN wanted\n"
+                  "        UNION SELECT al.artist_id, s.id FROM songs s JOIN albums al ON al.id = s.album_id\n"
+                  "        WHERE al.artist_id IN wanted) ") +
+      ARTIST_SELECT_SQL + " GROUP BY ar.id ORDER BY ar.id");
+  st.bind_values(db::json_id_array(artist_ids));
+  std::vector<ArtistSummary> out;
+  while (st.step()) out.push_back(map_artist_row(st));
+  return out;
+}
+
+std::vector<ArtistSummary> composer_summaries(db::Connection& conn, bool fallback) {
+  LibraryShape shape = load_shape(conn);
+  std::vector<std::pair<int64_t, int64_t>> links;
+  {
+    auto st = conn.prepare(fallback ? "SELECT composer_id, song_id FROM song_composers"
+                                    : "SELECT composer_id, song_id FROM song_composers WHERE source = 'tag'");
+    while (st.step()) links.emplace_back(st.get_i64(0), st.get_i64(1));
+  }
+  std::sort(links.begin(), links.end());
+  return summaries(conn, "SELECT id, name FROM composers ORDER BY id", totals(shape, links));
+}
+
+}  // namespace orvanta::library

@@ -1,0 +1,26 @@
+#pragma once
+// Totals of artists and composers over their present songs, computed in one pass
+// over narrow index reads instead of grouping a join of every link with every song.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lib/db.hpp"
+#include "library/records.hpp"
+
+namespace orvanta::library {
+
+// The summaries of the artists linked to present songs (credited on the song, or
+// album artist of its album), in artist id order; only the artists in `only`
+// when it is given.
+std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only);
+
+// The same summaries through the link query restricted to a few artists (SQL
+// side; fast while the list is short). In artist id order.
+std::vector<ArtistSummary> query_artists_among(db::Connection& conn, const std::vector<int64_t>& artist_ids);
+
+// The summaries of the composers linked to present songs; credits taken from the
+// album artist count only with `fallback`. In composer id order.
+std::vector<ArtistSummary> composer_summaries(db::Connection& conn, bool fallback);
+
+}  // namespace orvanta::library

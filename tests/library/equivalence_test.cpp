@@ -1,0 +1,143 @@
+// The list commands order and total rows in the program instead of in SQL; these
+// tests hold them to the plain SQL queries on a varied library.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "library/album_list.hpp"
+#include "library/folder_listing.hpp"
+#include "library/link_totals.hpp"
+#include "library/records.hpp"
+#include "library/song_order.hpp"
+#include "library_fixture.hpp"
+#include "support/test_support.hpp"
+
+using namespace orvanta;
+using namespace orvanta::library;
+
+namespace {
+
+class library_equivalence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto conn = app.state().db.lock();
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* words[] = {"alpha", "Alpha", "beta", "BETA", "gamma", "Ärger", "ärger", "zeta", "", "_x"};
+    db::Transaction tx(*conn);
+    for (int i = 0; i < 300; ++i) {
+      auto s = test::scanned(std::string(words[pick(10)]) + (pick(3) ? "" : " two"),
+                             std::string(words[pick(10)]) + (pick(5) ? "" : " & Guest " + std::to_string(pick(4))),
+                             std::string("Album ") + words[pick(10)], "/L/f" + std::to_string(pick(12)));
+      if (pick(2)) s.album_artist = std::string("AA ") + words[pick(4)];
+      if (pick(3)) s.composer = "C" + std::to_string(pick(6));
+      if (pick(4)) s.year = 1990 + pick(5);
+      if (pick(4)) s.track_number = pick(12);
+      if (pick(4)) s.disc_number = 1 + pick(2);
+      if (pick(3) == 0) s.artwork_path = "/art/" + std::to_string(pick(5));
+      s.duration = 60 + pick(40) * 0.5;
+      s.file_size = i;
+      std::string path = s.album_folder + "/" + (pick(4) ? "d" + std::to_string(pick(3)) + "/" : "") + std::to_string(i) + ".mp3";
+      upsert_song(*conn, path, s, std::nullopt);
+    }
+    conn->exec(
+        "UPDATE songs SET date_added = 1000 + id % 17, play_count = id % 5, last_played = CASE WHEN id % 3 THEN id % 7 END,"
+        " missing = (id % 11 = 0)");
+    conn->exec(
+        "UPDATE albums SET display_artist = CASE WHEN id % 4 THEN (SELECT name FROM artists WHERE id = albums.artist_id) END,"
+        " year = CASE WHEN id % 3 THEN 1990 + id % 4 END, artwork_path = CASE WHEN id % 2 THEN '/cover/' || (id % 5) END");
+    tx.commit();
+  }
+  test::TestApp app;
+};
+
+template <class T, class F>
+std::string dump_all(const std::vector<T>& list, F to_json) {
+  Json a = Json::array();
+  for (const auto& x : list) a.push_back(to_json(x));
+  return a.dump();
+}
+
+TEST_F(library_equivalence, SongOrderMatchesTheSqlOrderWithIdAsLastKey) {
+  auto conn = app.state().db.lock();
+  for (const char* sort : {"title", "artist", "album", "date_added", "play_count", "duration", "year", "x"}) {
+    for (bool desc : {false, true}) {
+      auto st = conn->prepare(
+          "SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
+          song_order_clause(sort, desc) + ", s.id");
+      std::vector<int64_t> expected;
+      while (st.step()) expected.push_back(st.get_i64(0));
+      ASSERT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc;
+      std::vector<int64_t> window(expected.begin() + 37, expected.begin() + 87);
+      EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 37, 50), window) << sort << desc;
+      EXPECT_EQ(sorted_song_ids(*conn, sort, desc, static_cast<int64_t>(expected.size()) - 3, 50).size(), 3u);
+    }
+  }
+}
+
+TEST_F(library_equivalence, AlbumListMatchesTheGroupedAlbumQuery) {
+  auto conn = app.state().db.lock();
+  for (const char* sort : {"name", "artist", "recent", "year"}) {
+    auto expected = query_albums(*conn, std::string("GROUP BY al.id ORDER BY ") + album_order(sort) + ", al.id", {});
+    EXPECT_EQ(dump_all(list_albums(*conn, sort), album_json), dump_all(expected, album_json)) << sort;
+  }
+}
+
+TEST_F(library_equivalence, ArtistAndComposerTotalsMatchTheLinkQueries) {
+  auto conn = app.state().db.lock();
+  auto all = query_artists(*conn, "GROUP BY ar.id ORDER BY ar.id", {});
+  ASSERT_GT(all.size(), 5u);
+  EXPECT_EQ(dump_all(artist_summaries(*conn, std::nullopt), artist_summary_json), dump_all(all, artist_summary_json));
+  std::vector<int64_t> some{all[1].id, all[3].id, all[4].id, 99999};
+  auto expected = query_artists(*conn, "WHERE ar.id IN (SELECT value FROM json_each(?1)) GROUP BY ar.id ORDER BY ar.id",
+                                {db::json_id_array(some)});
+  EXPECT_EQ(dump_all(artist_summaries(*conn, some), artist_summary_json), dump_all(expected, artist_summary_json));
+  EXPECT_EQ(dump_all(query_artists_among(*conn, some), artist_summary_json), dump_all(expected, artist_summary_json));
+  for (bool fallback : {true, false}) {
+    auto composers = query_composers(*conn, fallback, "GROUP BY c.id ORDER BY c.id", {});
+    EXPECT_EQ(dump_all(composer_summaries(*conn, fallback), artist_summary_json),
+              dump_all(composers, artist_summary_json))
+        << fallback;
+  }
+}
+
+TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) {
+  std::vector<int64_t> expected;
+  {
+    auto conn = app.state().db.lock();
+    auto rows = query_songs(*conn,
+                            "WHERE s.missing = 0 AND (lower(trim(s.title)), lower(trim(s.artist)), CAST(round(s.duration) AS INTEGER)) IN (\n"
+                            "             SELECT lower(trim(title)), lower(trim(artist)), CAST(round(duration) AS INTEGER)\n"
+                            "             FROM songs WHERE missing = 0 GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)\n"
+                            "         ORDER BY lower(trim(s.title)), lower(trim(s.artist)), s.duration, s.path",
+                            {});
+    for (auto& s : rows) expected.push_back(s.id);
+  }
+  ASSERT_GT(expected.size(), 4u);
+  auto [ok, groups] = app.call("find_duplicates");
+  ASSERT_TRUE(ok) << groups;
+  std::vector<int64_t> got;
+  for (auto& g : groups) {
+    EXPECT_GE(g.size(), 1u);
+    for (auto& s : g) got.push_back(s["id"].get<int64_t>());
+  }
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(library_equivalence, FolderListingIsTheSameThroughEitherRead) {
+  auto conn = app.state().db.lock();
+  for (const char* folder : {"/L", "/L/f3", "/"}) {
+    FolderContents a = list_folder(*conn, folder);
+    FolderContents b = list_folder(*conn, folder, 0);
+    EXPECT_EQ(a.song_ids, b.song_ids) << folder;
+    EXPECT_EQ(a.total_songs, b.total_songs);
+    EXPECT_EQ(a.total_duration, b.total_duration);
+    std::string ja, jb;
+    for (auto& e : a.folders) ja += folder_entry_json(e).dump();
+    for (auto& e : b.folders) jb += folder_entry_json(e).dump();
+    EXPECT_EQ(ja, jb) << folder;
+    EXPECT_GT(a.total_songs, 0);
+  }
+}
+
+}  // namespace
