@@ -14,7 +14,7 @@ WebKitWebContext* shared_web_context(const std::filesystem::path& data_dir, cons
   return context;
 }
 
-GtkWidget* new_web_view(WebKitWebContext* context, const std::string& url, const GdkRGBA& background) {
+GtkWidget* new_web_view(WebKitWebContext* context, const GdkRGBA& background) {
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
                                             policies, nullptr));
@@ -26,8 +26,11 @@ GtkWidget* new_web_view(WebKitWebContext* context, const std::string& url, const
   webkit_settings_set_enable_html5_local_storage(settings, TRUE);
 
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
   return view;
+}
+
+void load_page(GtkWidget* web_view, const std::string& url) {
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(web_view), url.c_str());
 }
 
 void run_page_script(GtkWidget* web_view, const std::string& script) {

@@ -13,8 +13,10 @@ namespace orvanta::gtk {
 // Made on first use; main thread only.
 WebKitWebContext* shared_web_context(const std::filesystem::path& data_dir, const std::filesystem::path& cache_dir);
 
-// A web view in `context` loading `url`, painting `background` until the page paints.
-GtkWidget* new_web_view(WebKitWebContext* context, const std::string& url, const GdkRGBA& background);
+// A web view in `context` that paints `background` until its page paints; it
+// loads nothing until load_page is called (after the view is fully set up).
+GtkWidget* new_web_view(WebKitWebContext* context, const GdkRGBA& background);
+void load_page(GtkWidget* web_view, const std::string& url);
 
 // Runs a script in the view's page; its result and failures are ignored.
 void run_page_script(GtkWidget* web_view, const std::string& script);
