@@ -1,0 +1,74 @@
+// The player store: the queue, what plays and the playback settings. Every
+// other part of the page drives playback only through its actions.
+import { create } from "zustand";
+import type { PlayerState, PlayerStore } from "./types";
+import { createEngine } from "./engine";
+import type { Engine } from "./engine";
+
+export type {
+  PlayerState,
+  PlayerStore,
+  PlayerActions,
+  PlayOptions,
+  RadioState,
+  Repeat,
+  Levelling,
+  PersistedPlayerState,
+} from "./types";
+
+export const INITIAL_PLAYER_STATE: PlayerState = {
+  queue: [],
+  original: null,
+  index: 0,
+  current: null,
+  isPlaying: false,
+  position: 0,
+  duration: 0,
+  volume: 0.8,
+  muted: false,
+  shuffle: false,
+  repeat: "off",
+  crossfade: 0,
+  crossfadeAlbums: false,
+  levelling: "off",
+  songs: {},
+  radio: null,
+  tape: null,
+};
+
+// Bound once the store exists; the actions are only called after that.
+let engine: Engine;
+
+export const usePlayerStore = create<PlayerStore>()(() => ({
+  ...INITIAL_PLAYER_STATE,
+  playIds: (ids, start, options) => engine.playIds(ids, start, options),
+  playSongs: (songs, start, options) =>
+    engine.playIds(
+      songs.map((s) => s.id),
+      start,
+      { ...options, known: [...(options?.known ?? []), ...songs] },
+    ),
+  enqueue: (songs) => engine.enqueue(songs),
+  playNext: (songs) => engine.playNext(songs),
+  toggle: () => engine.toggle(),
+  next: () => engine.next(),
+  prev: () => engine.prev(),
+  seek: (seconds) => engine.seek(seconds),
+  jump: (position) => engine.jump(position),
+  removeAt: (position) => engine.removeAt(position),
+  clearUpcoming: () => engine.clearUpcoming(),
+  setVolume: (volume) => engine.setVolume(volume),
+  toggleMute: () => engine.toggleMute(),
+  toggleShuffle: () => engine.toggleShuffle(),
+  cycleRepeat: () => engine.cycleRepeat(),
+  setCrossfade: (seconds) => engine.setCrossfade(seconds),
+  setCrossfadeAlbums: (on) => engine.setCrossfadeAlbums(on),
+  setLevelling: (mode) => engine.setLevelling(mode),
+  remember: (songs) => engine.remember(songs),
+  patchSong: (id, patch) => engine.patchSong(id, patch),
+  playRadio: (station) => engine.playRadio(station),
+  stopRadio: () => engine.stopRadio(),
+  restore: () => engine.restore(),
+}));
+
+engine = createEngine(usePlayerStore);
