@@ -22,7 +22,7 @@ TEST_P(SideCapacity, HalfTheTapeOrThirtyMinutes) {
   EXPECT_DOUBLE_EQ(library::side_capacity(GetParam().meta), GetParam().seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SideCapacity,
+INSTANTIATE_TEST_SUITE_P(playlists, SideCapacity,
                          ::testing::Values(Capacity{std::nullopt, 1800}, Capacity{R"({"tape":90})", 2700},
                                            Capacity{R"({"tape":120,"label":"x"})", 3600},
                                            Capacity{R"({"tape":60.5})", 1815}, Capacity{R"({"tape":"90"})", 1800},
@@ -65,6 +65,7 @@ class Entries_ : public ::testing::Test {
   }
   TestApp app;
 };
+using playlists_entries = Entries_;
 
 struct Filling {
   const char* kind;
@@ -99,8 +100,7 @@ TEST_P(SideFilling, ChoosesSidesByTapeLength) {
 
 const Json kAbsent = Json(Json::value_t::discarded);
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SideFilling,
+INSTANTIATE_TEST_SUITE_P(playlists, SideFilling,
     ::testing::Values(
         // 1800 s without a label: exactly full still fits, the next goes to B, and so does all after it.
         Filling{"mixtape", std::nullopt, {}, {}, {600, 600, 600, 600, 600}, kAbsent, "AAABB"},
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         Filling{"normal", std::nullopt, {}, {}, {1, 1}, "B", "BB"},
         Filling{"smart", std::nullopt, {}, {}, {1}, "AB", "A"}));
 
-TEST_F(Entries_, AddIsAllOrNothingAndContinuesPositions) {
+TEST_F(playlists_entries, AddIsAllOrNothingAndContinuesPositions) {
   int64_t p = playlist("mixtape");
   auto s = songs({10, 20, 30});
   EXPECT_EQ(app.call("playlist_add", {{"playlistId", p}, {"songIds", {s[0], s[1], 9999, s[2]}}}).second,
@@ -166,8 +166,7 @@ TEST_P(Renumbering, PositionsRunFromZeroAlongTheEntryList) {
     for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(std::get<2>(e[i]), static_cast<int64_t>(i));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Renumbering,
+INSTANTIATE_TEST_SUITE_P(playlists, Renumbering,
     ::testing::Values(Renumber{"remove", {1}, 0, 0, {0, 2, 3, 4}}, Renumber{"remove", {0, 2}, 0, 0, {1, 3, 4}},
                       Renumber{"remove", {-1}, 0, 0, {0, 1, 2, 3, 4}}, Renumber{"remove", {4}, 0, 0, {0, 1, 2, 3}},
                       Renumber{"move", {}, 0, 1, {1, 0, 2, 3, 4}}, Renumber{"move", {}, 3, 2, {0, 1, 3, 2, 4}},
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Renumber{"move", {}, 0, 3, {1, 0, 2, 3, 4}, false}, Renumber{"move", {}, 0, 4, {1, 0, 2, 3, 4}, false},
                       Renumber{"move", {}, 5, 0, {0, 1, 2, 3, 4}, false}, Renumber{"move", {}, 0, 5, {0, 1, 2, 3, 4}, false}));
 
-TEST_F(Entries_, MoveOnANormalPlaylistPutsTheFirstLast) {
+TEST_F(playlists_entries, MoveOnANormalPlaylistPutsTheFirstLast) {
   int64_t p = playlist("normal");
   auto s = songs({1, 1, 1, 1});
   ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", s}}).first);
@@ -185,7 +184,7 @@ TEST_F(Entries_, MoveOnANormalPlaylistPutsTheFirstLast) {
   EXPECT_FALSE(app.call("playlist_move", {{"playlistId", p}, {"from", -1}, {"to", 0}}).first);
 }
 
-TEST_F(Entries_, RemoveWithAnotherPlaylistsEntryStillRenumbers) {
+TEST_F(playlists_entries, RemoveWithAnotherPlaylistsEntryStillRenumbers) {
   int64_t p = playlist("normal"), q = playlist("normal");
   auto s = songs({1, 1, 1});
   ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", s}}).first);
@@ -196,7 +195,7 @@ TEST_F(Entries_, RemoveWithAnotherPlaylistsEntryStillRenumbers) {
   EXPECT_EQ(entries(q).size(), 1u);
 }
 
-TEST_F(Entries_, ArrangeSetsBothSides) {
+TEST_F(playlists_entries, ArrangeSetsBothSides) {
   int64_t p = playlist("mixtape"), other = playlist("mixtape");
   auto s = songs({1, 1, 1, 1});
   ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", {s[0], s[1], s[2]}}}).first);
@@ -211,7 +210,7 @@ TEST_F(Entries_, ArrangeSetsBothSides) {
   EXPECT_EQ(entries(other), (Entries{{s[3], "A", 0}}));
 }
 
-TEST_F(Entries_, MetaStoresAnyJsonAndRefusesTheRest) {
+TEST_F(playlists_entries, MetaStoresAnyJsonAndRefusesTheRest) {
   int64_t p = playlist("normal");
   for (const char* ok : {"42", R"({"tape":90,"label":"Summer"})", "null", "[1]"}) {
     ASSERT_TRUE(app.call("playlist_meta", {{"playlistId", p}, {"meta", ok}}).first);

@@ -45,6 +45,7 @@ class Library : public ::testing::Test {
 
   TestApp app;
 };
+using playlists_library = Library;
 
 struct Match {
   const char* rules;
@@ -60,8 +61,7 @@ TEST_P(SmartMatch, SelectsThePresentSongsTheRulesName) {
   EXPECT_EQ(c["sides"], Json::array());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SmartMatch,
+INSTANTIATE_TEST_SUITE_P(playlists, SmartMatch,
     ::testing::Values(
         // Every present song, album order (no album first), the missing one never.
         Match{"{}", {"x' OR '1'='1", "beta", "Alpha"}},
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         Match{R"({"match":"ANY","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}]})",
               {}}));
 
-TEST_F(Library, RulesThatDoNotReadAreRefusedAndNothingIsStored) {
+TEST_F(playlists_library, RulesThatDoNotReadAreRefusedAndNothingIsStored) {
   std::string many = R"({"rules":[)";
   for (int i = 0; i < 1500; ++i) many += std::string(i ? "," : "") + R"({"field":"title","op":"is","value":"a"})";
   many += "]}";
@@ -121,7 +121,7 @@ TEST_F(Library, RulesThatDoNotReadAreRefusedAndNothingIsStored) {
   EXPECT_EQ(list[0]["rules"], R"({"sort":"title"})");
 }
 
-TEST_F(Library, NewEditAndRemove) {
+TEST_F(playlists_library, NewEditAndRemove) {
   auto [ok, p] = app.call("new_playlist", {{"name", "\u00a0 Mine \t"}, {"kind", "Smart"}, {"rules", R"({"limit":1})"}});
   ASSERT_TRUE(ok) << p;
   EXPECT_EQ(p, Json::parse(R"({"id":)" + p["id"].dump() +
@@ -140,7 +140,7 @@ TEST_F(Library, NewEditAndRemove) {
   EXPECT_EQ(app.call("playlists").second.size(), 1u);
 }
 
-TEST_F(Library, PlaylistsAreListedByKindThenName) {
+TEST_F(playlists_library, PlaylistsAreListedByKindThenName) {
   for (auto [name, kind] : {std::pair{"b", "normal"}, {"A", "smart"}, {"c", "mixtape"}, {"a", "normal"}})
     ASSERT_TRUE(app.call("new_playlist", {{"name", name}, {"kind", kind}}).first);
   std::vector<std::string> names;
@@ -148,7 +148,7 @@ TEST_F(Library, PlaylistsAreListedByKindThenName) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "A"}));
 }
 
-TEST_F(Library, NormalPlaylistLeavesMissingSongsOut) {
+TEST_F(playlists_library, NormalPlaylistLeavesMissingSongsOut) {
   auto [ok, p] = app.call("new_playlist", {{"name", "n"}, {"kind", "normal"}});
   ASSERT_TRUE(ok);
   // Songs 1..4; song 4 is missing. Song 2 twice, one on side B.
@@ -162,7 +162,7 @@ TEST_F(Library, NormalPlaylistLeavesMissingSongsOut) {
   EXPECT_EQ(c["playlist"]["songCount"], 4);
 }
 
-TEST_F(Library, SeededSmartPlaylistsCapTheirCount) {
+TEST_F(playlists_library, SeededSmartPlaylistsCapTheirCount) {
   TestApp fresh;
   {
     auto c = fresh.state().db.lock();

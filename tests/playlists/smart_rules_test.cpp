@@ -46,8 +46,7 @@ TEST_P(Translate, ConditionValuesAndOrder) {
 const char* const kAlbum = "al.name COLLATE NOCASE, s.disc_number, s.track_number";
 const std::string kMonthAgo = "i:" + std::to_string(kNow - 30 * 86400);
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Translate,
+INSTANTIATE_TEST_SUITE_P(playlists, Translate,
     ::testing::Values(
         // The two seeded smart playlists.
         Translation{R"({"match":"all","rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":200})",
@@ -134,8 +133,7 @@ TEST_P(Read, AcceptsOrDescribesTheFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Read,
+INSTANTIATE_TEST_SUITE_P(playlists, Read,
     ::testing::Values(
         Reading{" {} \n", true, ""},
         Reading{R"({"match":"any","rules":[],"sort":null,"limit":null,"extra":[1,2]})", true, ""},
@@ -163,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{R"({"limit":5,"limit":6})", false, "duplicate key `limit`"},
         Reading{R"({"rules":[{"field":"title","field":"year","op":"is","value":1}]})", false, "duplicate key `field`"}));
 
-TEST(SmartRules, UnreadableStoredTextGivesTheDefaultSet) {
+TEST(playlists_smart_rules, UnreadableStoredTextGivesTheDefaultSet) {
   for (const std::optional<std::string>& text : {std::optional<std::string>(), std::optional<std::string>("{oops"),
                                                  std::optional<std::string>(R"({"limit":1.5})")}) {
     SmartRules r = parse_smart_rules(text);
@@ -174,7 +172,7 @@ TEST(SmartRules, UnreadableStoredTextGivesTheDefaultSet) {
   }
 }
 
-TEST(SmartRules, LimitAboveZeroOnlyApplies) {
+TEST(playlists_smart_rules, LimitAboveZeroOnlyApplies) {
   EXPECT_EQ(effective_limit(read_smart_rules(R"({"limit":3})")), 3);
   EXPECT_FALSE(effective_limit(read_smart_rules(R"({"limit":0})")));
   EXPECT_FALSE(effective_limit(read_smart_rules(R"({"limit":-5})")));

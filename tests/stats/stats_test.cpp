@@ -47,6 +47,7 @@ class InBerlin : public ::testing::Test {
   std::string saved_;
   bool had_ = false;
 };
+using stats_in_berlin = InBerlin;
 
 // 2024-04-09 23:30 CEST: 30 days earlier is 23:30 on 2024-03-10 (CET), so stepping
 // whole days of seconds from there would jump over 2024-03-31, a 23-hour day.
@@ -58,7 +59,7 @@ constexpr int64_t kApr01_0010 = 1711923000;  // April locally, March 31 in UTC
 constexpr int64_t kOct29_0230a = 1698539400;  // 02:30 CEST, the first of the repeated hour
 constexpr int64_t kOct29_0230b = 1698543000;  // 02:30 CET, the second
 
-TEST_F(InBerlin, DailyTimelineKeepsEveryLocalDateAcrossTheClockChange) {
+TEST_F(stats_in_berlin, DailyTimelineKeepsEveryLocalDateAcrossTheClockChange) {
   int64_t song;
   {
     auto c = app.state().db.lock();
@@ -89,7 +90,7 @@ TEST_F(InBerlin, DailyTimelineKeepsEveryLocalDateAcrossTheClockChange) {
   EXPECT_EQ(s.heatmap[1][0], 1);
 }
 
-TEST_F(InBerlin, MonthlyTimelineFollowsLocalMonths) {
+TEST_F(stats_in_berlin, MonthlyTimelineFollowsLocalMonths) {
   int64_t song;
   {
     auto c = app.state().db.lock();
@@ -111,7 +112,7 @@ TEST_F(InBerlin, MonthlyTimelineFollowsLocalMonths) {
   EXPECT_EQ(s.active_days, 3);
 }
 
-TEST_F(InBerlin, AllTimeStartsAtTheFirstPlayAndAnEmptyHistoryHasOnePoint) {
+TEST_F(stats_in_berlin, AllTimeStartsAtTheFirstPlayAndAnEmptyHistoryHasOnePoint) {
   stats::ListeningStats empty = run("week", kNow);
   EXPECT_EQ(empty.period, "week");
   EXPECT_EQ(empty.bucket, "month");
@@ -134,7 +135,7 @@ TEST_F(InBerlin, AllTimeStartsAtTheFirstPlayAndAnEmptyHistoryHasOnePoint) {
   EXPECT_EQ(all.timeline[0].label, "2023-10");
 }
 
-TEST(LocalClock, CivilDates) {
+TEST(stats_local_clock, CivilDates) {
   EXPECT_EQ(stats::day_label(0), "1970-01-01");
   EXPECT_EQ(stats::day_label(19813), "2024-03-31");
   EXPECT_EQ(stats::day_label(11016), "2000-02-29");
@@ -183,8 +184,9 @@ class Figures : public ::testing::Test {
   TestApp app;
   int64_t a = 0, b = 0, gone = 0, fav = 0, rated = 0;
 };
+using stats_figures = Figures;
 
-TEST_F(Figures, TopListsAndTotals) {
+TEST_F(stats_figures, TopListsAndTotals) {
   Json s = stats();
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
@@ -212,7 +214,7 @@ TEST_F(Figures, TopListsAndTotals) {
   EXPECT_EQ(names(s["forgotten"], "title"), (std::vector<std::string>{"Fav", "Rated"}));
 }
 
-TEST_F(Figures, ComposersFromTheAlbumArtistCountOnlyWithTheFallback) {
+TEST_F(stats_figures, ComposersFromTheAlbumArtistCountOnlyWithTheFallback) {
   {
     auto c = app.state().db.lock();
     set_setting(*c, "composer_fallback", "false");
@@ -220,7 +222,7 @@ TEST_F(Figures, ComposersFromTheAlbumArtistCountOnlyWithTheFallback) {
   EXPECT_EQ(names(stats()["topComposers"]), (std::vector<std::string>{"Bach"}));
 }
 
-TEST_F(Figures, PlayedRecordsCountTimeAndHistoryTogether) {
+TEST_F(stats_figures, PlayedRecordsCountTimeAndHistoryTogether) {
   ASSERT_TRUE(app.call("played", {{"songId", fav}}).first);
   ASSERT_TRUE(app.call("played", {{"songId", fav}}).first);
   auto count = [&](int64_t song) {
@@ -243,7 +245,7 @@ TEST_F(Figures, PlayedRecordsCountTimeAndHistoryTogether) {
   EXPECT_EQ(count(b), std::make_tuple(0, 0, 2));
 }
 
-TEST_F(Figures, RatingsAndFavourites) {
+TEST_F(stats_figures, RatingsAndFavourites) {
   struct Rate {
     int64_t stars, stored;
   };
