@@ -16,7 +16,11 @@ struct ItemBinding {
 
 void on_item_activate(GtkMenuItem*, gpointer data) {
   auto* b = static_cast<ItemBinding*>(data);
-  (*b->handler)(b->id);
+  try {
+    (*b->handler)(b->id);
+  } catch (...) {
+    // menu actions drop their failures
+  }
 }
 
 void free_binding(gpointer data, GClosure*) { delete static_cast<ItemBinding*>(data); }
@@ -33,7 +37,12 @@ GtkWidget* add_item(GtkWidget* menu, const char* text, const char* id, bool enab
 
 void add_separator(GtkWidget* menu) { gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new()); }
 
-void on_quit_activate(GtkMenuItem*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }
+void on_quit_activate(GtkMenuItem*, gpointer data) {
+  try {
+    (*static_cast<std::function<void()>*>(data))();
+  } catch (...) {
+  }
+}
 
 }  // namespace
 
