@@ -11,7 +11,7 @@
 #include "lib/settings.hpp"
 #include "library/upsert.hpp"
 #include "scanner/file_reader.hpp"
-#include "tags/library_tidy.hpp"
+#include "scanner/ingest.hpp"
 #include "tags/tag_io.hpp"
 
 namespace orvanta::tags {
@@ -94,7 +94,7 @@ void refresh_edited_songs(AppState& state, const std::vector<std::pair<int64_t, 
     for (size_t i = 0; i < songs.size(); ++i) library::upsert_song(*conn, songs[i].second, records[i], songs[i].first);
     tx.commit();
   }
-  run_library_tidy(*conn);
+  scanner::run_library_cleanup(*conn);
 }
 
 WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items) {
