@@ -1,7 +1,102 @@
-import { cx } from "../shared";
+import { useEffect, useState } from "react";
+import { api } from "../shared";
+import { DialogHost } from "../dialogs/DialogHost";
+import { DragGhost } from "../drag/DragGhost";
+import { MenuHost } from "../menus/MenuHost";
+import { PlayerBar } from "../player/PlayerBar";
+import { startPlayerStatePublisher } from "../player/publisher";
+import { toastError, useAppStore } from "../stores/app-store";
+import { LIBRARY_ROUTES } from "../stores/route";
+import { BlankTape } from "./BlankTape";
+import { DropOverlay } from "./DropOverlay";
+import { addFolders, startWithDroppedFolders } from "./folder-actions";
+import { subscribeNativeEvents } from "./native-events";
+import { player } from "./player";
+import { RouteView } from "./RouteView";
+import { ScrollContext } from "./scroll-context";
+import { installShortcuts } from "./shortcuts";
+import { Sidebar } from "./Sidebar";
+import { ToastHost } from "./ToastHost";
+import { TopBar } from "./TopBar";
+import { WelcomeScreen } from "./WelcomeScreen";
 
-// The main window's interface. Its views are added as they are built; until
-// then it is an empty frame on the page background.
+function MainLayout() {
+  const route = useAppStore((s) => s.route);
+  const hasFolder = useAppStore((s) => Boolean(s.settings?.musicFolder));
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  useEffect(() => {
+    scroller?.scrollTo({ top: 0 });
+  }, [route, scroller]);
+  const key = JSON.stringify(route);
+  return (
+    <div className="flex h-full flex-col">
+      <div className="flex min-h-0 flex-1">
+        <Sidebar />
+        <main className="flex min-w-0 flex-1 flex-col">
+          <TopBar />
+          <div ref={setScroller} className="min-h-0 flex-1 overflow-y-auto" data-scroll-area="">
+            <ScrollContext.Provider value={scroller}>
+              {scroller ? !hasFolder && LIBRARY_ROUTES.has(route.name) ? <BlankTape /> : <RouteView key={key} route={route} /> : null}
+            </ScrollContext.Provider>
+          </div>
+        </main>
+      </div>
+      <PlayerBar />
+    </div>
+  );
+}
+
+/** The main window's page. */
 export default function App() {
-  return <div className={cx("h-full w-full bg-ink")} data-window="main" />;
+  const settings = useAppStore((s) => s.settings);
+  const welcomeSkipped = useAppStore((s) => s.welcomeSkipped);
+
+  useEffect(() => {
+    const stopEvents = subscribeNativeEvents();
+    const stopShortcuts = installShortcuts();
+    const stopPublisher = startPlayerStatePublisher();
+    let live = true;
+    api.getSettings().then(
+      (s) => {
+        if (!live) return;
+        const app = useAppStore.getState();
+        app.setSettings(s);
+        if (s.scanning) app.setScan({ phase: "discovering", processed: 0, total: 0 });
+        void app.refreshPlaylists();
+        if (s.musicFolder) player.restore();
+      },
+      (e) => {
+        if (live) toastError(e);
+      },
+    );
+    return () => {
+      live = false;
+      stopEvents();
+      stopShortcuts();
+      stopPublisher();
+    };
+  }, []);
+
+  const hasFolder = Boolean(settings?.musicFolder);
+  return (
+    <div className="h-full w-full bg-ink" data-window="main">
+      {settings === null ? (
+        <div className="h-full w-full" data-drag-region="" />
+      ) : hasFolder || welcomeSkipped ? (
+        <MainLayout />
+      ) : (
+        <WelcomeScreen />
+      )}
+      {settings !== null ? (
+        <DropOverlay
+          label={hasFolder ? "Drop folders to add them to your library" : "Drop your music folder to start"}
+          onDropPaths={hasFolder ? addFolders : startWithDroppedFolders}
+        />
+      ) : null}
+      <ToastHost />
+      <DragGhost />
+      <MenuHost />
+      <DialogHost />
+    </div>
+  );
 }

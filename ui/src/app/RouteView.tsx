@@ -1,0 +1,51 @@
+import { AlbumPage } from "../pages/AlbumPage";
+import { AlbumsPage } from "../pages/AlbumsPage";
+import { ArtistPage } from "../pages/ArtistPage";
+import { ArtistsPage } from "../pages/ArtistsPage";
+import { FavouritesPage } from "../pages/FavouritesPage";
+import { PlaceholderPage } from "../pages/PlaceholderPage";
+import { RecentPage } from "../pages/RecentPage";
+import { SongsPage } from "../pages/SongsPage";
+import type { Route } from "../stores/route";
+
+/** The page of a route. */
+export function RouteView({ route }: { route: Route }) {
+  switch (route.name) {
+    case "albums":
+      return <AlbumsPage />;
+    case "album":
+      return <AlbumPage id={route.id!} />;
+    case "songs":
+      return <SongsPage />;
+    case "artists":
+      return <ArtistsPage kind="artists" />;
+    case "artist":
+      return <ArtistPage kind="artists" id={route.id!} />;
+    case "composers":
+      return <ArtistsPage kind="composers" />;
+    case "composer":
+      return <ArtistPage kind="composers" id={route.id!} />;
+    case "favorites":
+      return <FavouritesPage />;
+    case "recent":
+      return <RecentPage />;
+    case "playlist":
+      return <PlaceholderPage title="Playlist" />;
+    case "queue":
+      return <PlaceholderPage title="Queue" />;
+    case "search":
+      return <PlaceholderPage title="Search" />;
+    case "nowPlaying":
+      return <PlaceholderPage title="Now Playing" />;
+    case "folder":
+      return <PlaceholderPage title="Folders" />;
+    case "equalizer":
+      return <PlaceholderPage title="Sound" />;
+    case "stats":
+      return <PlaceholderPage title="Listening Stats" />;
+    case "radio":
+      return <PlaceholderPage title="Radio" />;
+    case "settings":
+      return <PlaceholderPage title="Settings" />;
+  }
+}

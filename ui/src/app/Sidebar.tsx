@@ -1,0 +1,176 @@
+import type { ReactNode } from "react";
+import {
+  CassetteTape,
+  ChartColumn,
+  Disc3,
+  Folder,
+  FolderTree,
+  Heart,
+  ListMusic,
+  MicVocal,
+  Music2,
+  Piano,
+  Plus,
+  Radio,
+  RotateCcwClock,
+  Settings,
+  Sparkles,
+} from "lucide-react";
+import { api, cx } from "../shared";
+import { newMixtapePrompt, newPlaylistPrompt } from "../actions/playlist-actions";
+import { useAppStore } from "../stores/app-store";
+import { useIsPlaylistTarget } from "../stores/drag-store";
+import type { FolderListing, Playlist } from "../stores/records";
+import { sameRoute } from "../stores/route";
+import type { Route } from "../stores/route";
+import { ExportStatus } from "./ExportStatus";
+import { pickMusicFolder } from "./folder-actions";
+import { ScanStatus } from "./ScanStatus";
+import { useLibraryQuery } from "./use-library-query";
+
+interface NavItemProps {
+  icon: ReactNode;
+  label: string;
+  route: Route;
+  badge?: number;
+  title?: string;
+  onClick?: () => void;
+  dropPlaylist?: number;
+  targeted?: boolean;
+}
+
+function NavItem({ icon, label, route, badge, title, onClick, dropPlaylist, targeted }: NavItemProps) {
+  const active = useAppStore((s) => sameRoute(s.route, route));
+  return (
+    <button
+      type="button"
+      title={title}
+      data-drop-playlist={dropPlaylist}
+      aria-current={active ? "page" : undefined}
+      onClick={() => {
+        useAppStore.getState().go(route);
+        onClick?.();
+      }}
+      className={cx(
+        "flex h-8 w-full items-center gap-3 rounded-lg px-3 text-left text-sm transition-colors",
+        active ? "bg-raised text-cream" : "text-muted hover:bg-raised/60 hover:text-cream",
+        targeted && "ring-2 ring-amber",
+      )}
+    >
+      <span className={cx("flex w-4 shrink-0 justify-center", active && "text-amber")}>{icon}</span>
+      <span className="min-w-0 flex-1 truncate">{label}</span>
+      {badge ? <span className="text-[11px] text-dim tabular-nums">{badge.toLocaleString()}</span> : null}
+    </button>
+  );
+}
+
+function Heading({ children, action }: { children: ReactNode; action?: ReactNode }) {
+  return (
+    <div className="mt-5 mb-1 flex items-center justify-between px-3 text-[11px] font-semibold tracking-[0.14em] text-dim uppercase">
+      <span>{children}</span>
+      {action}
+    </div>
+  );
+}
+
+function playlistIcon(p: Playlist) {
+  if (p.kind === "smart") return <Sparkles size={15} />;
+  if (p.kind === "mixtape") return <CassetteTape size={15} />;
+  return <ListMusic size={15} />;
+}
+
+function PlaylistItem({ playlist }: { playlist: Playlist }) {
+  const droppable = playlist.kind !== "smart";
+  const targeted = useIsPlaylistTarget(playlist.id);
+  return (
+    <NavItem
+      icon={playlistIcon(playlist)}
+      label={playlist.name}
+      route={{ name: "playlist", id: playlist.id }}
+      badge={playlist.songCount}
+      dropPlaylist={droppable ? playlist.id : undefined}
+      targeted={droppable && targeted}
+    />
+  );
+}
+
+const fetchTopFolder = (): Promise<FolderListing> => api.folder(null);
+
+function LibraryFolders() {
+  const { data } = useLibraryQuery(fetchTopFolder, []);
+  if (!data || data.folders.length === 0) return null;
+  return (
+    <>
+      <Heading>{data.path === null ? "Library Folders" : "Collections"}</Heading>
+      {data.folders.map((f) => (
+        <NavItem key={f.path} icon={<Folder size={15} />} label={f.name} title={f.path} route={{ name: "folder", path: f.path }} badge={f.songCount} />
+      ))}
+    </>
+  );
+}
+
+export function Sidebar() {
+  const hasFolder = useAppStore((s) => Boolean(s.settings?.musicFolder));
+  const playlists = useAppStore((s) => s.playlists);
+  return (
+    <aside className="flex w-[15rem] shrink-0 flex-col border-r border-line bg-panel">
+      <div className="h-11 shrink-0" data-drag-region="" />
+      <div className="flex items-center gap-2 px-5 pb-4" data-drag-region="">
+        <img src="/cassette.svg" alt="" className="h-7 w-7" draggable={false} />
+        <span className="font-display text-lg font-bold" data-drag-region="">
+          Orvanta
+        </span>
+      </div>
+      <nav className="min-h-0 flex-1 overflow-y-auto px-2 pb-2" aria-label="Library">
+        <NavItem icon={<Disc3 size={15} />} label="Albums" route={{ name: "albums" }} />
+        <NavItem icon={<Music2 size={15} />} label="Songs" route={{ name: "songs" }} />
+        <NavItem icon={<MicVocal size={15} />} label="Artists" route={{ name: "artists" }} />
+        <NavItem icon={<Piano size={15} />} label="Music Directors" route={{ name: "composers" }} />
+        <NavItem
+          icon={<FolderTree size={15} />}
+          label="Folders"
+          route={{ name: "folder", path: null }}
+          onClick={() => {
+            if (!useAppStore.getState().settings?.musicFolder) void pickMusicFolder();
+          }}
+        />
+        <NavItem icon={<Heart size={15} />} label="Favourites" route={{ name: "favorites" }} />
+        <NavItem icon={<RotateCcwClock size={15} />} label="Recently Played" route={{ name: "recent" }} />
+        <NavItem icon={<Radio size={15} />} label="Radio" route={{ name: "radio" }} />
+        <NavItem icon={<ChartColumn size={15} />} label="Listening Stats" route={{ name: "stats" }} />
+        {hasFolder ? <LibraryFolders /> : null}
+        <Heading
+          action={
+            <button
+              type="button"
+              aria-label="New playlist"
+              title="New playlist"
+              className="rounded text-dim hover:text-cream"
+              onClick={(e) => {
+                const r = e.currentTarget.getBoundingClientRect();
+                useAppStore.getState().openMenu(r.left, r.bottom + 4, [
+                  { label: "New Playlist…", icon: <ListMusic size={15} />, onSelect: () => newPlaylistPrompt() },
+                  { label: "New Smart Playlist…", icon: <Sparkles size={15} />, onSelect: () => useAppStore.getState().openDialog({ kind: "smart" }) },
+                  { label: "New Mixtape…", icon: <CassetteTape size={15} />, onSelect: () => newMixtapePrompt() },
+                ]);
+              }}
+            >
+              <Plus size={14} />
+            </button>
+          }
+        >
+          Playlists
+        </Heading>
+        {playlists.length === 0 ? <div className="px-3 py-1 text-xs text-dim">No playlists yet.</div> : null}
+        {playlists.map((p) => (
+          <PlaylistItem key={p.id} playlist={p} />
+        ))}
+      </nav>
+      <ScanStatus />
+      <ExportStatus />
+      <div className="border-t border-line p-2">
+        <NavItem icon={<Settings size={15} />} label="Settings" route={{ name: "settings" }} />
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,47 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { toastError, useAppStore } from "../stores/app-store";
+
+/**
+ * Fetches a view's data: when shown, when the arguments' JSON text changes
+ * (clearing the old data first), when the library changes and on `reload`
+ * (keeping the old data until the answer replaces it). Only the newest answer
+ * is applied; a failure is an error toast and leaves the data as it was.
+ */
+export function useLibraryQuery<T, A extends unknown[]>(
+  fetch: (...args: A) => Promise<T>,
+  args: A,
+): { data: T | undefined; reload: () => void } {
+  const key = JSON.stringify(args);
+  const version = useAppStore((s) => s.libraryVersion);
+  const [reloads, setReloads] = useState(0);
+  const [state, setState] = useState<{ key: string; data: T | undefined }>({ key, data: undefined });
+  const fetchRef = useRef(fetch);
+  fetchRef.current = fetch;
+  const argsRef = useRef(args);
+  argsRef.current = args;
+
+  let shown = state;
+  if (state.key !== key) {
+    // New arguments: the old answer belongs to something else.
+    shown = { key, data: undefined };
+    setState(shown);
+  }
+
+  useEffect(() => {
+    let live = true;
+    fetchRef.current(...argsRef.current).then(
+      (data) => {
+        if (live) setState({ key, data });
+      },
+      (e) => {
+        if (live) toastError(e);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [key, version, reloads]);
+
+  const reload = useCallback(() => setReloads((n) => n + 1), []);
+  return { data: shown.data, reload };
+}

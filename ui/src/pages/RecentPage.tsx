@@ -1,0 +1,34 @@
+import { RotateCcwClock } from "lucide-react";
+import { api, EmptyState, PageHeader } from "../shared";
+import { useCurrentSongId } from "../app/player";
+import { useLibraryQuery } from "../app/use-library-query";
+import { useReloadOn } from "../app/use-reload-on";
+import type { Song } from "../stores/records";
+import { PlayShuffleButtons } from "../views/PlayShuffleButtons";
+import { SongList } from "../views/SongList";
+
+const fetchRecent = (limit: number): Promise<Song[]> => api.recent(limit);
+
+export function RecentPage() {
+  const current = useCurrentSongId();
+  const { data, reload } = useLibraryQuery(fetchRecent, [200]);
+  useReloadOn(current, reload);
+  if (!data) return null;
+  return (
+    <div>
+      <PageHeader
+        eyebrow="Library"
+        title="Recently Played"
+        meta={`${data.length} songs`}
+        actions={<PlayShuffleButtons songs={data} name="Recently Played" />}
+      />
+      {data.length === 0 ? (
+        <EmptyState icon={<RotateCcwClock size={40} />} title="Nothing played yet">
+          Songs you listen to will show up here.
+        </EmptyState>
+      ) : (
+        <SongList songs={data} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,17 @@
+import { useCallback } from "react";
+import { player } from "../app/player";
+import type { Song } from "../stores/records";
+import { VirtualSongList } from "./VirtualSongList";
+import type { VirtualSongListProps } from "./VirtualSongList";
+
+export interface SongListProps extends Omit<VirtualSongListProps, "count" | "getSong" | "onPlay"> {
+  songs: Song[];
+  onPlay?: (index: number) => void;
+}
+
+/** A song table over a list held in memory; playing plays the whole list from the row. */
+export function SongList({ songs, onPlay, ...rest }: SongListProps) {
+  const getSong = useCallback((i: number) => songs[i], [songs]);
+  const play = useCallback((i: number) => (onPlay ? onPlay(i) : player.playSongs(songs, i)), [onPlay, songs]);
+  return <VirtualSongList count={songs.length} getSong={getSong} onPlay={play} {...rest} />;
+}

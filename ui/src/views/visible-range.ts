@@ -1,0 +1,23 @@
+// Which rows of a long list to draw: those in view plus 10 on each side.
+
+export const ROW_HEIGHT = 44;
+export const OVERSCAN = 10;
+/** Rows drawn before the first measurement. */
+export const INITIAL_ROWS = 60;
+
+export interface RangeInput {
+  /** The list body's top edge inside the scroll area's content. */
+  top: number;
+  scrollTop: number;
+  viewHeight: number;
+  count: number;
+  rowHeight?: number;
+  overscan?: number;
+}
+
+export function visibleRange({ top, scrollTop, viewHeight, count, rowHeight = ROW_HEIGHT, overscan = OVERSCAN }: RangeInput): [number, number] {
+  const r = scrollTop - top;
+  const start = Math.max(0, Math.floor(r / rowHeight) - overscan);
+  const end = Math.min(count, Math.ceil((r + viewHeight) / rowHeight) + overscan);
+  return [Math.min(start, Math.max(0, end)), Math.max(0, end)];
+}
