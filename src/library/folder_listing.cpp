@@ -22,92 +22,29 @@ Json folder_entry_json(const FolderEntry& e) {
 
 namespace {
 
-struct SongRow {
-  int64_t id;
-  std::string path;
-  double duration;
-  std::optional<std::string> artwork;  // the song's own cover
-  std::optional<int64_t> album_id;
-};
-
-// Above the limit, one pass over the whole table in storage order is cheaper than
-// a lookup per row through the path index.
-std::vector<SongRow> rows_below(db::Connection& conn, const std::string& prefix, int64_t range_scan_limit) {
-  std::string end = folder_prefix_end(prefix);
-  int64_t count = 0;
-  {
-    auto st = conn.cached("SELECT COUNT(*) FROM songs WHERE path >= ?1 AND path < ?2");
-    st.bind_values(prefix, end);
-    st.step();
-    count = st.get_i64(0);
-  }
-  std::vector<SongRow> rows;
-  rows.reserve(static_cast<size_t>(count));
-  auto read = [&](db::Statement& st) {
-    while (st.step()) {
-      rows.push_back({st.get_i64(0), st.get_text(1), st.get_f64(2), st.opt_text(3), st.opt_i64(4)});
-    }
-  };
-  if (count <= range_scan_limit) {
-    // A range on path (served by its unique index) selects exactly the paths
-    // that begin with the prefix, in path order.
-    auto st = conn.cached(
-        "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s\n"
-        "         WHERE s.path >= ?1 AND s.path < ?2 AND +s.missing = 0 ORDER BY s.path");
-    st.bind_values(prefix, end);
-    read(st);
-  } else {
-    auto st = conn.cached(
-        "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s\n"
-        "         WHERE +s.path >= ?1 AND +s.path < ?2 AND +s.missing = 0");
-    st.bind_values(prefix, end);
-    // Without ORDER BY the planner walks the table; the rows are put in path order here.
-    read(st);
-    std::sort(rows.begin(), rows.end(), [](const SongRow& a, const SongRow& b) { return a.path < b.path; });
-  }
-  return rows;
-}
-
-}  // namespace
-
-FolderContents list_folder(db::Connection& conn, const std::string& folder, int64_t range_scan_limit) {
-  std::string prefix = folder_prefix(folder);
-  std::vector<SongRow> rows = rows_below(conn, prefix, range_scan_limit);
+// Sub-folder entries being gathered, found by name.
+struct Gathering {
   FolderContents out;
   std::unordered_map<std::string, size_t> by_name;
-  std::unordered_map<int64_t, std::optional<std::string>> album_artwork;
-  auto album_cover = [&](int64_t album_id) -> std::optional<std::string> {
-    auto it = album_artwork.find(album_id);
-    if (it != album_artwork.end()) return it->second;
-    auto st = conn.cached("SELECT artwork_path FROM albums WHERE id = ?1");
-    st.bind_values(album_id);
-    std::optional<std::string> cover = st.step() ? st.opt_text(0) : std::nullopt;
-    album_artwork.emplace(album_id, cover);
-    return cover;
-  };
-  for (SongRow& row : rows) {
-    out.total_songs += 1;
-    out.total_duration += row.duration;
-    std::string_view rest = std::string_view(row.path).substr(prefix.size());
-    size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) {
-      out.song_ids.push_back(row.id);
-      continue;
-    }
-    std::string name(rest.substr(0, slash));
-    auto [it, fresh] = by_name.emplace(name, out.folders.size());
+  std::vector<std::string> first_path;  // per entry: the smallest path seen below it
+  std::vector<std::string> cover_path;  // per entry: the smallest path that supplied its cover
+
+  FolderEntry& entry(const std::string& prefix, std::string_view name) {
+    std::string key(name);
+    auto [it, fresh] = by_name.emplace(key, out.folders.size());
     if (fresh) {
       FolderEntry e;
-      e.path = prefix + name;
-      e.name = std::move(name);
+      e.path = prefix + key;
+      e.name = std::move(key);
       out.folders.push_back(std::move(e));
+      first_path.emplace_back();
+      cover_path.emplace_back();
     }
-    FolderEntry& e = out.folders[it->second];
-    e.song_count += 1;
-    e.duration += row.duration;
-    // The first cover in path order: the song's own, else its album's.
-    if (!e.artwork_path) e.artwork_path = row.artwork ? row.artwork : (row.album_id ? album_cover(*row.album_id) : std::nullopt);
+    return out.folders[it->second];
   }
+};
+
+void sort_entries(FolderContents& out) {
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(out.folders.size());
   for (size_t i = 0; i < out.folders.size(); ++i) keys.emplace_back(lower_unicode(out.folders[i].name), i);
@@ -116,7 +53,122 @@ FolderContents list_folder(db::Connection& conn, const std::string& folder, int6
   sorted.reserve(keys.size());
   for (auto& k : keys) sorted.push_back(std::move(out.folders[k.second]));
   out.folders = std::move(sorted);
-  return out;
+}
+
+std::optional<std::string> album_cover(db::Connection& conn, int64_t album_id,
+                                       std::unordered_map<int64_t, std::optional<std::string>>& memo) {
+  auto it = memo.find(album_id);
+  if (it != memo.end()) return it->second;
+  auto st = conn.cached("SELECT artwork_path FROM albums WHERE id = ?1");
+  st.bind_values(album_id);
+  std::optional<std::string> cover = st.step() ? st.opt_text(0) : std::nullopt;
+  memo.emplace(album_id, cover);
+  return cover;
+}
+
+// Few rows: read them in path order through the path index (a range on path
+// selects exactly the paths that begin with the prefix).
+FolderContents list_in_path_order(db::Connection& conn, const std::string& prefix) {
+  Gathering g;
+  std::unordered_map<int64_t, std::optional<std::string>> covers;
+  auto st = conn.cached(
+      "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s\n"
+      "         WHERE s.path >= ?1 AND s.path < ?2 AND +s.missing = 0 ORDER BY s.path");
+  st.bind_values(prefix, folder_prefix_end(prefix));
+  while (st.step()) {
+    std::string path = st.get_text(1);
+    double duration = st.get_f64(2);
+    g.out.total_songs += 1;
+    g.out.total_duration += duration;
+    std::string_view rest = std::string_view(path).substr(prefix.size());
+    size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+      g.out.song_ids.push_back(st.get_i64(0));
+      continue;
+    }
+    FolderEntry& e = g.entry(prefix, rest.substr(0, slash));
+    e.song_count += 1;
+    e.duration += duration;
+    // The first cover in path order: the song's own, else its album's.
+    if (!e.artwork_path) {
+      e.artwork_path = st.opt_text(3);
+      if (!e.artwork_path && !st.is_null(4)) e.artwork_path = album_cover(conn, st.get_i64(4), covers);
+    }
+  }
+  sort_entries(g.out);
+  return std::move(g.out);
+}
+
+// Many rows: one pass over the table in storage order, with no per-row index
+// lookup and no sort of all paths. What path order decides is kept per entry
+// instead: the smallest path below it (its place among names that lower-case
+// alike) and the smallest path that has a cover.
+FolderContents list_in_storage_order(db::Connection& conn, const std::string& prefix) {
+  Gathering g;
+  std::unordered_map<int64_t, std::optional<std::string>> covers;
+  {
+    auto st = conn.prepare("SELECT id, artwork_path FROM albums");
+    while (st.step()) covers.emplace(st.get_i64(0), st.opt_text(1));
+  }
+  std::vector<std::pair<std::string, int64_t>> direct;
+  auto st = conn.cached(
+      "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s\n"
+      "         WHERE +s.path >= ?1 AND +s.path < ?2 AND +s.missing = 0");
+  st.bind_values(prefix, folder_prefix_end(prefix));
+  while (st.step()) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 1));
+    std::string_view path(text, static_cast<size_t>(sqlite3_column_bytes(st.raw(), 1)));
+    double duration = st.get_f64(2);
+    g.out.total_songs += 1;
+    g.out.total_duration += duration;
+    std::string_view rest = path.substr(prefix.size());
+    size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+      direct.emplace_back(std::string(path), st.get_i64(0));
+      continue;
+    }
+    FolderEntry& e = g.entry(prefix, rest.substr(0, slash));
+    size_t index = static_cast<size_t>(&e - g.out.folders.data());
+    e.song_count += 1;
+    e.duration += duration;
+    if (g.first_path[index].empty() || path < g.first_path[index]) g.first_path[index] = path;
+    std::optional<std::string> cover = st.opt_text(3);
+    if (!cover && !st.is_null(4)) {
+      auto it = covers.find(st.get_i64(4));
+      if (it != covers.end()) cover = it->second;
+    }
+    if (cover && (!e.artwork_path || path < g.cover_path[index])) {
+      e.artwork_path = std::move(cover);
+      g.cover_path[index] = path;
+    }
+  }
+  // Entries in path order of their first song, then by lower-cased name.
+  std::vector<size_t> order(g.out.folders.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return g.first_path[a] < g.first_path[b]; });
+  std::vector<FolderEntry> in_path_order;
+  in_path_order.reserve(order.size());
+  for (size_t i : order) in_path_order.push_back(std::move(g.out.folders[i]));
+  g.out.folders = std::move(in_path_order);
+  sort_entries(g.out);
+  std::sort(direct.begin(), direct.end());
+  for (auto& d : direct) g.out.song_ids.push_back(d.second);
+  return std::move(g.out);
+}
+
+}  // namespace
+
+FolderContents list_folder(db::Connection& conn, const std::string& folder, int64_t range_scan_limit) {
+  std::string prefix = folder_prefix(folder);
+  int64_t count = 0;
+  {
+    // Counted on the path index alone.
+    auto st = conn.cached("SELECT COUNT(*) FROM songs WHERE path >= ?1 AND path < ?2");
+    st.bind_values(prefix, folder_prefix_end(prefix));
+    st.step();
+    count = st.get_i64(0);
+  }
+  return count <= range_scan_limit ? list_in_path_order(conn, prefix) : list_in_storage_order(conn, prefix);
 }
 
 }  // namespace orvanta::library

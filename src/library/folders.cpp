@@ -1,6 +1,7 @@
 // The folder browser: folder views, the ids below a folder, and revealing a
 // folder in the file manager.
 #include <filesystem>
+#include <unordered_set>
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
@@ -103,10 +104,19 @@ void register_folder_commands(commands::Registry& r) {
       auto conn = c.app().db.lock();
       if (!library_root_of(path, folders)) throw AppError::msg(kNotInLibrary);
       std::string prefix = folder_prefix(path);
-      auto st = conn->prepare(
-          "SELECT id FROM songs WHERE path >= ?1 AND path < ?2 AND +missing = 0 ORDER BY path");
+      // The path index alone answers the range in path order; the few missing
+      // songs are left out afterwards instead of looking up every row.
+      std::unordered_set<int64_t> missing;
+      {
+        auto st = conn->prepare("SELECT id FROM songs WHERE missing > 0 OR missing < 0");
+        while (st.step()) missing.insert(st.get_i64(0));
+      }
+      auto st = conn->prepare("SELECT id FROM songs WHERE path >= ?1 AND path < ?2 ORDER BY path");
       st.bind_values(prefix, folder_prefix_end(prefix));
-      while (st.step()) ids.push_back(st.get_i64(0));
+      while (st.step()) {
+        int64_t id = st.get_i64(0);
+        if (!missing.count(id)) ids.push_back(id);
+      }
     }
     return Json(ids);
   });

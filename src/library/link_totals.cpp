@@ -13,14 +13,48 @@ struct AlbumInfo {
   std::optional<std::string> artwork;
 };
 
+// A map from row id to a value: a plain array while the ids are dense (as row
+// ids are), a hash map otherwise.
+template <class T>
+class IdMap {
+ public:
+  void build(const std::vector<std::pair<int64_t, T>>& entries) {
+    int64_t max_id = 0;
+    bool dense = true;
+    for (auto& [id, v] : entries) {
+      if (id < 0) dense = false;
+      max_id = std::max(max_id, id);
+    }
+    dense = dense && max_id <= static_cast<int64_t>(entries.size()) * 4 + 4096;
+    if (dense) {
+      slots_.assign(static_cast<size_t>(max_id) + 1, std::nullopt);
+      for (auto& [id, v] : entries) slots_[static_cast<size_t>(id)] = v;
+    } else {
+      for (auto& [id, v] : entries) sparse_.emplace(id, v);
+    }
+  }
+  const T* find(int64_t id) const {
+    if (!slots_.empty() || sparse_.empty()) {
+      if (id < 0 || static_cast<size_t>(id) >= slots_.size() || !slots_[static_cast<size_t>(id)]) return nullptr;
+      return &*slots_[static_cast<size_t>(id)];
+    }
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::vector<std::optional<T>> slots_;
+  std::unordered_map<int64_t, T> sparse_;
+};
+
 // What every summary needs to know of songs and albums.
 struct LibraryShape {
-  std::unordered_set<int64_t> missing;                 // ids of missing songs
+  std::unordered_set<int64_t> missing;                 // ids of missing songs (few)
   std::vector<std::pair<int64_t, int64_t>> song_album;  // (album id, song id), by album
-  std::unordered_map<int64_t, int64_t> album_of;        // song id -> album id
-  std::unordered_map<int64_t, AlbumInfo> albums;
+  IdMap<int64_t> album_of;                              // song id -> album id
+  IdMap<AlbumInfo> albums;
 
-  bool present(int64_t song) const { return !missing.count(song); }
+  bool present(int64_t song) const { return missing.empty() || !missing.count(song); }
 };
 
 LibraryShape load_shape(db::Connection& conn) {
@@ -29,16 +63,21 @@ LibraryShape load_shape(db::Connection& conn) {
     auto st = conn.prepare("SELECT id FROM songs WHERE missing > 0 OR missing < 0");
     while (st.step()) shape.missing.insert(st.get_i64(0));
   }
+  std::vector<std::pair<int64_t, int64_t>> by_song;
   {
     // Served by the covering index on album_id.
     auto st = conn.prepare("SELECT album_id, id FROM songs WHERE album_id IS NOT NULL ORDER BY album_id");
-    while (st.step()) shape.song_album.emplace_back(st.get_i64(0), st.get_i64(1));
+    while (st.step()) {
+      shape.song_album.emplace_back(st.get_i64(0), st.get_i64(1));
+      by_song.emplace_back(shape.song_album.back().second, shape.song_album.back().first);
+    }
   }
-  shape.album_of.reserve(shape.song_album.size());
-  for (auto [album, song] : shape.song_album) shape.album_of.emplace(song, album);
+  shape.album_of.build(by_song);
   {
+    std::vector<std::pair<int64_t, AlbumInfo>> rows;
     auto st = conn.prepare("SELECT id, artist_id, artwork_path FROM albums");
-    while (st.step()) shape.albums.emplace(st.get_i64(0), AlbumInfo{st.opt_i64(1), st.opt_text(2)});
+    while (st.step()) rows.emplace_back(st.get_i64(0), AlbumInfo{st.opt_i64(1), st.opt_text(2)});
+    shape.albums.build(rows);
   }
   return shape;
 }
@@ -61,13 +100,12 @@ std::unordered_map<int64_t, Totals> totals(const LibraryShape& shape, const std:
       owner = who;
     }
     current->songs += 1;
-    auto a = shape.album_of.find(song);
-    if (a == shape.album_of.end()) continue;
-    current->albums.push_back(a->second);
-    auto info = shape.albums.find(a->second);
-    if (info != shape.albums.end() && info->second.artwork &&
-        (!current->artwork || *info->second.artwork > *current->artwork))
-      current->artwork = info->second.artwork;
+    const int64_t* album = shape.album_of.find(song);
+    if (!album) continue;
+    current->albums.push_back(*album);
+    const AlbumInfo* info = shape.albums.find(*album);
+    if (info && info->artwork && (!current->artwork || *info->artwork > *current->artwork))
+      current->artwork = info->artwork;
   }
   for (auto& [who, t] : out) {
     std::sort(t.albums.begin(), t.albums.end());
@@ -112,9 +150,8 @@ std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::opt
     }
   }
   for (auto [album, song] : shape.song_album) {
-    auto info = shape.albums.find(album);
-    if (info != shape.albums.end() && info->second.artist_id && keep(*info->second.artist_id))
-      links.emplace_back(*info->second.artist_id, song);
+    const AlbumInfo* info = shape.albums.find(album);
+    if (info && info->artist_id && keep(*info->artist_id)) links.emplace_back(*info->artist_id, song);
   }
   std::sort(links.begin(), links.end());
   links.erase(std::unique(links.begin(), links.end()), links.end());

@@ -53,20 +53,6 @@ std::string sql_trim_lower(std::string_view text) {
   return out;
 }
 
-struct SqlKey {
-  std::string title, artist;
-  int64_t seconds = 0;
-  bool operator==(const SqlKey&) const = default;
-};
-
-struct SqlKeyHash {
-  size_t operator()(const SqlKey& k) const {
-    size_t h = std::hash<std::string>()(k.title);
-    h = h * 1000003u ^ std::hash<std::string>()(k.artist);
-    return h * 1000003u ^ std::hash<int64_t>()(k.seconds);
-  }
-};
-
 std::string column_text(const db::Statement& st, int col) {
   const unsigned char* p = sqlite3_column_text(st.raw(), col);
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
@@ -78,40 +64,77 @@ std::string column_text(const db::Statement& st, int col) {
 // length and the path. The keys are counted here in one pass over the songs
 // instead of grouping computed expressions in the database.
 std::vector<Song> duplicate_songs(db::Connection& conn) {
-  struct Row {
-    int64_t id;
-    SqlKey key;
-  };
-  std::vector<Row> rows;
-  std::unordered_map<SqlKey, int, SqlKeyHash> counts;
+  // One key text per present song: trimmed lower-cased title, artist and the
+  // rounded length, each part ended by a NUL byte so no two keys run together.
+  std::vector<int64_t> row_ids;
+  std::vector<std::string> keys;
   {
     auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE +missing = 0");
     while (st.step()) {
-      Row r{st.get_i64(0), {sql_trim_lower(column_text(st, 1)), sql_trim_lower(column_text(st, 2)),
-                            static_cast<int64_t>(sqlite_round(st.get_f64(3)))}};
-      counts[r.key] += 1;
-      rows.push_back(std::move(r));
+      row_ids.push_back(st.get_i64(0));
+      std::string key = sql_trim_lower(column_text(st, 1));
+      key += '\0';
+      key += sql_trim_lower(column_text(st, 2));
+      key += '\0';
+      key += std::to_string(static_cast<int64_t>(sqlite_round(st.get_f64(3))));
+      keys.push_back(std::move(key));
     }
   }
+  std::unordered_map<std::string_view, int> counts;
+  counts.reserve(keys.size());
+  for (const auto& k : keys) counts[k] += 1;
   std::vector<int64_t> ids;
-  std::unordered_map<int64_t, const SqlKey*> key_of;
-  for (const Row& r : rows) {
-    if (counts[r.key] > 1) {
-      ids.push_back(r.id);
-      key_of[r.id] = &r.key;
+  std::unordered_map<int64_t, size_t> row_of;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (counts[keys[i]] > 1) {
+      ids.push_back(row_ids[i]);
+      row_of.emplace(row_ids[i], i);
     }
   }
   std::vector<Song> songs = songs_by_ids(conn, ids);
+  // ORDER BY the key texts (byte order), the exact length, then the path.
   std::sort(songs.begin(), songs.end(), [&](const Song& a, const Song& b) {
-    const SqlKey& ka = *key_of[a.id];
-    const SqlKey& kb = *key_of[b.id];
-    if (int c = ka.title.compare(kb.title)) return c < 0;
-    if (int c = ka.artist.compare(kb.artist)) return c < 0;
+    const std::string& ka = keys[row_of.at(a.id)];
+    const std::string& kb = keys[row_of.at(b.id)];
+    size_t ta = ka.find('\0'), tb = kb.find('\0');
+    if (int c = ka.compare(0, ta, kb, 0, tb)) return c < 0;
+    size_t aa = ka.find('\0', ta + 1), ab = kb.find('\0', tb + 1);
+    if (int c = ka.compare(ta + 1, aa - ta - 1, kb, tb + 1, ab - tb - 1)) return c < 0;
     if (a.duration != b.duration) return a.duration < b.duration;
     if (int c = a.path.compare(b.path)) return c < 0;
     return a.id < b.id;
   });
   return songs;
+}
+
+// The genres with present songs, most present songs first. All songs are counted
+// per genre on the genre index, then the few missing ones taken off.
+std::vector<std::string> genre_names(db::Connection& conn) {
+  std::unordered_map<int64_t, int64_t> counts;
+  {
+    auto st = conn.prepare("SELECT genre_id, COUNT(*) FROM songs WHERE genre_id IS NOT NULL GROUP BY genre_id");
+    while (st.step()) counts[st.get_i64(0)] = st.get_i64(1);
+  }
+  {
+    auto st = conn.prepare(
+        "SELECT genre_id, COUNT(*) FROM songs WHERE (missing > 0 OR missing < 0) AND genre_id IS NOT NULL"
+        " GROUP BY genre_id");
+    while (st.step()) counts[st.get_i64(0)] -= st.get_i64(1);
+  }
+  struct Genre {
+    std::string name;
+    int64_t count;
+  };
+  std::vector<Genre> genres;
+  auto st = conn.prepare("SELECT id, name FROM genres ORDER BY id");
+  while (st.step()) {
+    auto it = counts.find(st.get_i64(0));
+    if (it != counts.end() && it->second > 0) genres.push_back({st.get_text(1), it->second});
+  }
+  std::stable_sort(genres.begin(), genres.end(), [](const Genre& a, const Genre& b) { return a.count > b.count; });
+  std::vector<std::string> out;
+  for (auto& g : genres) out.push_back(std::move(g.name));
+  return out;
 }
 
 }  // namespace
@@ -150,13 +173,12 @@ void register_maintenance_commands(commands::Registry& r) {
   });
 
   r.add("genre_names", [](commands::Call& c) -> Json {
-    Json names = Json::array();
-    auto conn = c.app().db.lock();
-    auto st = conn->prepare(
-        "SELECT g.name FROM genres g JOIN songs s ON s.genre_id = g.id AND s.missing = 0\n"
-        "         GROUP BY g.id ORDER BY COUNT(*) DESC");
-    while (st.step()) names.push_back(st.get_text(0));
-    return names;
+    std::vector<std::string> names;
+    {
+      auto conn = c.app().db.lock();
+      names = genre_names(*conn);
+    }
+    return Json(names);
   });
 
   r.add("reveal_in_finder", [](commands::Call& c) -> Json {

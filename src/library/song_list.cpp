@@ -35,7 +35,10 @@ Json library_stats(db::Connection& conn) {
   }
   int64_t albums = 0, artists = 0, playlists = 0;
   {
-    auto st = conn.prepare("SELECT COUNT(DISTINCT album_id) FROM songs WHERE +missing = 0");
+    // The albums with a present song, probed per album through the album index.
+    auto st = conn.prepare(
+        "SELECT COUNT(*) FROM albums al WHERE EXISTS (\n"
+        "             SELECT 1 FROM songs s WHERE s.album_id = al.id AND +s.missing = 0)");
     st.step();
     albums = st.get_i64(0);
   }
