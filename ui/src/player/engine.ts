@@ -1,7 +1,32 @@
-// The player engine: two audio elements taking turns, the queue's loads and
-// switches, radio, persistence and media keys.
+// The player engine: two audio elements taking turns, loads and switches,
+// play counting, error skipping, persistence and media keys. Radio lives in
+// radio.ts and shares the engine's core.
 import type { StoreApi } from "zustand";
-import type { Levelling, PlayOptions, PlayerStore, Song, Station } from "./types";
+import { api } from "../api";
+import { convertFileSrc } from "../bridge/file-src";
+import { attachPlayerElements, fadeCurve, graphInserted, resumeContext, setFade, setOutputVolume, setTrim } from "../audio/graph";
+import { HAVE_CURRENT_DATA, hasSource, isAbort, isSourceFailure, makeElement, release } from "./elements";
+import { fadeLength, levelGain } from "./levels";
+import { registerMediaKeys, setSongMetadata } from "./media-session";
+import { errorToast, infoToast } from "./notify";
+import { persistedState, queueFrom, readStoredPlayer, settingsFrom, writeStoredPlayer } from "./persist";
+import {
+  advanceTarget,
+  appendIds,
+  clearUpcoming,
+  insertAfterCurrent,
+  nextAutoPosition,
+  nextRepeat,
+  playThreshold,
+  prevTarget,
+  removeAt,
+  roundCrossfade,
+  shuffleAround,
+  shuffleOff,
+  shuffleOn,
+} from "./queue";
+import { createRadio } from "./radio";
+import type { Levelling, PlayOptions, PlayerState, PlayerStore, Song, Station } from "./types";
 
 export interface Engine {
   playIds: (ids: number[], start?: number | null, options?: PlayOptions) => void;
@@ -28,30 +53,520 @@ export interface Engine {
   restore: () => void;
 }
 
-export function createEngine(_store: StoreApi<PlayerStore>): Engine {
-  const nothing = () => {};
-  return {
-    playIds: nothing,
-    enqueue: nothing,
-    playNext: nothing,
-    toggle: nothing,
-    next: nothing,
-    prev: nothing,
-    seek: nothing,
-    jump: nothing,
-    removeAt: nothing,
-    clearUpcoming: nothing,
-    setVolume: nothing,
-    toggleMute: nothing,
-    toggleShuffle: nothing,
-    cycleRepeat: nothing,
-    setCrossfade: nothing,
-    setCrossfadeAlbums: nothing,
-    setLevelling: nothing,
-    remember: nothing,
-    patchSong: nothing,
-    playRadio: nothing,
-    stopRadio: nothing,
-    restore: nothing,
+/** What the engine shares with its radio half. */
+export interface EngineCore {
+  get: () => PlayerStore;
+  set: (patch: Partial<PlayerState>) => void;
+  current: () => HTMLAudioElement;
+  /** Raises the load generation and returns it. */
+  newGeneration: () => number;
+  generation: () => number;
+  cancelFadeOut: () => void;
+  dropPrimed: () => void;
+}
+
+interface Primed {
+  index: number;
+  song: Song;
+  primed: boolean;
+}
+
+const TICK_MS = 25;
+const SAVE_WHILE_PLAYING_MS = 10_000;
+const PERSIST_DEBOUNCE_MS = 500;
+const ERROR_SKIP_MS = 800;
+const MAX_ERROR_SKIPS = 5;
+
+export function createEngine(store: StoreApi<PlayerStore>): Engine {
+  const get = store.getState;
+  const set = (patch: Partial<PlayerState>) => store.setState(patch);
+
+  const stored = readStoredPlayer();
+  set(settingsFrom(stored));
+
+  const els = [makeElement(), makeElement()];
+  attachPlayerElements(els);
+  let cur = 0;
+  const current = () => els[cur];
+  const idle = () => els[1 - cur];
+
+  let generation = 0;
+  let counted = false;
+  let errorCount = 0;
+  let pendingStart: number | null = null;
+  let primed: Primed | null = null;
+  let priming = false;
+  let fadingOut: HTMLAudioElement | null = null;
+  let releaseTimer: ReturnType<typeof setTimeout> | null = null;
+  let persistTimer: ReturnType<typeof setTimeout> | null = null;
+
+  const applyVolume = () => {
+    const s = get();
+    setOutputVolume(els, s.muted ? 0 : s.volume);
   };
+  applyVolume();
+
+  // Saving
+
+  const save = () => writeStoredPlayer(persistedState(get(), current().currentTime));
+  const persist = () => {
+    if (persistTimer) clearTimeout(persistTimer);
+    persistTimer = setTimeout(() => {
+      persistTimer = null;
+      save();
+    }, PERSIST_DEBOUNCE_MS);
+  };
+
+  // Songs
+
+  const remember = (songs: Song[]) => {
+    if (songs.length === 0) return;
+    const next = { ...get().songs };
+    for (const s of songs) next[s.id] = s;
+    set({ songs: next });
+  };
+
+  const getSong = async (id: number | undefined): Promise<Song | null> => {
+    if (id === undefined) return null;
+    const cached = get().songs[id];
+    if (cached) return cached;
+    try {
+      const found = ((await api.getSongs([id])) as Song[])[0];
+      if (!found) return null;
+      remember([found]);
+      return found;
+    } catch {
+      return null;
+    }
+  };
+
+  // Loudness may have been measured after the song was cached.
+  const rereadLoudness = (el: HTMLAudioElement, song: Song) => {
+    if (get().levelling === "off") return;
+    api.getSongs([song.id]).then(
+      (found: Song[]) => {
+        const fresh = found[0];
+        if (!fresh) return;
+        remember([fresh]);
+        if (el === current() && get().current?.id === song.id) setTrim(el, levelGain(fresh, get().levelling));
+      },
+      () => {},
+    );
+  };
+
+  // Switching
+
+  const cancelFadeOut = () => {
+    if (releaseTimer) clearTimeout(releaseTimer);
+    releaseTimer = null;
+    if (fadingOut) {
+      release(fadingOut);
+      setFade(fadingOut, 1);
+      fadingOut = null;
+    }
+  };
+
+  const dropPrimed = () => {
+    if (primed && idle() !== fadingOut) release(idle());
+    primed = null;
+  };
+
+  const playRefused = (gen: number, el: HTMLAudioElement, title: string) => (e: unknown) => {
+    if (gen === generation && !isAbort(e) && !isSourceFailure(e, el)) errorToast(`Can't play "${title}"`);
+  };
+
+  const loadIndex = async (position: number, autoplay = true, start = 0): Promise<void> => {
+    cancelFadeOut();
+    dropPrimed();
+    const gen = ++generation;
+    const id = get().queue[position];
+    if (id === undefined) return;
+    const song = await getSong(id);
+    if (gen !== generation) return;
+    if (!song) {
+      if (position + 1 < get().queue.length) void loadIndex(position + 1, autoplay);
+      return;
+    }
+    counted = false;
+    pendingStart = start > 0 ? start : null;
+    radio.forget();
+    set({
+      index: position,
+      current: song,
+      position: start,
+      duration: song.duration,
+      radio: null,
+      ...(autoplay ? {} : { isPlaying: false }),
+    });
+    const el = current();
+    setFade(el, 1);
+    setTrim(el, levelGain(song, get().levelling));
+    el.src = convertFileSrc(song.path);
+    if (autoplay) {
+      resumeContext();
+      el.play().catch(playRefused(gen, el, song.title));
+    }
+    rereadLoudness(el, song);
+    setSongMetadata(song);
+    persist();
+  };
+
+  const warmUp = async (el: HTMLAudioElement) => {
+    setFade(el, 0);
+    el.volume = 0;
+    try {
+      await el.play();
+    } catch {
+      // Not ready to play yet; the switch waits for data anyway.
+    }
+    el.pause();
+    el.currentTime = 0;
+    applyVolume();
+  };
+
+  const primeNext = async (position: number) => {
+    const id = get().queue[position];
+    if (priming || (primed && primed.index === position && primed.song.id === id)) return;
+    priming = true;
+    try {
+      const song = await getSong(id);
+      if (!song || get().queue[position] !== song.id || fadingOut) return;
+      const el = idle();
+      el.src = convertFileSrc(song.path);
+      el.load();
+      setTrim(el, levelGain(song, get().levelling));
+      const record: Primed = { index: position, song, primed: false };
+      primed = record;
+      await warmUp(el);
+      if (primed === record) record.primed = true;
+    } catch {
+      primed = null;
+    } finally {
+      priming = false;
+    }
+  };
+
+  const switchToPrimed = (fade: number) => {
+    const next = primed;
+    primed = null;
+    if (!next) return;
+    const old = current();
+    cur = 1 - cur;
+    const el = current();
+    fadingOut = old;
+    counted = false;
+    pendingStart = null;
+    set({ index: next.index, current: next.song, position: 0, duration: next.song.duration });
+    const fading = fade > 0.05;
+    if (fading) {
+      setFade(el, 0);
+      fadeCurve(el, "in", fade);
+      fadeCurve(old, "out", fade);
+    } else {
+      setFade(el, 1);
+    }
+    el.currentTime = 0;
+    resumeContext();
+    el.play().catch(() => {});
+    rereadLoudness(el, next.song);
+    setSongMetadata(next.song);
+    persist();
+    releaseTimer = setTimeout(() => {
+      releaseTimer = null;
+      if (fadingOut !== old) return;
+      release(old);
+      setFade(old, 1);
+      fadingOut = null;
+    }, (fading ? fade : 0.15) * 1000 + 250);
+  };
+
+  const tick = () => {
+    const s = get();
+    if (!s.isPlaying || !s.current || fadingOut) return;
+    const el = current();
+    const d = el.duration;
+    if (!Number.isFinite(d) || d <= 0) return;
+    const remaining = d - el.currentTime;
+    const next = nextAutoPosition(s.index, s.queue.length, s.repeat);
+    if (next === null) return;
+    if (remaining < s.crossfade + 12) void primeNext(next);
+    if (!primed || !primed.primed || primed.index !== next || s.queue[next] !== primed.song.id) return;
+    if (idle().readyState < HAVE_CURRENT_DATA) return;
+    const settings = { crossfade: s.crossfade, crossfadeAlbums: s.crossfadeAlbums, graphInserted: graphInserted() };
+    const fade = fadeLength(settings, s.current, primed.song, d);
+    if (remaining <= Math.max(fade, 0.15)) switchToPrimed(fade);
+  };
+
+  // Going on
+
+  const advance = (manual: boolean) => {
+    const s = get();
+    const target = advanceTarget(s.index, s.queue.length, s.repeat, manual);
+    const el = current();
+    if (target.kind === "restart") {
+      el.currentTime = 0;
+      el.play().catch(() => {});
+    } else if (target.kind === "load") {
+      void loadIndex(target.position);
+    } else {
+      cancelFadeOut();
+      el.pause();
+      el.currentTime = 0;
+      set({ isPlaying: false, position: 0 });
+    }
+  };
+
+  // Counted only while the element really plays: restoring a saved position
+  // or seeking while paused is no listening.
+  const countPlay = (el: HTMLAudioElement) => {
+    const s = get();
+    if (counted || !s.current || el.paused) return;
+    if (el.currentTime < playThreshold(s.duration, s.current.duration)) return;
+    counted = true;
+    api.recordPlay(s.current.id).catch(() => {});
+  };
+
+  const radio = createRadio({
+    get,
+    set,
+    current,
+    newGeneration: () => ++generation,
+    generation: () => generation,
+    cancelFadeOut,
+    dropPrimed,
+  });
+
+  // Element events
+
+  const onError = (el: HTMLAudioElement) => {
+    if (el !== current()) {
+      if (hasSource(el) && el !== fadingOut) primed = null;
+      return;
+    }
+    const s = get();
+    if (s.radio) {
+      radio.elementFailed(el);
+      return;
+    }
+    if (!s.current || !hasSource(el)) return;
+    set({ isPlaying: false });
+    errorToast(`Can't play "${s.current.title}" — the file may be missing or unsupported.`);
+    errorCount += 1;
+    if (errorCount >= MAX_ERROR_SKIPS) return;
+    // Skip only when no other song was chosen meanwhile.
+    const gen = generation;
+    setTimeout(() => {
+      if (gen === generation) advance(true);
+    }, ERROR_SKIP_MS);
+  };
+
+  for (const el of els) {
+    const isCurrent = () => el === current();
+    el.addEventListener("play", () => isCurrent() && set({ isPlaying: true }));
+    el.addEventListener("pause", () => isCurrent() && set({ isPlaying: false }));
+    el.addEventListener("loadedmetadata", () => {
+      if (!isCurrent()) return;
+      if (pendingStart !== null) {
+        el.currentTime = pendingStart;
+        pendingStart = null;
+      }
+      if (Number.isFinite(el.duration)) set({ duration: el.duration });
+    });
+    el.addEventListener("playing", () => {
+      if (!isCurrent()) return;
+      errorCount = 0;
+      radio.started();
+    });
+    el.addEventListener("timeupdate", () => {
+      if (!isCurrent()) return;
+      set({ position: el.currentTime });
+      countPlay(el);
+    });
+    el.addEventListener("ended", () => {
+      if (!isCurrent()) return;
+      if (get().radio) radio.retry();
+      else advance(false);
+    });
+    el.addEventListener("error", () => onError(el));
+  }
+
+  // Actions
+
+  const playIds = (ids: number[], start?: number | null, options?: PlayOptions) => {
+    if (ids.length === 0) return;
+    if (options?.known) remember(options.known);
+    set({ tape: options?.tape ?? null });
+    const shuffling = options?.shuffle ?? get().shuffle;
+    const wanted = start ?? (shuffling ? Math.floor(Math.random() * ids.length) : 0);
+    const at = Math.min(Math.max(0, Math.floor(wanted)), ids.length - 1);
+    if (shuffling) {
+      set({ shuffle: true, original: ids.slice(), queue: shuffleAround(ids, at), index: 0 });
+      void loadIndex(0);
+    } else {
+      set({ original: null, queue: ids.slice(), index: at });
+      void loadIndex(at);
+    }
+  };
+
+  const order = () => {
+    const s = get();
+    return { queue: s.queue, original: s.original, index: s.index };
+  };
+
+  const toggle = () => {
+    const s = get();
+    if (s.radio) return radio.toggle();
+    const el = current();
+    if (!s.current) {
+      if (s.queue.length > 0) void loadIndex(s.index);
+      return;
+    }
+    if (el.paused) {
+      if (hasSource(el)) {
+        resumeContext();
+        el.play().catch(() => {});
+      } else {
+        void loadIndex(s.index);
+      }
+      return;
+    }
+    cancelFadeOut();
+    el.pause();
+  };
+
+  const engine: Engine = {
+    playIds,
+    enqueue: (songs) => {
+      if (songs.length === 0) return;
+      remember(songs);
+      const first = get().queue.length;
+      set(appendIds(order(), songs.map((s) => s.id)));
+      if (!get().current) void loadIndex(first);
+      infoToast(songs.length === 1 ? `Added "${songs[0].title}" to the queue` : `Added ${songs.length} songs to the queue`);
+      persist();
+    },
+    playNext: (songs) => {
+      if (songs.length === 0) return;
+      if (!get().current) {
+        playIds(
+          songs.map((s) => s.id),
+          null,
+          { known: songs },
+        );
+        return;
+      }
+      remember(songs);
+      set(insertAfterCurrent(order(), songs.map((s) => s.id)));
+      infoToast(songs.length === 1 ? `"${songs[0].title}" will play next` : `${songs.length} songs will play next`);
+      persist();
+    },
+    toggle,
+    next: () => {
+      if (get().radio) return;
+      advance(true);
+    },
+    prev: () => {
+      const s = get();
+      if (s.radio) return;
+      const el = current();
+      const target = prevTarget(el.currentTime || 0, s.index, s.queue.length, s.repeat);
+      if (target.kind === "load") {
+        void loadIndex(target.position);
+        return;
+      }
+      cancelFadeOut();
+      el.currentTime = 0;
+      set({ position: 0 });
+    },
+    seek: (seconds) => {
+      const s = get();
+      if (!s.current || s.radio || !Number.isFinite(seconds)) return;
+      cancelFadeOut();
+      const el = current();
+      el.currentTime = s.duration > 0 ? Math.min(Math.max(seconds, 0), s.duration) : Math.max(seconds, 0);
+      set({ position: el.currentTime });
+    },
+    jump: (position) => {
+      if (position >= 0 && position < get().queue.length) void loadIndex(position);
+    },
+    removeAt: (position) => {
+      set(removeAt(order(), position));
+      persist();
+    },
+    clearUpcoming: () => {
+      set(clearUpcoming(order(), get().current !== null));
+      persist();
+    },
+    setVolume: (volume) => {
+      const v = Number.isFinite(volume) ? Math.min(1, Math.max(0, volume)) : get().volume;
+      set({ volume: v, muted: false });
+      applyVolume();
+      persist();
+    },
+    toggleMute: () => {
+      set({ muted: !get().muted });
+      applyVolume();
+      persist();
+    },
+    toggleShuffle: () => {
+      const s = get();
+      const next = s.shuffle ? shuffleOff(order(), s.current?.id ?? null) : shuffleOn(order(), s.current !== null);
+      set({ ...next, shuffle: !s.shuffle });
+      persist();
+    },
+    cycleRepeat: () => {
+      set({ repeat: nextRepeat(get().repeat) });
+      persist();
+    },
+    setCrossfade: (seconds) => {
+      set({ crossfade: roundCrossfade(seconds) });
+      persist();
+    },
+    setCrossfadeAlbums: (on) => {
+      set({ crossfadeAlbums: on });
+      persist();
+    },
+    setLevelling: (mode) => {
+      set({ levelling: mode });
+      const s = get();
+      if (s.current) setTrim(current(), levelGain(s.current, mode));
+      if (primed) setTrim(idle(), levelGain(primed.song, mode));
+      if (s.current) rereadLoudness(current(), s.current);
+      persist();
+    },
+    remember,
+    patchSong: (id, patch) => {
+      const s = get();
+      const cached = s.songs[id];
+      const update: Partial<PlayerState> = {};
+      if (cached) update.songs = { ...s.songs, [id]: { ...cached, ...patch } };
+      if (s.current?.id === id) update.current = { ...s.current, ...patch };
+      if (update.songs || update.current) set(update);
+    },
+    playRadio: (station) => radio.play(station),
+    stopRadio: () => radio.stop(),
+    restore: () => {
+      const saved = queueFrom(stored);
+      if (!saved || get().current) return;
+      set({ queue: saved.queue, original: saved.original, index: saved.index });
+      void loadIndex(saved.index, false, saved.position);
+    },
+  };
+
+  setInterval(tick, TICK_MS);
+  setInterval(() => {
+    if (get().isPlaying) save();
+  }, SAVE_WHILE_PLAYING_MS);
+  registerMediaKeys({
+    play: () => {
+      if (!get().isPlaying) toggle();
+    },
+    pause: () => {
+      if (get().isPlaying) toggle();
+    },
+    next: () => engine.next(),
+    prev: () => engine.prev(),
+    seekTo: (t) => engine.seek(t),
+  });
+  return engine;
 }

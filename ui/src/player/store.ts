@@ -4,6 +4,7 @@ import { create } from "zustand";
 import type { PlayerState, PlayerStore } from "./types";
 import { createEngine } from "./engine";
 import type { Engine } from "./engine";
+import { startSound } from "../audio/sound-sync";
 
 export type {
   PlayerState,
@@ -72,3 +73,4 @@ export const usePlayerStore = create<PlayerStore>()(() => ({
 }));
 
 engine = createEngine(usePlayerStore);
+startSound(usePlayerStore);
