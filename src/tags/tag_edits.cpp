@@ -6,6 +6,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/app_state.hpp"
+#include "lib/commands.hpp"
 #include "lib/db.hpp"
 #include "lib/events.hpp"
 #include "lib/settings.hpp"
@@ -109,8 +110,9 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
 
   WriteReport report;
   std::vector<std::pair<int64_t, std::string>> written;
+  // The db lock is taken only for the statements: reading and writing the files
+  // happens with it free (scan_lock keeps other writers of the files away).
   for (const auto& item : items) {
-    auto conn = state.db.lock();
     FileTags before;
     try {
       before = read_file_tags(item.path);
@@ -121,6 +123,7 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
     bool cover_touched = item.patch.artwork_path.has_value() || item.patch.clear_artwork;
     int64_t backup_id = 0;
     try {
+      auto conn = state.db.lock();
       auto ins = conn->cached(
           "INSERT INTO tag_backups (batch_id, song_id, path, tags_json, cover, taken_at) "
           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -146,6 +149,7 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
       report.failed.push_back({item.path, e.text()});
       // Nothing was written, so there is nothing to undo for this file.
       try {
+        auto conn = state.db.lock();
         conn->cached("DELETE FROM tag_backups WHERE id = ?1").bind_values(backup_id).exec();
       } catch (const AppError&) {
       }
@@ -160,48 +164,63 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
 
 int64_t undo_tag_edit(AppState& state) {
   std::lock_guard scan(state.scan_lock);
-  std::vector<std::pair<int64_t, std::string>> restored;
+  struct Row {
+    int64_t song_id;
+    std::string path;
+    std::string tags_json;
+    std::optional<Bytes> cover;
+  };
+  std::optional<int64_t> batch;
+  std::vector<Row> rows;
   {
     auto conn = state.db.lock();
     auto max = conn->prepare("SELECT MAX(batch_id) FROM tag_backups");
     max.step();
-    std::optional<int64_t> batch = max.opt_i64(0);
+    batch = max.opt_i64(0);
     if (batch) {
       // Newest first: a file written twice in one batch ends with its oldest backup.
-      auto rows = conn->prepare(
+      auto st = conn->prepare(
           "SELECT song_id, path, tags_json, cover FROM tag_backups WHERE batch_id = ?1 ORDER BY id DESC");
-      rows.bind_values(*batch);
-      while (rows.step()) {
-        int64_t song_id = rows.get_i64(0);
-        std::string path = rows.get_text(1);
-        Json backup;
-        TagFields fields;
-        bool cover_touched = false;
-        try {
-          backup = Json::parse(rows.get_text(2));
-          if (!backup.is_object() || !backup.contains("fields"))
-            throw std::invalid_argument("missing field `fields`");
-          if (!backup.contains("cover_touched") || !backup["cover_touched"].is_boolean())
-            throw std::invalid_argument("missing field `cover_touched`");
-          fields = tag_fields_from_json(backup["fields"]);
-          cover_touched = backup["cover_touched"].get<bool>();
-        } catch (const std::exception& e) {
-          throw AppError::msg(e.what());
-        }
-        RestoreCover restore;
-        if (cover_touched) {
-          if (rows.is_null(3)) {
-            restore.mode = RestoreCover::Mode::Remove;
-          } else {
-            restore.mode = RestoreCover::Mode::Set;
-            restore.data = rows.get_blob(3);
-          }
-        }
-        write_file_tags(path, restoring_patch(fields), restore);
-        restored.emplace_back(song_id, path);
+      st.bind_values(*batch);
+      while (st.step()) {
+        Row r{st.get_i64(0), st.get_text(1), st.get_text(2), std::nullopt};
+        if (!st.is_null(3)) r.cover = st.get_blob(3);
+        rows.push_back(std::move(r));
       }
-      conn->prepare("DELETE FROM tag_backups WHERE batch_id = ?1").bind_values(*batch).exec();
     }
+  }
+
+  // The files are restored with the db lock free; scan_lock keeps the batch ours.
+  std::vector<std::pair<int64_t, std::string>> restored;
+  for (const auto& row : rows) {
+    TagFields fields;
+    bool cover_touched = false;
+    try {
+      Json backup = Json::parse(row.tags_json);
+      if (!backup.is_object() || !backup.contains("fields")) throw std::invalid_argument("missing field `fields`");
+      if (!backup.contains("cover_touched")) throw std::invalid_argument("missing field `cover_touched`");
+      if (!backup["cover_touched"].is_boolean())
+        throw std::invalid_argument(commands::type_reason(backup["cover_touched"], "a boolean"));
+      fields = tag_fields_from_json(backup["fields"]);
+      cover_touched = backup["cover_touched"].get<bool>();
+    } catch (const std::exception& e) {
+      throw AppError::msg(e.what());
+    }
+    RestoreCover restore;
+    if (cover_touched) {
+      if (row.cover) {
+        restore.mode = RestoreCover::Mode::Set;
+        restore.data = *row.cover;
+      } else {
+        restore.mode = RestoreCover::Mode::Remove;
+      }
+    }
+    write_file_tags(row.path, restoring_patch(fields), restore);
+    restored.emplace_back(row.song_id, row.path);
+  }
+  if (batch) {
+    auto conn = state.db.lock();
+    conn->prepare("DELETE FROM tag_backups WHERE batch_id = ?1").bind_values(*batch).exec();
   }
   refresh_edited_songs(state, restored);
   emit_quietly(state.events(), "library-changed", nullptr);

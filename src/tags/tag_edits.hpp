@@ -33,7 +33,8 @@ struct WriteReport {
 Json write_report_json(const WriteReport& r);
 
 // Backs up, writes and reports the items as one undo batch; refreshes the written
-// songs and emits library-changed. Holds scan_lock; takes db per file. A file whose
+// songs and emits library-changed. Holds scan_lock; takes db only for the
+// statements, never while a file is read or written. A file whose
 // write fails keeps no backup row, so a batch in which nothing was written leaves
 // nothing to undo.
 WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items);

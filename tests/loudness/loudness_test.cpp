@@ -31,7 +31,7 @@ using test::TempDir;
 
 const fs::path kFixtures = fs::path(ORVANTA_SOURCE_DIR) / "tests/fixtures/audio";
 
-TEST(GainText, NumberRule) {
+TEST(loudness_gain_text, NumberRule) {
   struct Case {
     const char* text;
     std::optional<double> value;
@@ -48,7 +48,7 @@ TEST(GainText, NumberRule) {
   }
 }
 
-TEST(GainText, IgnoresTheProcessLocale) {
+TEST(loudness_gain_text, IgnoresTheProcessLocale) {
   // A locale with a decimal comma must not change the reading of "1.5".
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
@@ -59,7 +59,7 @@ TEST(GainText, IgnoresTheProcessLocale) {
   EXPECT_DOUBLE_EQ(*v, 1.5);
 }
 
-TEST(Measure, ReplayGainTagIsUsedWithoutDecoding) {
+TEST(loudness_measure, ReplayGainTagIsUsedWithoutDecoding) {
   TempDir dir;
   fs::copy_file(kFixtures / "tone.mp3", dir / "a.mp3");
   {
@@ -87,7 +87,7 @@ TEST(Measure, ReplayGainTagIsUsedWithoutDecoding) {
   EXPECT_LT(std::get<Measured>(d).peak, 0.5);  // decoded: the tag's peak was not used
 }
 
-TEST(Measure, DecodesEveryFixtureFormat) {
+TEST(loudness_measure, DecodesEveryFixtureFormat) {
   // Every fixture holds the same quiet tone: each format must measure like the PCM original.
   auto ref = decode_and_measure((kFixtures / "tone.aiff").string());
   ASSERT_TRUE(std::holds_alternative<Measured>(ref));
@@ -123,7 +123,7 @@ std::string silent_wav(double seconds) {
   return w;
 }
 
-TEST(Measure, FailuresAreTexts) {
+TEST(loudness_measure, FailuresAreTexts) {
   TempDir dir;
   test::write_file(dir / "silence.wav", silent_wav(1.0));
   test::write_file(dir / "junk.mp3", "this is not audio");
@@ -154,7 +154,7 @@ std::vector<int64_t> progress_done(test::RecordingEvents& ev, int64_t total) {
   return done;
 }
 
-TEST(LoudnessJob, MeasuresInBatchesAndReportsProgress) {
+TEST(loudness_job, MeasuresInBatchesAndReportsProgress) {
   test::TestApp app;
   add_songs(app.state(), 40, 2);
   app.state().loudness_running = true;
@@ -180,7 +180,7 @@ TEST(LoudnessJob, MeasuresInBatchesAndReportsProgress) {
   EXPECT_EQ(dump_json(loudness_status(app.state())), R"({"measured":40,"total":40,"running":false})");
 }
 
-TEST(LoudnessJob, NothingPendingSendsOnlyFinished) {
+TEST(loudness_job, NothingPendingSendsOnlyFinished) {
   test::TestApp app;
   app.state().loudness_running = true;
   run_loudness_analysis(app.state(), [](const std::string&) -> MeasureResult { return Measured{}; });
@@ -192,7 +192,7 @@ TEST(LoudnessJob, NothingPendingSendsOnlyFinished) {
   EXPECT_EQ(dump_json(status), R"({"measured":0,"total":0,"running":false})");
 }
 
-TEST(LoudnessJob, DatabaseFailureStillClearsTheFlagAndFinishes) {
+TEST(loudness_job, DatabaseFailureStillClearsTheFlagAndFinishes) {
   test::TestApp app;
   TempDir dir;
   app.state().db_path = dir.path() / "file" / "library.db";  // below a regular file: ENOTDIR
@@ -206,7 +206,7 @@ TEST(LoudnessJob, DatabaseFailureStillClearsTheFlagAndFinishes) {
   EXPECT_EQ(app.events().count("loudness-finished"), 1u);
 }
 
-TEST(LoudnessJob, MeasuresRealFilesEndToEnd) {
+TEST(loudness_job, MeasuresRealFilesEndToEnd) {
   test::TestApp app;
   TempDir dir;
   fs::copy_file(kFixtures / "tone.ogg", dir / "a.ogg");

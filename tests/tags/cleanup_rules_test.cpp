@@ -12,7 +12,7 @@ struct Case {
   const char* expected;
 };
 
-TEST(CleanupRules, BuiltInRulesTable) {
+TEST(tags_cleanup_rules, BuiltInRulesTable) {
   const CleanupRules rules = build_cleanup_rules({});
   const Case cases[] = {
       {"Song (320 kbps)", "Song"},
@@ -54,7 +54,7 @@ TEST(CleanupRules, BuiltInRulesTable) {
   for (const auto& c : cases) EXPECT_EQ(clean_field_value(rules, c.input), c.expected) << "input: " << c.input;
 }
 
-TEST(CleanupRules, UserEntriesMatchLiterallyInAnyCaseAnywhere) {
+TEST(tags_cleanup_rules, UserEntriesMatchLiterallyInAnyCaseAnywhere) {
   const CleanupRules rules = build_cleanup_rules({"a.b(c)", "   ", "ÄÖ", "[x"});
   EXPECT_EQ(rules.noise.size(), 5u + 3u);  // the blank entry is skipped
   const Case cases[] = {
@@ -66,7 +66,7 @@ TEST(CleanupRules, UserEntriesMatchLiterallyInAnyCaseAnywhere) {
   for (const auto& c : cases) EXPECT_EQ(clean_field_value(rules, c.input), c.expected) << "input: " << c.input;
 }
 
-TEST(CleanupRules, EverySiteNameIsPlainAndRemoved) {
+TEST(tags_cleanup_rules, EverySiteNameIsPlainAndRemoved) {
   const auto& names = cleanup_site_names();
   EXPECT_EQ(names.size(), 29u);
   const CleanupRules rules = build_cleanup_rules({});
@@ -77,7 +77,7 @@ TEST(CleanupRules, EverySiteNameIsPlainAndRemoved) {
   }
 }
 
-TEST(CleanupRules, ReplaceEveryHandlesAdjacentMatchesWithoutOverlap) {
+TEST(tags_cleanup_rules, ReplaceEveryHandlesAdjacentMatchesWithoutOverlap) {
   const CleanupRules rules = build_cleanup_rules({});
   // The quality-word rule: neighbours separated by one space share that space as context.
   EXPECT_EQ(replace_every(*rules.noise[4].re, "hq hq hq", "_"), "_ _ _");

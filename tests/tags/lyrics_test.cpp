@@ -19,7 +19,7 @@ using test::write_file;
 
 const fs::path kFixtures = fs::path(ORVANTA_SOURCE_DIR) / "tests/fixtures/audio";
 
-TEST(Lyrics, SidecarNamesReplaceTheExtension) {
+TEST(tags_lyrics, SidecarNamesReplaceTheExtension) {
   EXPECT_EQ(sidecar_paths("/m/Summer.mp3"),
             (std::vector<std::string>{"/m/Summer.lrc", "/m/Summer.LRC", "/m/Summer.Lrc"}));
   EXPECT_EQ(sidecar_paths("/m/.hidden")[0], "/m/.hidden.lrc");
@@ -27,7 +27,7 @@ TEST(Lyrics, SidecarNamesReplaceTheExtension) {
   EXPECT_EQ(sidecar_paths("/m/a.b.flac")[0], "/m/a.b.lrc");
 }
 
-TEST(Lyrics, SidecarsBeforeTheTagAndBlankOnesPassedOver) {
+TEST(tags_lyrics, SidecarsBeforeTheTagAndBlankOnesPassedOver) {
   TempDir dir;
   fs::copy_file(kFixtures / "tone.mp3", dir / "song.mp3");
   const std::string audio = (dir / "song.mp3").string();
@@ -56,7 +56,7 @@ TEST(Lyrics, SidecarsBeforeTheTagAndBlankOnesPassedOver) {
   EXPECT_FALSE(find_lyrics(audio).has_value());
 }
 
-TEST(Lyrics, FifoAndOversizedSidecarsAreNeverRead) {
+TEST(tags_lyrics, FifoAndOversizedSidecarsAreNeverRead) {
   TempDir dir;
   fs::copy_file(kFixtures / "tone.ogg", dir / "song.ogg");
   ASSERT_EQ(::mkfifo((dir / "song.lrc").c_str(), 0600), 0);  // no writer: a blocking read would hang

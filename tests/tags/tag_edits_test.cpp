@@ -19,7 +19,7 @@ using test::TempDir;
 
 const fs::path kFixtures = fs::path(ORVANTA_SOURCE_DIR) / "tests/fixtures/audio";
 
-class TagEdits : public testing::Test {
+class tags_edits : public testing::Test {
  protected:
   void SetUp() override {
     music = app.dir() / "music";
@@ -68,7 +68,7 @@ class TagEdits : public testing::Test {
   fs::path music;
 };
 
-TEST_F(TagEdits, TwoEditsAndTwoUndosRestoreEachStateExactly) {
+TEST_F(tags_edits, TwoEditsAndTwoUndosRestoreEachStateExactly) {
   int64_t a = add("cover.mp3", "a.mp3");
   int64_t b = add("cover.flac", "b.flac");
   const TagFields a0 = read_file_tags(path_of("a.mp3")).fields, b0 = read_file_tags(path_of("b.flac")).fields;
@@ -105,7 +105,7 @@ TEST_F(TagEdits, TwoEditsAndTwoUndosRestoreEachStateExactly) {
   EXPECT_EQ(call_ok("undo_tag_edit"), 0);
 }
 
-TEST_F(TagEdits, UndoOfANewCoverRemovesItAgain) {
+TEST_F(tags_edits, UndoOfANewCoverRemovesItAgain) {
   int64_t a = add("tone.mp3", "a.mp3");
   call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"artworkPath", (kFixtures / "cover.jpg").string()}}}});
   EXPECT_TRUE(read_file_tags(path_of("a.mp3")).fields.has_artwork);
@@ -113,7 +113,7 @@ TEST_F(TagEdits, UndoOfANewCoverRemovesItAgain) {
   EXPECT_FALSE(read_file_tags(path_of("a.mp3")).fields.has_artwork);
 }
 
-TEST_F(TagEdits, FailedFilesLeaveNoBackupAndNothingWrittenLeavesNoBatch) {
+TEST_F(tags_edits, FailedFilesLeaveNoBackupAndNothingWrittenLeavesNoBatch) {
   int64_t a = add("tone.mp3", "a.mp3");
   int64_t b = add("tone.ogg", "b.ogg");
   Json r = call_ok("write_tags", {{"songIds", {a, b}}, {"patch", {{"track", "x"}}}});
@@ -139,7 +139,7 @@ TEST_F(TagEdits, FailedFilesLeaveNoBackupAndNothingWrittenLeavesNoBatch) {
   EXPECT_EQ(backup_rows(), 1);
 }
 
-TEST_F(TagEdits, UndoStopsAtAVanishedFileAndKeepsTheBatch) {
+TEST_F(tags_edits, UndoStopsAtAVanishedFileAndKeepsTheBatch) {
   int64_t a = add("tone.mp3", "a.mp3");
   call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"title", "New"}}}});
   fs::remove(path_of("a.mp3"));
@@ -149,7 +149,7 @@ TEST_F(TagEdits, UndoStopsAtAVanishedFileAndKeepsTheBatch) {
   EXPECT_EQ(call_ok("tag_undo_available"), true);
 }
 
-TEST_F(TagEdits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
+TEST_F(tags_edits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
   int64_t a = add("tone.mp3", "a.mp3");
   auto [ok, err] = app.call("write_tags", {{"songIds", {a}}, {"patch", {{"year", 2024}}}});
   EXPECT_FALSE(ok);
@@ -159,7 +159,7 @@ TEST_F(TagEdits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(backup_rows(), 0);
 }
 
-TEST_F(TagEdits, ReadTagsAndLyricsCommands) {
+TEST_F(tags_edits, ReadTagsAndLyricsCommands) {
   int64_t a = add("tone.m4a", "a.m4a");
   Json t = call_ok("read_tags", {{"songId", a}});
   EXPECT_EQ(t["title"], "M4A Tone");
@@ -170,7 +170,7 @@ TEST_F(TagEdits, ReadTagsAndLyricsCommands) {
   EXPECT_EQ(dump_json(call_ok("song_lyrics", {{"songId", a}})), R"({"source":"lrc","text":"[00:00.00]hi"})");
 }
 
-TEST_F(TagEdits, CleanupPreviewAndApplyWithOneUndo) {
+TEST_F(tags_edits, CleanupPreviewAndApplyWithOneUndo) {
   int64_t a = add("tone.mp3", "a.mp3");
   int64_t b = add("tone.ogg", "b.ogg");
   call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"title", "Song (320 kbps)"}, {"artist", "Band - www.x.com"}}}});

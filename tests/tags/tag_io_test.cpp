@@ -43,7 +43,7 @@ std::string message_of(const std::function<void()>& f) {
   return "";
 }
 
-TEST(TagRead, ReadsEveryFixtureFormat) {
+TEST(tags_read, ReadsEveryFixtureFormat) {
   for (const char* name : {"tone.mp3", "cover.mp3", "tone.m4a", "cover.m4a", "tone.ogg", "cover.flac", "tone.aiff",
                            "tone.wav", "tone.aac"}) {
     SCOPED_TRACE(name);
@@ -62,14 +62,14 @@ TEST(TagRead, ReadsEveryFixtureFormat) {
   EXPECT_EQ(none.fields, TagFields{});
 }
 
-TEST(TagRead, UnreadableFilesFailWithTheReadMessage) {
+TEST(tags_read, UnreadableFilesFailWithTheReadMessage) {
   TempDir dir;
   test::write_file(dir / "junk.mp3", "not audio at all");
   EXPECT_EQ(message_of([&] { read_file_tags((dir / "missing.mp3").string()); }).rfind("Can't read tags: ", 0), 0u);
   EXPECT_EQ(message_of([&] { read_file_tags(dir.path().string()); }).rfind("Can't read tags: ", 0), 0u);
 }
 
-TEST(TagWrite, WritesReopensAndChangesOnlyThePatchedItems) {
+TEST(tags_write, WritesReopensAndChangesOnlyThePatchedItems) {
   // (tone.wav holds RIFF INFO only: its new ID3v2 tag starts empty, see WavKeepsItsInfoChunk.)
   for (const char* name : {"tone.mp3", "tone.m4a", "tone.ogg", "cover.flac", "tone.aiff", "tone.aac"}) {
     SCOPED_TRACE(name);
@@ -93,7 +93,7 @@ TEST(TagWrite, WritesReopensAndChangesOnlyThePatchedItems) {
   }
 }
 
-TEST(TagWrite, SamePatchTwiceDoesNotGrowTheFile) {
+TEST(tags_write, SamePatchTwiceDoesNotGrowTheFile) {
   for (const char* name :
        {"tone.mp3", "cover.mp3", "tone.m4a", "tone.ogg", "cover.flac", "tone.aiff", "tone.wav", "tone.aac"}) {
     SCOPED_TRACE(name);
@@ -110,7 +110,7 @@ TEST(TagWrite, SamePatchTwiceDoesNotGrowTheFile) {
   }
 }
 
-TEST(TagWrite, Mp3KeepsItsId3v2VersionAndGainsNoId3v1) {
+TEST(tags_write, Mp3KeepsItsId3v2VersionAndGainsNoId3v1) {
   TempDir dir;
   std::string v3 = copy_fixture(dir, "cover.mp3");
   TagPatch p;
@@ -123,7 +123,7 @@ TEST(TagWrite, Mp3KeepsItsId3v2VersionAndGainsNoId3v1) {
   EXPECT_TRUE(read_file_tags(v3).fields.has_artwork);
 }
 
-TEST(TagWrite, WavKeepsItsInfoChunk) {
+TEST(tags_write, WavKeepsItsInfoChunk) {
   TempDir dir;
   std::string path = copy_fixture(dir, "tone.wav");
   TagPatch p;
@@ -139,7 +139,7 @@ TEST(TagWrite, WavKeepsItsInfoChunk) {
   EXPECT_EQ(t.fields.artist, std::nullopt);
 }
 
-TEST(TagWrite, LyricsGoToEachFormatsField) {
+TEST(tags_write, LyricsGoToEachFormatsField) {
   TempDir dir;
   TagPatch p;
   p.lyrics = "  spaced lyrics  ";
@@ -164,7 +164,7 @@ TEST(TagWrite, LyricsGoToEachFormatsField) {
   EXPECT_EQ(read_file_tags(flac).fields.lyrics, std::nullopt);
 }
 
-TEST(TagWrite, BadNumbersAndImagesFailAndLeaveTheFileAlone) {
+TEST(tags_write, BadNumbersAndImagesFailAndLeaveTheFileAlone) {
   TempDir dir;
   std::string path = copy_fixture(dir, "tone.mp3");
   const std::string original = test::read_file(path);
@@ -193,7 +193,7 @@ TEST(TagWrite, BadNumbersAndImagesFailAndLeaveTheFileAlone) {
   EXPECT_EQ(test::read_file(path), original);
 }
 
-TEST(TagWrite, ClearArtworkWinsOverAPathAndCoversGetTheirType) {
+TEST(tags_write, ClearArtworkWinsOverAPathAndCoversGetTheirType) {
   TempDir dir;
   std::string path = copy_fixture(dir, "tone.mp3");
   TagPatch set;
@@ -217,7 +217,7 @@ TEST(TagWrite, ClearArtworkWinsOverAPathAndCoversGetTheirType) {
   EXPECT_FALSE(read_file_tags(path).fields.has_artwork);
 }
 
-TEST(TagWrite, FailedSaveLeavesTheOriginalByteIdenticalAndNoLeftovers) {
+TEST(tags_write, FailedSaveLeavesTheOriginalByteIdenticalAndNoLeftovers) {
   TempDir dir;
   std::string path = copy_fixture(dir, "cover.flac");
   ::chmod(path.c_str(), 0640);
@@ -245,7 +245,7 @@ TEST(TagWrite, FailedSaveLeavesTheOriginalByteIdenticalAndNoLeftovers) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST(TagWrite, SymlinkedFilesAreWrittenThroughTheLink) {
+TEST(tags_write, SymlinkedFilesAreWrittenThroughTheLink) {
   TempDir dir;
   std::string target = copy_fixture(dir, "tone.ogg");
   fs::create_symlink(target, dir / "link.ogg");
@@ -256,7 +256,7 @@ TEST(TagWrite, SymlinkedFilesAreWrittenThroughTheLink) {
   EXPECT_EQ(read_file_tags(target).fields.title, "Via link");
 }
 
-TEST(TagNumbers, ParseRule) {
+TEST(tags_numbers, ParseRule) {
   EXPECT_EQ(parse_tag_number(std::nullopt).kind, NumberEdit::Kind::Keep);
   EXPECT_EQ(parse_tag_number(" ").kind, NumberEdit::Kind::Clear);
   EXPECT_EQ(parse_tag_number("+7").value, 7u);
