@@ -98,12 +98,13 @@ export function clearUpcoming(order: QueueOrder, hasCurrent: boolean): QueueOrde
 }
 
 /**
- * Cuts a list to at most `limit` entries around `keep`, so that the entry at
- * `keep` stays inside; returns the cut list and where that entry now sits.
+ * Cuts a list to at most `limit` entries so that the entry at `keep` stays
+ * inside; returns the cut list and where that entry now sits.
  */
 export function cutAround<T>(list: readonly T[], keep: number, limit = SAVED_QUEUE_LIMIT): { list: T[]; at: number } {
   if (list.length <= limit) return { list: list.slice(), at: keep };
-  const start = Math.max(0, Math.min(keep, list.length - limit));
+  // The first `limit` entries when they hold it; else a window from it onwards.
+  const start = keep < limit ? 0 : Math.max(0, Math.min(keep, list.length - limit));
   return { list: list.slice(start, start + limit), at: keep - start };
 }
 
