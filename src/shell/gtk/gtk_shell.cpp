@@ -45,6 +45,7 @@ void GtkShell::run_event_loop(const std::string& main_url, std::function<void()>
   g_unix_signal_add(SIGINT, on_stop_signal, nullptr);
   g_unix_signal_add(SIGTERM, on_stop_signal, nullptr);
   gtk_main();
+  mark_main_loop_ended();
 }
 
 std::unique_ptr<ShellBackend> make_gtk_shell(const RunOptions&) {

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -9,6 +10,7 @@ namespace orvanta::gtk {
 
 namespace {
 std::thread::id g_main_thread;
+std::atomic<bool> g_loop_ended{false};
 
 gboolean run_posted(gpointer data) {
   auto* work = static_cast<std::function<void()>*>(data);
@@ -24,6 +26,10 @@ gboolean run_posted(gpointer data) {
 
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 }  // namespace
+
+void mark_main_loop_ended() { g_loop_ended.store(true); }
+
+bool main_loop_ended() { return g_loop_ended.load(); }
 
 void mark_main_thread() { g_main_thread = std::this_thread::get_id(); }
 

@@ -6,11 +6,27 @@
 #include <future>
 #include <memory>
 
+#include "lib/app_error.hpp"
+
 namespace orvanta::gtk {
 
 // Remembers the calling thread as the main thread (called once, before GTK starts).
 void mark_main_thread();
 bool on_main_thread();
+
+// Called when the main loop has ended: whoever still waits for main-thread work
+// gets an error instead of waiting for ever (the program is quitting).
+void mark_main_loop_ended();
+bool main_loop_ended();
+
+// Waits for main-thread work; throws AppError(Shell) once the main loop has ended.
+template <class T>
+T wait_for_main(std::future<T>& future) {
+  while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    if (main_loop_ended()) throw AppError::shell("Orvanta is quitting");
+  }
+  return future.get();
+}
 
 // Queues `work` on the main loop (g_main_context_invoke); returns at once. An
 // exception escaping `work` is printed as "shell: ..." and dropped.
@@ -35,7 +51,7 @@ T run_on_main(std::function<T()> work) {
       promise->set_exception(std::current_exception());
     }
   });
-  return future.get();
+  return wait_for_main(future);
 }
 
 // Turns the main loop until `finished` holds (the main thread waiting for its own work).
@@ -61,7 +77,7 @@ T await_on_main(std::function<void(std::function<void(T)> done)> start) {
       promise->set_exception(std::current_exception());
     }
   });
-  return future.get();
+  return wait_for_main(future);
 }
 
 }  // namespace orvanta::gtk
