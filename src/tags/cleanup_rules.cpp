@@ -20,9 +20,10 @@ const std::string kBoundaryAfter = "(?:$|" + kNonWord + ")";
 const std::string kAddressTail = R"([^)" + kSpaceInClass + R"(\])}>])";
 const std::string kDigit = R"(\p{Nd})";
 
-std::shared_ptr<re2::RE2> compile(const std::string& pattern) {
+std::shared_ptr<re2::RE2> compile(const std::string& pattern, int64_t max_mem = 8 << 20) {
   RE2::Options opts;
   opts.set_log_errors(false);
+  opts.set_max_mem(max_mem);
   auto re = std::make_shared<re2::RE2>(pattern, opts);
   if (!re->ok() || re->NumberOfCapturingGroups() < 1) return nullptr;
   return re;
@@ -30,6 +31,17 @@ std::shared_ptr<re2::RE2> compile(const std::string& pattern) {
 
 void add(std::vector<CleanupPattern>& to, const std::string& pattern, std::string replacement) {
   if (auto re = compile(pattern)) to.push_back({std::move(re), std::move(replacement)});
+}
+
+// One alternation of the patterns' texts, or nullptr when it cannot be compiled.
+std::shared_ptr<re2::RE2> any_of(const std::vector<CleanupPattern>& patterns) {
+  if (patterns.empty()) return nullptr;
+  std::string all;
+  for (const auto& p : patterns) {
+    if (!all.empty()) all += '|';
+    all += "(?:" + p.re->pattern() + ")";
+  }
+  return compile(all, int64_t{64} << 20);
 }
 
 std::string join(const std::vector<std::string>& names) {
@@ -87,6 +99,8 @@ CleanupRules build_cleanup_rules(const std::vector<std::string>& user_entries) {
   add(r.tidy, "(^" + kSpace + "*" + seps + "+" + kSpace + "*)", "");
   add(r.tidy, "(" + kSpace + "+[-–—|]" + kSpace + "+[-–—|]" + kSpace + "+)", " - ");
   add(r.tidy, "(" + kSpace + "{2,})", " ");
+  r.any_noise = any_of(r.noise);
+  r.any_tidy = any_of(r.tidy);
   return r;
 }
 
@@ -120,6 +134,10 @@ std::string replace_every(const re2::RE2& re, std::string_view text, std::string
 }
 
 std::string clean_field_value(const CleanupRules& rules, std::string_view value) {
+  re2::StringPiece piece(value.data(), value.size());
+  if (rules.any_noise && rules.any_tidy && !RE2::PartialMatch(piece, *rules.any_noise) &&
+      !RE2::PartialMatch(piece, *rules.any_tidy))
+    return std::string(trim_space(value));
   std::string text(value);
   for (const auto& p : rules.noise) text = replace_every(*p.re, text, p.replacement);
   for (int round = 0; round < 2; ++round)

@@ -23,6 +23,9 @@ struct CleanupPattern {
 struct CleanupRules {
   std::vector<CleanupPattern> noise;  // each match becomes one space
   std::vector<CleanupPattern> tidy;   // the seven repair pairs
+  // Every noise pattern / every tidy pattern as one alternation: a value that
+  // neither matches comes out of the rules trimmed and otherwise unchanged.
+  std::shared_ptr<re2::RE2> any_noise, any_tidy;
 };
 
 // The built-in download-site names: lower-case ASCII letters and digits, 6 to 15 each.
