@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -49,20 +50,32 @@ using Clock = std::chrono::steady_clock;
 
 struct Stats {
   double p50 = 0, p99 = 0;
+  double cpu50 = 0;  // the thread's own CPU time: what the command costs on a busy machine
 };
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 template <class F>
 Stats time_runs(int runs, F&& f) {
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   f();  // warm-up
   for (int i = 0; i < runs; ++i) {
     auto t0 = Clock::now();
+    double c0 = thread_cpu_ms();
     f();
+    cpu.push_back(thread_cpu_ms() - c0);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
-  return {at(0.5), at(0.99)};
+  std::sort(cpu.begin(), cpu.end());
+  auto at = [&](const std::vector<double>& v, double q) {
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+  };
+  return {at(ms, 0.5), at(ms, 0.99), at(cpu, 0.5)};
 }
 
 }  // namespace
@@ -96,12 +109,15 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(Clock::now() - t0).count());
   }
 
+  // A settled library: the write-ahead log folded into the database file.
+  conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+
   NullEvents events;
   NullPlatform platform;
   shell::FileScope scope;
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
-  std::printf("%-44s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "rows");
+  std::printf("%-44s %9s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "cpu p50", "rows");
   auto run = [&](const std::string& label, const std::string& name, const Json& args) {
     if (!only.empty() && label.rfind(only, 0) != 0) return Stats{};
     const commands::CommandDef* def = commands::registry().find(name);
@@ -122,7 +138,7 @@ int main(int argc, char** argv) {
       rows = out.value.is_array() ? out.value.size() : out.value.is_object() ? out.value.size() : 1;
     });
     if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
-    else std::printf("%-44s %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, rows);
+    else std::printf("%-44s %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, rows);
     return s;
   };
   auto bare = [&](const std::string& label, const std::string& sql) {
@@ -134,7 +150,7 @@ int main(int argc, char** argv) {
       rows = 0;
       while (st.step()) ++rows;
     });
-    std::printf("%-44s %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, rows);
+    std::printf("%-44s %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, rows);
   };
 
   const char* sorts[] = {"title", "artist", "album", "date_added", "play_count", "duration", "year"};

@@ -116,10 +116,11 @@ std::vector<std::string> genre_names(db::Connection& conn) {
     while (st.step()) counts[st.get_i64(0)] = st.get_i64(1);
   }
   {
-    auto st = conn.prepare(
-        "SELECT genre_id, COUNT(*) FROM songs WHERE (missing > 0 OR missing < 0) AND genre_id IS NOT NULL"
-        " GROUP BY genre_id");
-    while (st.step()) counts[st.get_i64(0)] -= st.get_i64(1);
+    // Found through the missing index; grouping here keeps the planner from
+    // walking the genre index instead.
+    auto st = conn.prepare("SELECT genre_id FROM songs WHERE missing > 0 OR missing < 0");
+    while (st.step())
+      if (!st.is_null(0)) counts[st.get_i64(0)] -= 1;
   }
   struct Genre {
     std::string name;

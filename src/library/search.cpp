@@ -95,14 +95,30 @@ std::vector<ArtistSummary> search_artists(db::Connection& conn, const std::strin
   return found;
 }
 
+// Albums whose name or display artist matches: name matches first, then by name.
+// The 24 ids are chosen first (an album counts when it has a present song), so
+// only those albums' songs are totalled.
+std::vector<Album> search_albums(db::Connection& conn, const std::string& pattern) {
+  std::vector<int64_t> ids;
+  {
+    auto st = conn.prepare(
+        "SELECT al.id FROM albums al WHERE (al.name LIKE ?1 OR al.display_artist LIKE ?1)\n"
+        "         AND EXISTS (SELECT 1 FROM songs s WHERE s.album_id = al.id AND +s.missing = 0)\n"
+        "         ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE, al.id LIMIT 24");
+    st.bind_values(pattern);
+    while (st.step()) ids.push_back(st.get_i64(0));
+  }
+  return query_albums(conn,
+                      "WHERE al.id IN (SELECT value FROM json_each(?2))\n"
+                      "         GROUP BY al.id ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE, al.id",
+                      {pattern, db::json_id_array(ids)});
+}
+
 Results search(db::Connection& conn, const std::string& query) {
   Results r;
   std::string pattern = like_pattern(query);
   r.songs = search_songs(conn, query);
-  r.albums = query_albums(conn,
-                          "WHERE al.name LIKE ?1 OR al.display_artist LIKE ?1\n"
-                          "         GROUP BY al.id ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE LIMIT 24",
-                          {pattern});
+  r.albums = search_albums(conn, pattern);
   std::vector<int64_t> album_ids;
   for (size_t i = 0; i < r.albums.size() && i < 5; ++i) album_ids.push_back(r.albums[i].id);
   r.artists = search_artists(conn, pattern, album_ids);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "library/sort_values.hpp"
+#include <sqlite3.h>
+
+#include <string_view>
 
 namespace orvanta::library {
 
@@ -33,6 +35,65 @@ OrderSpec order_spec(const std::string& sort) {
   return {{{"s.title", true, true}}};
 }
 
+// One sort key of one row. Kinds rank as SQLite orders them: NULL, numbers,
+// texts, blobs. Texts of NOCASE keys are stored with ASCII letters lowered.
+struct Cell {
+  uint8_t rank = 0;      // 0 null, 1 number, 2 text, 3 blob
+  bool is_int = false;
+  int64_t i = 0;
+  double d = 0;
+  uint64_t head = 0;     // first 8 text bytes, big-endian
+  uint32_t offset = 0, length = 0;
+};
+
+Cell read_cell(const db::Statement& st, int col, bool nocase, std::string& texts) {
+  Cell c;
+  sqlite3_stmt* raw = st.raw();
+  switch (sqlite3_column_type(raw, col)) {
+    case SQLITE_INTEGER:
+      c.rank = 1;
+      c.is_int = true;
+      c.i = sqlite3_column_int64(raw, col);
+      return c;
+    case SQLITE_FLOAT:
+      c.rank = 1;
+      c.d = sqlite3_column_double(raw, col);
+      return c;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      bool text = sqlite3_column_type(raw, col) == SQLITE_TEXT;
+      const char* p = text ? reinterpret_cast<const char*>(sqlite3_column_text(raw, col))
+                           : static_cast<const char*>(sqlite3_column_blob(raw, col));
+      size_t n = static_cast<size_t>(sqlite3_column_bytes(raw, col));
+      c.rank = text ? 2 : 3;
+      c.offset = static_cast<uint32_t>(texts.size());
+      c.length = static_cast<uint32_t>(n);
+      if (p) texts.append(p, n);
+      if (text && nocase)
+        for (size_t q = c.offset; q < texts.size(); ++q)
+          if (texts[q] >= 'A' && texts[q] <= 'Z') texts[q] = static_cast<char>(texts[q] + 32);
+      for (size_t q = 0; q < 8; ++q)
+        c.head = (c.head << 8) | (q < n ? static_cast<unsigned char>(texts[c.offset + q]) : 0u);
+      return c;
+    }
+    default: return c;
+  }
+}
+
+int compare_cells(const Cell& a, const Cell& b, const std::string& texts) {
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  if (a.rank == 0) return 0;
+  if (a.rank == 1) {
+    if (a.is_int && b.is_int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+    long double x = a.is_int ? static_cast<long double>(a.i) : a.d;
+    long double y = b.is_int ? static_cast<long double>(b.i) : b.d;
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (a.head != b.head) return a.head < b.head ? -1 : 1;
+  int c = std::string_view(texts).substr(a.offset, a.length).compare(std::string_view(texts).substr(b.offset, b.length));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 }  // namespace
 
 std::string song_order_clause(const std::string& sort, bool desc) {
@@ -52,23 +113,32 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
   std::string sql = "SELECT s.id";
   for (const auto& k : spec.keys) sql += std::string(", ") + k.expr;
   sql += " FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE +s.missing = 0";
-  auto st = conn.prepare(sql);
-  // Keys in one flat array, k per row; the sort moves row numbers only.
+  // Keys in one flat array of small fixed-size cells, k per row, texts in one
+  // shared buffer: a few large allocations instead of one string per cell. The
+  // sort moves row numbers only.
   const size_t k = spec.keys.size();
+  size_t expected = 0;
+  {
+    auto count = conn.prepare("SELECT COUNT(*) FROM songs");
+    count.step();
+    expected = static_cast<size_t>(std::max<int64_t>(0, count.get_i64(0)));
+  }
   std::vector<int64_t> row_ids;
-  std::vector<SortValue> keys;
-  row_ids.reserve(1024);
-  keys.reserve(1024 * k);
+  std::vector<Cell> cells;
+  std::string texts;
+  row_ids.reserve(expected);
+  cells.reserve(expected * k);
+  auto st = conn.prepare(sql);
   while (st.step()) {
     row_ids.push_back(st.get_i64(0));
-    for (size_t j = 0; j < k; ++j) keys.push_back(read_sort_value(st, static_cast<int>(j + 1)));
+    for (size_t j = 0; j < k; ++j) cells.push_back(read_cell(st, static_cast<int>(j + 1), spec.keys[j].nocase, texts));
   }
 
   auto less = [&](uint32_t a, uint32_t b) {
-    const SortValue* ka = &keys[a * k];
-    const SortValue* kb = &keys[b * k];
+    const Cell* ka = &cells[a * k];
+    const Cell* kb = &cells[b * k];
     for (size_t j = 0; j < k; ++j) {
-      int c = compare_sort_values(ka[j], kb[j], spec.keys[j].nocase);
+      int c = compare_cells(ka[j], kb[j], texts);
       if (c != 0) return (desc && spec.keys[j].follows_direction) ? c > 0 : c < 0;
     }
     return row_ids[a] < row_ids[b];

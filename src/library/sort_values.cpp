@@ -4,6 +4,16 @@
 
 namespace orvanta::library {
 
+namespace {
+
+uint64_t head_of(const std::string& text) {
+  uint64_t h = 0;
+  for (size_t k = 0; k < 8; ++k) h = (h << 8) | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+  return h;
+}
+
+}  // namespace
+
 SortValue read_sort_value(const db::Statement& st, int col) {
   SortValue v;
   sqlite3_stmt* raw = st.raw();
@@ -20,6 +30,7 @@ SortValue read_sort_value(const db::Statement& st, int col) {
       v.kind = SortValue::Kind::Text;
       auto* p = reinterpret_cast<const char*>(sqlite3_column_text(raw, col));
       v.text.assign(p, static_cast<size_t>(sqlite3_column_bytes(raw, col)));
+      v.head = head_of(v.text);
       break;
     }
     case SQLITE_BLOB: {
@@ -27,9 +38,20 @@ SortValue read_sort_value(const db::Statement& st, int col) {
       auto* p = static_cast<const char*>(sqlite3_column_blob(raw, col));
       size_t n = static_cast<size_t>(sqlite3_column_bytes(raw, col));
       if (p) v.text.assign(p, n);
+      v.head = head_of(v.text);
       break;
     }
     default: break;
+  }
+  return v;
+}
+
+SortValue read_nocase_sort_value(const db::Statement& st, int col) {
+  SortValue v = read_sort_value(st, col);
+  if (v.kind == SortValue::Kind::Text) {
+    for (char& ch : v.text)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    v.head = head_of(v.text);
   }
   return v;
 }
@@ -78,6 +100,7 @@ int compare_sort_values(const SortValue& a, const SortValue& b, bool nocase) {
       if (nocase) return compare_nocase(a.text, b.text);
       [[fallthrough]];
     default: {
+      if (a.head != b.head) return a.head < b.head ? -1 : 1;
       int c = a.text.compare(b.text);
       return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }

@@ -15,9 +15,13 @@ struct SortValue {
   int64_t i = 0;
   double d = 0;
   std::string text;  // text or blob bytes
+  uint64_t head = 0; // the first 8 bytes of text, big-endian, for a quick first comparison
 };
 
 SortValue read_sort_value(const db::Statement& st, int col);
+// The same with ASCII letters of a text lowered, so that BINARY comparison of the
+// result orders as NOCASE does on the original.
+SortValue read_nocase_sort_value(const db::Statement& st, int col);
 
 // <0, 0 or >0, as SQLite's comparison of two values under BINARY or NOCASE.
 int compare_sort_values(const SortValue& a, const SortValue& b, bool nocase);
