@@ -31,8 +31,11 @@ std::string mailto_escape(const std::string& text) {
 
 std::optional<std::string> developer_link_target(const std::string& kind) {
   if (kind == "website") return std::string(about::kWebsiteUrl);
-  if (kind == "email")
-    return std::string("mailto:") + about::kContactEmail + "?subject=" + mailto_escape(about::kProductName);
+  if (kind == "email") {
+    std::string link = "mailto:";
+    link.append(about::kContactEmail).append("?subject=").append(mailto_escape(about::kProductName));
+    return link;
+  }
   return std::nullopt;
 }
 

@@ -66,6 +66,8 @@ TEST(audio_layout_output, NoSoundServerGivesAnEmptyArray) {
   test::TestApp app;
   auto [ok, value] = app.call("output_channel_labels");
   unsetenv("PULSE_SERVER");
+  unsetenv("PULSE_RUNTIME_PATH");
+  unsetenv("PULSE_COOKIE");
   EXPECT_TRUE(ok);
   EXPECT_EQ(value, Json::array());
   EXPECT_FALSE(std::filesystem::exists(dir / "no-server"));
