@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 #include "loudness/replaygain.hpp"
@@ -129,6 +131,10 @@ class Meter {
 }  // namespace
 
 MeasureResult decode_and_measure(const std::string& path) {
+  // Decoder complaints about damaged files must not reach the terminal: a file
+  // that fails only ends in the failed state.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::string("the file can't be opened");
   if (!S_ISREG(st.st_mode)) return std::string("not a regular file");
