@@ -1,0 +1,147 @@
+// The page against the 100,000-song synthetic library in headless Chromium:
+// first rows of the Songs page, rows in the DOM, frame times while scrolling
+// through 10,000 rows, and the album grid with 10,000 albums (first cards,
+// cards in the DOM, scrolling, and the work of one library refresh).
+//   node bench/ui_bench.mjs      (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs)
+// Frames are measured with the frame-rate limit off, so each frame's time is
+// the work it took rather than the display's refresh interval.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
+import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
+
+const { chromium } = createRequire(path.join(repoRoot, "ui", "package.json"))("playwright-core");
+const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
+const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
+
+const home = await mkdtemp(path.join(tmpdir(), "orvanta-uibench-"));
+const dataHome = path.join(home, "data");
+let child;
+let browser;
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+async function startProgram() {
+  const port = await freePort();
+  child = spawn(ORVANTA, ["--headless", "--port", String(port)], {
+    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  child.stderr.resume();
+  let out = "";
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("no ready line")), 60000);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /Orvanta is ready at (\S+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+}
+
+// Scrolls the main area by `step` px per frame for `frames` frames; returns each frame's time.
+const scrollFrames = ({ step, frames }) =>
+  new Promise((resolve) => {
+    const area = document.querySelector("[data-scroll-area]");
+    const times = [];
+    let last = performance.now();
+    let n = 0;
+    const tick = (now) => {
+      if (n > 0) times.push(now - last);
+      last = now;
+      if (n++ >= frames) return resolve(times);
+      area.scrollTop += step;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+
+try {
+  const t0 = Date.now();
+  execFileSync(MAKE_LIBRARY, [dataHome], { stdio: ["ignore", "ignore", "inherit"] });
+  console.log(`library: 100,000 songs written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  const launchUrl = await startProgram();
+
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-gpu-vsync", "--disable-frame-rate-limit", "--no-first-run"],
+  });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+  const page = await context.newPage();
+  await page.goto(launchUrl); // sets the key's cookie
+  const origin = new URL(launchUrl).origin;
+
+  // Songs page: from navigation to its first loaded rows.
+  const songsRuns = [];
+  for (let run = 0; run < 3; run++) {
+    const start = Date.now();
+    await page.goto(`${origin}/index.html`);
+    await page.locator("aside").getByRole("button", { name: "Songs", exact: true }).click();
+    await page.locator('[data-song-list] [role="row"]').first().waitFor({ timeout: 30000 });
+    songsRuns.push(Date.now() - start);
+  }
+  // Of that, the part after the click on "Songs".
+  await page.locator("aside").getByRole("button", { name: "Albums", exact: true }).click();
+  const clickStart = Date.now();
+  await page.locator("aside").getByRole("button", { name: "Songs", exact: true }).click();
+  await page.locator('[data-song-list] [role="row"]').first().waitFor();
+  const afterClick = Date.now() - clickStart;
+  const rowsInDom = await page.locator("[data-song-list] > div").count();
+  console.log(`songs page: first rows ${songsRuns.map((v) => `${v} ms`).join(", ")} from navigation; ${afterClick} ms after the click`);
+  console.log(`songs page: ${rowsInDom} rows in the DOM at 1280 x 820`);
+
+  // Scroll through 10,000 rows (440,000 px) in 400 frames of 1,100 px.
+  const songFrames = await page.evaluate(scrollFrames, { step: 1100, frames: 400 });
+  const rowsAfter = await page.locator("[data-song-list] > div").count();
+  console.log(
+    `songs scroll: ${songFrames.length} frames, p50 ${ms(percentile(songFrames, 50))}, p95 ${ms(percentile(songFrames, 95))}, max ${ms(Math.max(...songFrames))}; ${rowsAfter} rows in the DOM after`,
+  );
+  // And slowly, 44 px per frame (new rows each frame, pages fetched as they come).
+  const slowFrames = await page.evaluate(scrollFrames, { step: 44, frames: 300 });
+  console.log(`songs slow scroll: p50 ${ms(percentile(slowFrames, 50))}, p95 ${ms(percentile(slowFrames, 95))}`);
+
+  // Album grid with 10,000 albums.
+  const gridStart = Date.now();
+  await page.goto(`${origin}/index.html`);
+  await page.locator("[data-album-card]").first().waitFor({ timeout: 30000 });
+  const gridFirst = Date.now() - gridStart;
+  const albumCount = await page.locator("header").first().textContent();
+  const cards = await page.locator("[data-album-card]").count();
+  console.log(`album grid: first cards ${gridFirst} ms from navigation (${albumCount.replace(/^.*Albums/, "").trim()}); ${cards} cards in the DOM`);
+  const gridFrames = await page.evaluate(scrollFrames, { step: 600, frames: 300 });
+  console.log(`album grid scroll: p50 ${ms(percentile(gridFrames, 50))}, p95 ${ms(percentile(gridFrames, 95))}, max ${ms(Math.max(...gridFrames))}`);
+
+  // One library refresh (as during a scan): the page refetches 10,000 albums and
+  // redraws only what changed. Measured as the main thread's long tasks.
+  const refresh = await page.evaluate(async () => {
+    const tasks = [];
+    const observer = new PerformanceObserver((list) => tasks.push(...list.getEntries().map((e) => e.duration)));
+    observer.observe({ type: "longtask" });
+    const start = performance.now();
+    await fetch("/invoke/plugin%3Aevent%7Cemit", {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ event: "library-changed", payload: null }),
+    });
+    await new Promise((r) => setTimeout(r, 3000));
+    observer.disconnect();
+    return { tasks, total: performance.now() - start };
+  });
+  const longest = refresh.tasks.length ? Math.max(...refresh.tasks) : 0;
+  console.log(`album grid refresh: ${refresh.tasks.length} long tasks, longest ${ms(longest)}`);
+} finally {
+  await browser?.close();
+  child?.kill("SIGTERM");
+  await rm(home, { recursive: true, force: true });
+}
