@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <tbb/parallel_for.h>
 
+#include <future>
 #include <iostream>
 
 #include "scanner/path_rules.hpp"
@@ -22,7 +23,7 @@ const char* const LIBRARY_CLEANUP_SQL =
     "            display_artist = COALESCE(\n"
     "                (SELECT name FROM artists WHERE id = albums.artist_id),\n"
     "                (SELECT CASE WHEN COUNT(DISTINCT artist) > 1 THEN 'Various Artists' ELSE MAX(artist) END\n"
-    "                 FROM songs WHERE album_id = albums.id AND missing = 0),\n"
+    "                 FROM songs WHERE album_id = albums.id AND +missing = 0),\n"
     "                (SELECT MAX(artist) FROM songs WHERE album_id = albums.id));\n"
     "        DELETE FROM artists\n"
     "            WHERE id NOT IN (SELECT artist_id FROM song_artists)\n"
@@ -145,15 +146,30 @@ void ingest_files(db::Connection& conn, const std::vector<std::string>& folders,
                   const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress) {
   const int64_t total = static_cast<int64_t>(items.size());
   if (progress) progress({"reading", 0, total});
+  if (items.empty()) return;
+  struct Chunk {
+    std::vector<ScanItem> items;
+    std::vector<library::ScannedSong> songs;
+  };
+  auto read_chunk = [&](size_t from) {
+    Chunk c;
+    size_t n = std::min(kIngestBatch, items.size() - from);
+    c.items.assign(items.begin() + from, items.begin() + from + n);
+    c.songs = read_files_parallel(c.items, folders, ctx);
+    return c;
+  };
+  // The next chunk is read while this one is written: reading runs on the pool,
+  // writing on this thread.
+  std::future<Chunk> next = std::async(std::launch::async, read_chunk, 0);
   size_t done = 0;
   while (done < items.size()) {
-    size_t n = std::min(kIngestBatch, items.size() - done);
-    std::vector<ScanItem> chunk(items.begin() + done, items.begin() + done + n);
-    std::vector<library::ScannedSong> songs = read_files_parallel(chunk, folders, ctx);
+    Chunk chunk = next.get();
+    size_t after = done + chunk.items.size();
+    if (after < items.size()) next = std::async(std::launch::async, read_chunk, after);
     WriteTransaction tx(conn);
-    for (size_t i = 0; i < n; ++i) write_one(conn, chunk[i], songs[i], counters);
+    for (size_t i = 0; i < chunk.items.size(); ++i) write_one(conn, chunk.items[i], chunk.songs[i], counters);
     tx.commit();
-    done += n;
+    done = after;
     if (progress) progress({"reading", static_cast<int64_t>(done), total});
   }
 }

@@ -158,8 +158,7 @@ void run_and_report(AppState& state) {
 void scan_thread_main(AppState& state) {
   std::atomic<bool>& again = again_flag(state);
   for (;;) {
-    again.store(false, std::memory_order_release);
-    run_and_report(state);
+    run_and_report(state);  // clears `again` once it has read the folder list
     // A request that came while this run was going: run once more, unless a
     // new thread has already taken the flag.
     if (!again.load(std::memory_order_acquire)) break;
@@ -232,6 +231,8 @@ std::vector<ScanItem> classify_scan_files(const std::vector<fs::path>& discovere
 ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   std::lock_guard scan(state.scan_lock);
   ScanSummary summary;
+  // Requests made before this point are covered by this run.
+  again_flag(state).store(false, std::memory_order_release);
   std::vector<std::string> folders = read_library_folders(state);
   if (folders.empty()) return summary;
   bool any = false;
@@ -245,6 +246,7 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
 
   db::Connection conn = open_database(state.db_path.string());
   ensure_scan_indexes(conn);
+  conn.exec("PRAGMA cache_size = -65536");
   ArtworkContext ctx(state.artwork_dir);
 
   if (progress) progress({"discovering", 0, 0});

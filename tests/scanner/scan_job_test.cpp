@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "lib/database.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/audio_walk.hpp"
@@ -254,18 +256,20 @@ TEST(scanner_ScanJob, RequestsWhileAScanRuns) {
   app.wait();
   EXPECT_EQ(app.payloads("scan-finished").size(), 1u);
 
+  // A folder added after the running scan read the list: one more run follows.
   app.events().clear();
-  {
-    std::lock_guard hold(app.state().scan_lock);
-    scanner::start_library_scan(app.state());
-    make_empty_files(app.dir() / "lib2", 2);
-    app.set_folders({(app.dir() / "lib").string(), (app.dir() / "lib2").string()});
-    scanner::start_library_scan_again(app.state());  // a folder added meanwhile
-  }
+  make_empty_files(app.dir() / "lib", 600);
+  make_empty_files(app.dir() / "lib2", 2);
+  scanner::start_library_scan(app.state());
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (app.events().count("scan-progress") == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::yield();
+  app.set_folders({(app.dir() / "lib").string(), (app.dir() / "lib2").string()});
+  scanner::start_library_scan_again(app.state());
   app.wait();
   auto finished = app.payloads("scan-finished");
   ASSERT_EQ(finished.size(), 2u);
-  EXPECT_EQ(finished.back()["total"], 5);
+  EXPECT_EQ(finished.back()["total"], 602);
 }
 
 TEST(scanner_ScanJob, WaitsForAnotherWriterInsteadOfFailing) {

@@ -1,0 +1,144 @@
+// Scan speed on 20,000 small tagged files: a first full scan, an unchanged
+// rescan, a rescan after touching 1% of the files, and as the reference a bare
+// single-thread TagLib loop. Then 100,000 missing rows and moved files, to show
+// the moved-file lookup stays fast.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <taglib/fileref.h>
+#include <taglib/tfilestream.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <random>
+
+#include "lib/app_state.hpp"
+#include "lib/database.hpp"
+#include "lib/events.hpp"
+#include "lib/settings.hpp"
+#include "scan_library_maker.hpp"
+#include "scanner/scan_job.hpp"
+#include "shell/file_scope.hpp"
+
+namespace fs = std::filesystem;
+using namespace orvanta;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class NullEvents : public EventSink {
+ public:
+  void emit_all(const std::string&, const Json&) override {}
+  void emit_to(const std::string&, const std::string&, const Json&) override {}
+};
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double bare_taglib_loop(const std::vector<fs::path>& files) {
+  auto t0 = Clock::now();
+  size_t sink = 0;
+  for (const auto& p : files) {
+    TagLib::FileStream stream(p.c_str(), true);
+    TagLib::FileRef ref(&stream);
+    if (ref.isNull()) continue;
+    if (TagLib::Tag* t = ref.tag()) sink += t->title().size() + t->artist().size() + t->album().size();
+    if (ref.audioProperties()) sink += ref.audioProperties()->lengthInMilliseconds();
+  }
+  double s = seconds_since(t0);
+  if (sink == 42) std::cout << "";
+  return s;
+}
+
+double timed_scan(AppState& state, scanner::ScanSummary& out) {
+  auto t0 = Clock::now();
+  out = scanner::run_library_scan(state, nullptr);
+  return seconds_since(t0);
+}
+
+void report(const char* what, double secs, size_t files, const scanner::ScanSummary& s) {
+  std::printf("%-34s %8.3f s  %9.0f files/s   (added %lld, updated %lld, missing %lld, removed %lld, total %lld)\n",
+              what, secs, files / secs, static_cast<long long>(s.added), static_cast<long long>(s.updated),
+              static_cast<long long>(s.missing), static_cast<long long>(s.removed), static_cast<long long>(s.total));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t count = argc > 1 ? std::stoul(argv[1]) : 20000;
+  fs::path root = fs::temp_directory_path() / ("orvanta-scan-bench-" + std::to_string(::getpid()));
+  fs::create_directories(root / "data");
+  fs::create_directories(root / "artwork");
+  try {
+    std::printf("making %zu tagged files in %s ...\n", count, root.c_str());
+    auto t0 = Clock::now();
+    std::vector<fs::path> files = bench::make_scan_library(root / "lib", count);
+    std::printf("made in %.1f s\n\n", seconds_since(t0));
+
+    NullEvents events;
+    shell::FileScope scope;
+    db::Connection conn = open_database((root / "data" / "library.db").string());
+    migrate_database(conn);
+    AppState state(root / "data" / "library.db", root / "artwork", std::move(conn), Services{&events, nullptr, &scope});
+    {
+      auto c = state.db.lock();
+      save_library_folders(*c, {(root / "lib").string()});
+    }
+
+    double bare = bare_taglib_loop(files);
+    std::printf("%-34s %8.3f s  %9.0f files/s\n", "bare TagLib loop (1 thread)", bare, files.size() / bare);
+
+    scanner::ScanSummary s;
+    double first = timed_scan(state, s);
+    report("first full scan", first, files.size(), s);
+    double unchanged = timed_scan(state, s);
+    report("unchanged rescan", unchanged, files.size(), s);
+
+    size_t touched = 0;
+    for (size_t i = 0; i < files.size(); i += 100, ++touched) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(2000000000 + i), 0}};
+      ::utimensat(AT_FDCWD, files[i].c_str(), times, 0);
+    }
+    double touched_s = timed_scan(state, s);
+    report("rescan after touching 1%", touched_s, files.size(), s);
+
+    // 100,000 missing rows under the library folder, then 2% of the files moved
+    // to new names: each moved file looks for its old row among the missing ones.
+    {
+      auto c = state.db.lock();
+      c->exec("BEGIN");
+      auto st = c->prepare(
+          "INSERT INTO songs (path, title, artist, duration, file_size, file_mtime, date_added, missing)\n"
+          "VALUES (?1, ?2, 'Gone', 100, ?3, 0, 0, 1)");
+      std::mt19937_64 rng(7);
+      for (int i = 0; i < 100000; ++i) {
+        st.bind_values((root / "lib" / "gone" / (std::to_string(i) + ".mp3")).string(), "Gone " + std::to_string(i),
+                       static_cast<int64_t>(1000 + rng() % 5000000));
+        st.exec();
+        st.reset();
+      }
+      c->exec("COMMIT");
+    }
+    size_t moved = 0;
+    for (size_t i = 5; i < files.size(); i += 50, ++moved) {
+      fs::path to = files[i];
+      to.replace_filename("moved " + files[i].filename().string());
+      fs::rename(files[i], to);
+    }
+    double moved_s = timed_scan(state, s);
+    report("rescan, 2% moved, 100k missing", moved_s, files.size(), s);
+
+    std::printf("\nfirst scan vs bare loop: %.2fx the bare loop's speed (target >= 1)\n", bare / first);
+    std::printf("unchanged rescan: %.3f s (target < 1 s)\n", unchanged);
+    std::printf("touched %zu files, moved %zu files\n", touched, moved);
+  } catch (const std::exception& e) {
+    std::cerr << "scan_bench: " << e.what() << std::endl;
+    fs::remove_all(root);
+    return 1;
+  }
+  if (std::getenv("ORVANTA_BENCH_KEEP")) {
+    std::printf("kept %s\n", root.c_str());
+  } else {
+    fs::remove_all(root);
+  }
+  return 0;
+}
