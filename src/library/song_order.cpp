@@ -94,6 +94,13 @@ int compare_cells(const Cell& a, const Cell& b, const std::string& texts) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+struct Scratch {
+  std::vector<int64_t> row_ids;
+  std::vector<Cell> cells;
+  std::string texts;
+  std::vector<uint32_t> order;
+};
+
 }  // namespace
 
 std::string song_order_clause(const std::string& sort, bool desc) {
@@ -123,9 +130,18 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
     count.step();
     expected = static_cast<size_t>(std::max<int64_t>(0, count.get_i64(0)));
   }
-  std::vector<int64_t> row_ids;
-  std::vector<Cell> cells;
-  std::string texts;
+  // Scratch space kept per thread between calls: on a library of 100,000 songs
+  // these are megabytes, and fresh memory costs a page fault per page on every
+  // call. Cleared, not freed.
+  thread_local Scratch scratch;
+  std::vector<int64_t>& row_ids = scratch.row_ids;
+  std::vector<Cell>& cells = scratch.cells;
+  std::string& texts = scratch.texts;
+  std::vector<uint32_t>& order = scratch.order;
+  row_ids.clear();
+  cells.clear();
+  texts.clear();
+  order.clear();
   row_ids.reserve(expected);
   cells.reserve(expected * k);
   auto st = conn.prepare(sql);
@@ -149,7 +165,7 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
   size_t end = limit < 0 ? n : std::min(n, begin + static_cast<size_t>(limit));
   std::vector<int64_t> ids;
   if (begin >= end) return ids;
-  std::vector<uint32_t> order(n);
+  order.resize(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
   auto at = [&](size_t i) { return order.begin() + static_cast<ptrdiff_t>(i); };
   if (end < n) std::nth_element(order.begin(), at(end), order.end(), less);
