@@ -123,6 +123,16 @@ std::string silent_wav(double seconds) {
   return w;
 }
 
+TEST(loudness_measure, DamagedMiddleIsSkippedAndTheRestMeasured) {
+  TempDir dir;
+  std::string data = test::read_file(kFixtures / "cover.flac");
+  for (size_t i = data.size() * 3 / 4; i < data.size() * 3 / 4 + 100; ++i) data[i] = static_cast<char>(i * 7);
+  test::write_file(dir / "damaged.flac", data);
+  auto r = decode_and_measure((dir / "damaged.flac").string());
+  ASSERT_TRUE(std::holds_alternative<Measured>(r)) << std::get<std::string>(r);
+  EXPECT_LT(std::get<Measured>(r).loudness, -30);
+}
+
 TEST(loudness_measure, FailuresAreTexts) {
   TempDir dir;
   test::write_file(dir / "silence.wav", silent_wav(1.0));
