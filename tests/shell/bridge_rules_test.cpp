@@ -10,7 +10,7 @@
 namespace orvanta::shell {
 namespace {
 
-TEST(ByteRangeTest, ParsesSingleRangesAgainstTheFileSize) {
+TEST(shell_byte_range, ParsesSingleRangesAgainstTheFileSize) {
   using K = ByteRange::Kind;
   struct Case {
     const char* header;
@@ -44,7 +44,7 @@ TEST(ByteRangeTest, ParsesSingleRangesAgainstTheFileSize) {
   }
 }
 
-TEST(BridgeAccessTest, HostAndOriginMustNameThisServer) {
+TEST(shell_bridge_access, HostAndOriginMustNameThisServer) {
   struct Case {
     const char* value;
     bool host_ok;
@@ -64,7 +64,7 @@ TEST(BridgeAccessTest, HostAndOriginMustNameThisServer) {
   }
 }
 
-TEST(BridgeAccessTest, KeyComesFromCookieOrBearer) {
+TEST(shell_bridge_access, KeyComesFromCookieOrBearer) {
   const std::string key = make_bridge_key();
   struct Case {
     std::string cookie, authorization;
@@ -85,14 +85,14 @@ TEST(BridgeAccessTest, KeyComesFromCookieOrBearer) {
   for (const auto& c : cases) EXPECT_EQ(carries_key(c.cookie, c.authorization, key), c.ok) << c.cookie << c.authorization;
 }
 
-TEST(BridgeAccessTest, KeysAre256RandomBitsInHex) {
+TEST(shell_bridge_access, KeysAre256RandomBitsInHex) {
   std::string a = make_bridge_key(), b = make_bridge_key();
   EXPECT_EQ(a.size(), 64u);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(a, b);
 }
 
-TEST(BridgeAccessTest, BrotliAcceptance) {
+TEST(shell_bridge_access, BrotliAcceptance) {
   struct Case {
     const char* header;
     bool br;
@@ -103,7 +103,7 @@ TEST(BridgeAccessTest, BrotliAcceptance) {
   for (const auto& c : cases) EXPECT_EQ(accepts_brotli(c.header), c.br) << c.header;
 }
 
-TEST(UrlTextTest, DecodesPathsAndQueries) {
+TEST(shell_url_text, DecodesPathsAndQueries) {
   EXPECT_EQ(percent_decode("%2Fhome%2Fa%20b%2Bc+d.mp3"), "/home/a b+c+d.mp3");
   EXPECT_EQ(percent_decode("plugin%3Aevent%7Clisten"), "plugin:event|listen");
   EXPECT_EQ(percent_decode("%E2%82%AC%FF%zz%4"), "\xE2\x82\xAC\xFF%zz%4");
@@ -114,7 +114,7 @@ TEST(UrlTextTest, DecodesPathsAndQueries) {
   EXPECT_EQ(query_param("other=1", "key"), std::nullopt);
 }
 
-TEST(AssetLookupTest, PagePathsFallBackToTheEntryPage) {
+TEST(shell_asset_lookup, PagePathsFallBackToTheEntryPage) {
   auto entry = find_asset("/index.html");
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->mime, "text/html");
@@ -125,7 +125,7 @@ TEST(AssetLookupTest, PagePathsFallBackToTheEntryPage) {
   EXPECT_FALSE(find_asset("/index"));
 }
 
-TEST(AssetLookupTest, MimeByExtension) {
+TEST(shell_asset_lookup, MimeByExtension) {
   struct Case {
     const char* path;
     const char* mime;

@@ -76,7 +76,9 @@ class BridgeServerTest : public ::testing::Test {
   uint16_t port = 0;
 };
 
-TEST_F(BridgeServerTest, BridgeRoutesNeedTheKey) {
+using shell_bridge_server = BridgeServerTest;
+
+TEST_F(shell_bridge_server, BridgeRoutesNeedTheKey) {
   test::write_file(dir / "music/a.mp3", "abc");
   scope.allow(dir / "music");
   struct Route {
@@ -97,7 +99,7 @@ TEST_F(BridgeServerTest, BridgeRoutesNeedTheKey) {
   }
 }
 
-TEST_F(BridgeServerTest, LaunchSetsTheCookieAndRedirects) {
+TEST_F(shell_bridge_server, LaunchSetsTheCookieAndRedirects) {
   struct Case {
     std::string query;
     int status;
@@ -126,7 +128,7 @@ TEST_F(BridgeServerTest, LaunchSetsTheCookieAndRedirects) {
   EXPECT_EQ(http(port, "POST", "/invoke/plugin:app%7Cname", {{"Cookie", jar}}).body, "\"Orvanta\"");
 }
 
-TEST_F(BridgeServerTest, ForeignHostOrOriginIsRefusedBeforeAnythingRuns) {
+TEST_F(shell_bridge_server, ForeignHostOrOriginIsRefusedBeforeAnythingRuns) {
   const std::string emit_body = R"({"event":"leak","payload":1})";
   Headers foreign[] = {
       {{"Host", "evil.example:" + std::to_string(port)}},
@@ -156,7 +158,7 @@ TEST_F(BridgeServerTest, ForeignHostOrOriginIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(emitted.load(), 3);
 }
 
-TEST_F(BridgeServerTest, PageFilesAreServedWithoutKey) {
+TEST_F(shell_bridge_server, PageFilesAreServedWithoutKey) {
   auto entry = find_asset("/index.html");
   ASSERT_TRUE(entry);
   std::string plain = decompress_asset(*entry);
@@ -182,7 +184,7 @@ TEST_F(BridgeServerTest, PageFilesAreServedWithoutKey) {
   EXPECT_EQ(http(port, "POST", "/index.html", {}, "{}").status, 405);
 }
 
-TEST_F(BridgeServerTest, InvokeAnswersWithTheCommandOutcome) {
+TEST_F(shell_bridge_server, InvokeAnswersWithTheCommandOutcome) {
   struct Case {
     std::string target, body;
     int status;
@@ -211,14 +213,14 @@ TEST_F(BridgeServerTest, InvokeAnswersWithTheCommandOutcome) {
   }
 }
 
-TEST_F(BridgeServerTest, LargeBodiesAreAccepted) {
+TEST_F(shell_bridge_server, LargeBodiesAreAccepted) {
   std::string body = R"({"pad":")" + std::string(64u << 20, 'x') + R"("})";
   auto r = http(port, "POST", "/invoke/plugin%3Aapp%7Cname", with(bearer(), {{"Expect", "100-continue"}}), body);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "\"Orvanta\"");
 }
 
-TEST_F(BridgeServerTest, KeepAliveConnectionsServeManyRequests) {
+TEST_F(shell_bridge_server, KeepAliveConnectionsServeManyRequests) {
   test::write_file(dir / "music/a.mp3", "0123456789");
   scope.allow(dir / "music");
   test::HttpClient c(port);
@@ -236,7 +238,7 @@ TEST_F(BridgeServerTest, KeepAliveConnectionsServeManyRequests) {
   EXPECT_TRUE(refused.closed_by_server());
 }
 
-TEST_F(BridgeServerTest, EventsReachOnlyTheirWindow) {
+TEST_F(shell_bridge_server, EventsReachOnlyTheirWindow) {
   int status = 0;
   test::WsClient main_ws(port, "/events?window=main", cookie(), &status);
   ASSERT_TRUE(main_ws.open());
@@ -264,7 +266,7 @@ TEST_F(BridgeServerTest, EventsReachOnlyTheirWindow) {
     EXPECT_EQ(Json::parse(ws->read_text()).dump(), R"({"event":"everyone","id":3,"payload":null})");
 }
 
-TEST_F(BridgeServerTest, EventsNeedTheKeyAndOurOrigin) {
+TEST_F(shell_bridge_server, EventsNeedTheKeyAndOurOrigin) {
   struct Case {
     Headers headers;
     int status;
@@ -281,7 +283,7 @@ TEST_F(BridgeServerTest, EventsNeedTheKeyAndOurOrigin) {
   }
 }
 
-TEST_F(BridgeServerTest, AssetRouteServesOnlyInsideTheScope) {
+TEST_F(shell_bridge_server, AssetRouteServesOnlyInsideTheScope) {
   const std::string song = pattern(1000);
   test::write_file(dir / "music/song.mp3", song);
   test::write_file(dir / "music/with space \xC3\xA9.flac", "flac");
@@ -319,7 +321,7 @@ TEST_F(BridgeServerTest, AssetRouteServesOnlyInsideTheScope) {
   EXPECT_EQ(http(port, "GET", asset_target(d + "/music/song.mp3"), bearer()).body, song);
 }
 
-TEST_F(BridgeServerTest, AssetRangesAndHead) {
+TEST_F(shell_bridge_server, AssetRangesAndHead) {
   const std::string song = pattern(1000);
   test::write_file(dir / "music/song.mp3", song);
   scope.allow(dir / "music");
@@ -354,7 +356,7 @@ TEST_F(BridgeServerTest, AssetRangesAndHead) {
   EXPECT_EQ(head.body, "");
 }
 
-TEST_F(BridgeServerTest, LargeFilesStreamWhole) {
+TEST_F(shell_bridge_server, LargeFilesStreamWhole) {
   const std::string big = pattern((3u << 20) + 17);
   test::write_file(dir / "music/big.flac", big);
   scope.allow(dir / "music");
@@ -365,7 +367,7 @@ TEST_F(BridgeServerTest, LargeFilesStreamWhole) {
   EXPECT_EQ(r.body, big.substr(262140, 1048600 - 262140 + 1));
 }
 
-TEST_F(BridgeServerTest, PortIsRememberedAndChosen) {
+TEST_F(shell_bridge_server, PortIsRememberedAndChosen) {
   uint16_t first = port;
   EXPECT_EQ(test::read_file(port_file()), std::to_string(first) + "\n");
   EXPECT_EQ(server->launch_url(), "http://127.0.0.1:" + std::to_string(first) + "/launch?key=" + key());
@@ -395,7 +397,7 @@ TEST_F(BridgeServerTest, PortIsRememberedAndChosen) {
   EXPECT_EQ(chosen_server.port(), chosen);
 }
 
-TEST_F(BridgeServerTest, StopEndsOpenConnections) {
+TEST_F(shell_bridge_server, StopEndsOpenConnections) {
   int status = 0;
   test::WsClient ws(port, "/events?window=main", bearer(), &status);
   ASSERT_TRUE(ws.open());
@@ -412,7 +414,9 @@ class BridgeBeforeSetUpTest : public BridgeServerTest {
   BridgeBeforeSetUpTest() { ready_at_start = false; }
 };
 
-TEST_F(BridgeBeforeSetUpTest, InvokeWaitsForSetUp) {
+using shell_bridge_before_setup = BridgeBeforeSetUpTest;
+
+TEST_F(shell_bridge_before_setup, InvokeWaitsForSetUp) {
   // Page files answer at once; a call is answered once set-up has finished.
   EXPECT_EQ(http(port, "GET", "/").status, 200);
   auto call = std::async(std::launch::async, [&] { return http(port, "POST", "/invoke/foo", bearer()); });

@@ -16,7 +16,9 @@ class EventHubTest : public ::testing::Test {
   std::map<std::string, std::vector<std::string>> frames;
 };
 
-TEST_F(EventHubTest, FramesGoToTheAddressedWindowsInOrder) {
+using shell_event_hub = EventHubTest;
+
+TEST_F(shell_event_hub, FramesGoToTheAddressedWindowsInOrder) {
   record("main");
   record("mini");
   hub.emit_all("scan-progress", Json{{"done", 1}});
@@ -30,7 +32,7 @@ TEST_F(EventHubTest, FramesGoToTheAddressedWindowsInOrder) {
                                                       R"({"event":"player:state","id":2,"payload":"playing"})"}));
 }
 
-TEST_F(EventHubTest, IllegalNamesThrowAndDeliverNothing) {
+TEST_F(shell_event_hub, IllegalNamesThrowAndDeliverNothing) {
   record("main");
   for (const char* name : {"", "has space", "dot.name", "émoji"}) {
     EXPECT_THROW(hub.emit_all(name, nullptr), AppError) << name;
@@ -44,7 +46,7 @@ TEST_F(EventHubTest, IllegalNamesThrowAndDeliverNothing) {
   EXPECT_TRUE(frames["main"].empty());
 }
 
-TEST_F(EventHubTest, UnsubscribedSendersAndFailingSendersAreSkipped) {
+TEST_F(shell_event_hub, UnsubscribedSendersAndFailingSendersAreSkipped) {
   int64_t gone = record("main");
   hub.subscribe("main", [](const std::string&) { throw std::runtime_error("broken pipe"); });
   record("main");
@@ -53,7 +55,7 @@ TEST_F(EventHubTest, UnsubscribedSendersAndFailingSendersAreSkipped) {
   ASSERT_EQ(frames["main"].size(), 1u);
 }
 
-TEST_F(EventHubTest, InvalidUtf8IsReplacedAndListenersSeeTheLabel) {
+TEST_F(shell_event_hub, InvalidUtf8IsReplacedAndListenersSeeTheLabel) {
   std::vector<std::string> seen;
   hub.on_emit([&](const std::string& label, const std::string& event, const Json&) { seen.push_back(label + "/" + event); });
   record("main");

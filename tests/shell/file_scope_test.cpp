@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 namespace orvanta::shell {
 namespace {
 
-TEST(PathWithin, ComparesWholeComponents) {
+TEST(shell_path_within, ComparesWholeComponents) {
   struct Case {
     const char* path;
     const char* folder;
@@ -39,7 +39,9 @@ class FileScopeTest : public ::testing::Test {
   std::string resolved(const fs::path& p) { return scope.resolve(p).value_or("").string(); }
 };
 
-TEST_F(FileScopeTest, ResolvesInsideAndRefusesEscapes) {
+using shell_file_scope = FileScopeTest;
+
+TEST_F(shell_file_scope, ResolvesInsideAndRefusesEscapes) {
   scope.allow(dir / "music");
   EXPECT_EQ(resolved(dir / "music/song.mp3"), real("music/song.mp3"));
   for (const std::string& outside :
@@ -50,7 +52,7 @@ TEST_F(FileScopeTest, ResolvesInsideAndRefusesEscapes) {
   }
 }
 
-TEST_F(FileScopeTest, TellsMissingInsideFromOutside) {
+TEST_F(shell_file_scope, TellsMissingInsideFromOutside) {
   scope.allow(dir / "music");
   fs::path out;
   EXPECT_EQ(scope.classify(dir / "music/none.mp3", out), FileScope::Access::Missing);
@@ -59,7 +61,7 @@ TEST_F(FileScopeTest, TellsMissingInsideFromOutside) {
   EXPECT_EQ(scope.classify(dir / "music/escape.mp3/../x", out), FileScope::Access::Outside);
 }
 
-TEST_F(FileScopeTest, SymlinkedFolderServesAndKeepsBothForms) {
+TEST_F(shell_file_scope, SymlinkedFolderServesAndKeepsBothForms) {
   scope.allow(dir.path().string() + "/linked/");
   auto folders = scope.folders();
   ASSERT_EQ(folders.size(), 2u);

@@ -7,7 +7,7 @@
 namespace orvanta::shell {
 namespace {
 
-TEST(HeadlessPlatformTest, DialogsConsumeScriptedAnswersInOrder) {
+TEST(shell_headless_platform, DialogsConsumeScriptedAnswersInOrder) {
   HeadlessPlatform p(Json::parse(R"(["/music", ["/a.mp3", "/b.mp3"], null, "/out.m3u"])"));
   EXPECT_EQ(p.dialog_open({{"directory", true}}), "/music");
   EXPECT_EQ(p.dialog_message({{"message", "hi"}}), true) << "messages consume no answer";
@@ -17,7 +17,7 @@ TEST(HeadlessPlatformTest, DialogsConsumeScriptedAnswersInOrder) {
   EXPECT_TRUE(p.dialog_save({}).is_null()) << "answers used up: cancelled";
 }
 
-TEST(HeadlessPlatformTest, AnswersComeFromTheEnvironment) {
+TEST(shell_headless_platform, AnswersComeFromTheEnvironment) {
   struct Case {
     const char* env;  // nullptr: unset
     Json first_open;
@@ -42,7 +42,7 @@ TEST(HeadlessPlatformTest, AnswersComeFromTheEnvironment) {
   ::unsetenv("ORVANTA_DIALOG_ANSWERS");
 }
 
-TEST(HeadlessPlatformTest, QuitEndsTheWait) {
+TEST(shell_headless_platform, QuitEndsTheWait) {
   HeadlessPlatform p(std::nullopt);
   p.build_tray([](const std::string&) {});
   p.toggle_mini_window();
