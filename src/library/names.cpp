@@ -91,19 +91,6 @@ std::vector<std::string> split_unicode_words(std::string_view text) {
   return words;
 }
 
-int64_t unicode_length(std::string_view text) {
-  auto n = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  int64_t count = 0;
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, n, c);
-    (void)c;
-    ++count;
-  }
-  return count;
-}
-
 std::vector<std::string> split_names(const std::string& text) {
   static const char* const kSeparators[] = {";", "/", ",", " & ", " feat. ", " Feat. ", " ft. ", " Ft. ", " featuring "};
   std::vector<std::string> parts{text};

@@ -14,7 +14,4 @@ std::string lower_unicode(std::string_view text);
 // Splits at runs of Unicode white space; no empty words.
 std::vector<std::string> split_unicode_words(std::string_view text);
 
-// Number of Unicode scalar values (invalid bytes count one each).
-int64_t unicode_length(std::string_view text);
-
 }  // namespace orvanta::library

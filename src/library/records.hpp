@@ -74,7 +74,9 @@ struct ExportEntry {
 };
 
 // The select texts to which each query appends its own clause. Clauses may name
-// s (songs), al (albums) and g (genres); artist clauses also ar and l.
+// s (songs), al (albums) and g (genres); artist clauses also ar and l. Joins on
+// present songs test `+s.missing = 0`: the unary plus keeps the planner off the
+// songs_missing index, which matches nearly every row.
 extern const char* const SONG_SELECT_SQL;
 extern const char* const ALBUM_SELECT_SQL;
 extern const char* const ARTIST_LINKS_SQL;

@@ -124,6 +124,30 @@ TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) {
   EXPECT_EQ(got, expected);
 }
 
+TEST_F(library_equivalence, StatsAndSearchSectionsMatchTheirQueries) {
+  int64_t albums = 0, artists = 0;
+  std::string search_albums;
+  {
+    auto conn = app.state().db.lock();
+    albums = test::scalar_i64(*conn, "SELECT COUNT(DISTINCT album_id) FROM songs WHERE missing = 0");
+    artists = test::scalar_i64(*conn, std::string(ARTIST_LINKS_SQL) +
+                                          " SELECT COUNT(DISTINCT l.artist_id) FROM links l JOIN songs s ON s.id = l.song_id"
+                                          " WHERE s.missing = 0");
+    auto found = query_albums(*conn,
+                              "WHERE al.name LIKE ?1 OR al.display_artist LIKE ?1\n"
+                              "         GROUP BY al.id ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE, al.id LIMIT 24",
+                              {"%a%"});
+    search_albums = dump_all(found, album_json);
+  }
+  auto [ok, stats] = app.call("library_stats");
+  ASSERT_TRUE(ok) << stats;
+  EXPECT_EQ(stats["albums"], albums);
+  EXPECT_EQ(stats["artists"], artists);
+  auto [ok2, found] = app.call("search_library", {{"query", "a"}});
+  ASSERT_TRUE(ok2) << found;
+  EXPECT_EQ(found["albums"].dump(), search_albums);
+}
+
 TEST_F(library_equivalence, FolderListingIsTheSameThroughEitherRead) {
   auto conn = app.state().db.lock();
   for (const char* folder : {"/L", "/L/f3", "/"}) {

@@ -75,7 +75,6 @@ TEST(library_name_key_locale, IgnoresATurkishProcessLocale) {
 TEST(library_words, SplitAtUnicodeWhiteSpaceRuns) {
   EXPECT_EQ(split_unicode_words("  love\u3000 me\tdo "), (std::vector<std::string>{"love", "me", "do"}));
   EXPECT_TRUE(split_unicode_words(" \u00a0 ").empty());
-  EXPECT_EQ(unicode_length("/Müsik/"), 7);
 }
 
 TEST(library_lower, InvalidUtf8BecomesReplacementCharacters) {
