@@ -476,6 +476,17 @@ std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file) {
   return nullptr;
 }
 
+bool primary_tag_present(TagLib::File* file) {
+  if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) return f->hasID3v2Tag();
+  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) return f->hasXiphComment();
+  if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) return f->hasID3v2Tag();
+  if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) return f->hasID3v2Tag();
+  if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) return f->hasAPETag();
+  if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) return f->hasAPETag();
+  if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) return f->hasAPETag();
+  return true;
+}
+
 namespace {
 TagLib::ID3v2::Version version_of(TagLib::ID3v2::Tag* t) {
   return t && t->header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;

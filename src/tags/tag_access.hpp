@@ -60,6 +60,9 @@ std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file);
 // type cannot hold it.
 std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file);
 
+// Whether the file already holds a tag of its primary format.
+bool primary_tag_present(TagLib::File* file);
+
 // Saves the file's primary tag in place, keeping an MP3's ID3v2 version, adding no
 // ID3v1 tag and keeping the other tags (a WAV file's INFO chunk among them).
 bool save_primary_tag(TagLib::File* file);

@@ -60,14 +60,9 @@ void apply_text(TagAccess& tag, Item item, const std::optional<std::string>& val
     tag.set(item, std::string(t));
 }
 
-}  // namespace
-
-FileTags read_file_tags(const std::string& path) {
-  auto ref = open_tagged(path);
-  FileTags out;
-  auto tag = tag_for_reading(ref->file());
-  if (!tag) return out;
-  TagFields& f = out.fields;
+TagFields fields_of(const TagAccess& tag_ref) {
+  const TagAccess* tag = &tag_ref;
+  TagFields f;
   f.title = cleaned(tag->get(Item::Title));
   f.artist = cleaned(tag->get(Item::Artist));
   f.album = cleaned(tag->get(Item::Album));
@@ -82,6 +77,39 @@ FileTags read_file_tags(const std::string& path) {
   f.lyrics = cleaned(tag->get(Item::UnsyncedLyrics));
   if (!f.lyrics) f.lyrics = cleaned(tag->get(Item::Lyrics));
   f.has_artwork = tag->has_pictures();
+  return f;
+}
+
+// A primary tag made for a file that held only another kind (RIFF INFO, ID3v1,
+// APE) starts with that tag's values, so an edit of one item loses no others.
+void seed_from(TagAccess& tag, const TagFields& f) {
+  auto put = [&](Item item, const std::optional<std::string>& v) {
+    if (v) tag.set(item, *v);
+  };
+  put(Item::Title, f.title);
+  put(Item::Artist, f.artist);
+  put(Item::Album, f.album);
+  put(Item::AlbumArtist, f.album_artist);
+  put(Item::Composer, f.composer);
+  put(Item::Genre, f.genre);
+  if (f.year) {
+    std::string y = std::to_string(*f.year);
+    if (y.size() < 4) y.insert(0, 4 - y.size(), '0');
+    tag.set(Item::Date, y);
+  }
+  if (f.track) tag.set(Item::Track, std::to_string(*f.track));
+  if (f.disc) tag.set(Item::Disc, std::to_string(*f.disc));
+  if (f.lyrics) tag.set(tag.has_field(Item::UnsyncedLyrics) ? Item::UnsyncedLyrics : Item::Lyrics, *f.lyrics);
+}
+
+}  // namespace
+
+FileTags read_file_tags(const std::string& path) {
+  auto ref = open_tagged(path);
+  FileTags out;
+  auto tag = tag_for_reading(ref->file());
+  if (!tag) return out;
+  out.fields = fields_of(*tag);
   if (auto c = tag->cover()) out.cover = to_bytes(*c);
   return out;
 }
@@ -147,8 +175,12 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
     OpenedFile ref(copy);
     if (!ref.ok())
       throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
+    std::optional<TagFields> seed;
+    if (!primary_tag_present(ref.file()))
+      if (auto other = tag_for_reading(ref.file())) seed = fields_of(*other);
     auto tag = tag_for_writing(ref.file());
     if (!tag) throw AppError::msg("This file type can't hold tags");
+    if (seed) seed_from(*tag, *seed);
 
     apply_text(*tag, Item::Title, patch.title);
     apply_text(*tag, Item::Artist, patch.artist);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/flacfile.h>
@@ -70,8 +71,7 @@ TEST(tags_read, UnreadableFilesFailWithTheReadMessage) {
 }
 
 TEST(tags_write, WritesReopensAndChangesOnlyThePatchedItems) {
-  // (tone.wav holds RIFF INFO only: its new ID3v2 tag starts empty, see WavKeepsItsInfoChunk.)
-  for (const char* name : {"tone.mp3", "tone.m4a", "tone.ogg", "cover.flac", "tone.aiff", "tone.aac"}) {
+  for (const char* name : {"tone.mp3", "tone.m4a", "tone.ogg", "cover.flac", "tone.aiff", "tone.aac", "tone.wav"}) {
     SCOPED_TRACE(name);
     TempDir dir;
     std::string path = copy_fixture(dir, name);
@@ -133,10 +133,35 @@ TEST(tags_write, WavKeepsItsInfoChunk) {
   EXPECT_TRUE(f.hasID3v2Tag());
   ASSERT_TRUE(f.hasInfoTag());
   EXPECT_EQ(f.InfoTag()->title().to8Bit(true), "WAV Tone");
-  // ID3v2 is now the tag that is read: it holds only the patched item.
+  // The new ID3v2 tag, now the one that is read, started from the INFO values.
   FileTags t = read_file_tags(path);
   EXPECT_EQ(t.fields.title, "New");
-  EXPECT_EQ(t.fields.artist, std::nullopt);
+  EXPECT_EQ(t.fields.artist, "Fixture Artist");
+  EXPECT_EQ(t.fields.year, 2021);
+}
+
+TEST(tags_write, Id3v1OnlyMp3KeepsItsValuesInTheNewId3v2Tag) {
+  TempDir dir;
+  std::string path = copy_fixture(dir, "tone.mp3");
+  {
+    TagLib::MPEG::File f(path.c_str(), false);
+    f.strip(TagLib::MPEG::File::ID3v2);
+    auto* v1 = f.ID3v1Tag(true);
+    v1->setArtist("Old Artist");
+    v1->setTitle("Old Title");
+    v1->setYear(1987);
+    f.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone);
+  }
+  TagPatch p;
+  p.title = "New Title";
+  write_file_tags(path, p);
+  FileTags t = read_file_tags(path);
+  EXPECT_EQ(t.fields.title, "New Title");
+  EXPECT_EQ(t.fields.artist, "Old Artist");
+  EXPECT_EQ(t.fields.year, 1987);
+  TagLib::MPEG::File f(path.c_str(), false);
+  EXPECT_TRUE(f.hasID3v2Tag());
+  EXPECT_TRUE(f.hasID3v1Tag());  // left as it was
 }
 
 TEST(tags_write, LyricsGoToEachFormatsField) {
