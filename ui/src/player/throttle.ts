@@ -11,7 +11,11 @@ export function makeThrottle<T>(
   send: (value: T) => void,
   intervalMs: number,
   now: () => number = Date.now,
-  timers: { set: typeof setTimeout; clear: typeof clearTimeout } = { set: setTimeout, clear: clearTimeout },
+  // Called as plain functions: the browser's timers refuse another `this`.
+  timers: { set: typeof setTimeout; clear: typeof clearTimeout } = {
+    set: ((fn: () => void, ms: number) => setTimeout(fn, ms)) as typeof setTimeout,
+    clear: ((id: ReturnType<typeof setTimeout>) => clearTimeout(id)) as typeof clearTimeout,
+  },
 ): Throttle<T> {
   let last = -Infinity;
   let held: ReturnType<typeof setTimeout> | null = null;
