@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <type_traits>
 
 #include "lib/app_error.hpp"
 
