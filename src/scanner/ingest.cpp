@@ -119,8 +119,18 @@ bool is_row_error(db::Connection& conn) {
   }
 }
 
-void write_one(db::Connection& conn, const ScanItem& item, const library::ScannedSong& song,
-               IngestCounters& counters) {
+void count(IngestCounters& counters, bool added) {
+  if (added) {
+    ++counters.added;
+  } else {
+    ++counters.updated;
+  }
+}
+
+// One file inside a savepoint: a row error undoes that file only and is
+// reported on standard error.
+void write_one_guarded(db::Connection& conn, const ScanItem& item, const library::ScannedSong& song,
+                       IngestCounters& counters) {
   conn.cached("SAVEPOINT scan_file").exec();
   std::pair<int64_t, bool> result;
   try {
@@ -133,11 +143,34 @@ void write_one(db::Connection& conn, const ScanItem& item, const library::Scanne
     return;
   }
   conn.cached("RELEASE scan_file").exec();
-  if (result.second) {
-    ++counters.added;
-  } else {
-    ++counters.updated;
+  count(counters, result.second);
+}
+
+// Writes one batch in one transaction. Savepoints make the full-text index
+// flush at every file, so the batch is first written without them; only a
+// batch in which some file breaks a constraint is written again file by file.
+void write_batch(db::Connection& conn, const std::vector<ScanItem>& items,
+                 const std::vector<library::ScannedSong>& songs, IngestCounters& counters) {
+  {
+    IngestCounters fast = counters;
+    WriteTransaction tx(conn);
+    try {
+      for (size_t i = 0; i < items.size(); ++i) {
+        count(fast, library::upsert_song(conn, path_text(items[i].path), songs[i], items[i].song_id).second);
+      }
+    } catch (const AppError&) {
+      if (!is_row_error(conn)) throw;
+      fast.added = -1;  // rolled back below; written again with savepoints
+    }
+    if (fast.added >= 0) {
+      tx.commit();
+      counters = fast;
+      return;
+    }
   }
+  WriteTransaction tx(conn);
+  for (size_t i = 0; i < items.size(); ++i) write_one_guarded(conn, items[i], songs[i], counters);
+  tx.commit();
 }
 
 }  // namespace
@@ -166,9 +199,7 @@ void ingest_files(db::Connection& conn, const std::vector<std::string>& folders,
     Chunk chunk = next.get();
     size_t after = done + chunk.items.size();
     if (after < items.size()) next = std::async(std::launch::async, read_chunk, after);
-    WriteTransaction tx(conn);
-    for (size_t i = 0; i < chunk.items.size(); ++i) write_one(conn, chunk.items[i], chunk.songs[i], counters);
-    tx.commit();
+    write_batch(conn, chunk.items, chunk.songs, counters);
     done = after;
     if (progress) progress({"reading", static_cast<int64_t>(done), total});
   }
