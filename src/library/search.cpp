@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
@@ -10,6 +11,7 @@
 #include "library/link_totals.hpp"
 #include "library/playlists.hpp"
 #include "library/records.hpp"
+#include "library/search.hpp"
 #include "library/search_text.hpp"
 #include "library/upsert.hpp"
 
@@ -24,28 +26,53 @@ struct Results {
   std::vector<Playlist> playlists;
 };
 
-// Above this many full-text matches the relevance order is not computed: a
-// prefix that nearly every row has (a single letter, say) gives every row almost
-// the same score, and scoring them all costs more than the whole rest of the
-// search. Such matches come most played first instead.
-constexpr int64_t kRankedMatchLimit = 5000;
+// The 50 most played present songs among the full-text matches (ties by id). The
+// matches are read into a set and the songs walked once in storage order: cheaper
+// than a lookup per match when nearly every row matches.
+std::vector<Song> most_played_matches(db::Connection& conn, const std::string& match) {
+  std::unordered_set<int64_t> matched;
+  {
+    auto st = conn.prepare("SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1");
+    st.bind_values(match);
+    while (st.step()) matched.insert(st.get_i64(0));
+  }
+  using Entry = std::pair<int64_t, int64_t>;  // (play count, id)
+  // A heap whose top is the worst entry kept so far.
+  auto better = [](const Entry& a, const Entry& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; };
+  std::vector<Entry> best;
+  auto st = conn.prepare("SELECT id, play_count FROM songs WHERE +missing = 0");
+  while (st.step()) {
+    int64_t id = st.get_i64(0);
+    if (!matched.count(id)) continue;
+    Entry e{st.get_i64(1), id};
+    if (best.size() < 50) {
+      best.push_back(e);
+      std::push_heap(best.begin(), best.end(), better);
+    } else if (better(e, best.front())) {
+      std::pop_heap(best.begin(), best.end(), better);
+      best.back() = e;
+      std::push_heap(best.begin(), best.end(), better);
+    }
+  }
+  std::sort(best.begin(), best.end(), better);
+  std::vector<int64_t> ids;
+  for (auto& e : best) ids.push_back(e.second);
+  return songs_by_ids(conn, ids);
+}
 
-std::vector<Song> search_songs(db::Connection& conn, const std::string& query) {
+}  // namespace
+
+std::vector<Song> search_songs(db::Connection& conn, const std::string& query, int64_t ranked_match_limit) {
   std::string match = fts_match_query(query);
   try {
     int64_t matches = 0;
     {
       auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM songs_fts WHERE songs_fts MATCH ?1 LIMIT ?2)");
-      st.bind_values(match, kRankedMatchLimit + 1);
+      st.bind_values(match, ranked_match_limit + 1);
       st.step();
       matches = st.get_i64(0);
     }
-    if (matches > kRankedMatchLimit) {
-      return query_songs(conn,
-                         "JOIN (SELECT rowid AS rid FROM songs_fts WHERE songs_fts MATCH ?1) f ON f.rid = s.id\n"
-                         "         WHERE +s.missing = 0 ORDER BY s.play_count DESC LIMIT 50",
-                         {match});
-    }
+    if (matches > ranked_match_limit) return most_played_matches(conn, match);
     return query_songs(conn,
                        "JOIN (SELECT rowid AS rid, rank FROM songs_fts WHERE songs_fts MATCH ?1) f ON f.rid = s.id\n"
                        "         WHERE +s.missing = 0 ORDER BY f.rank, s.play_count DESC LIMIT 50",
@@ -60,6 +87,8 @@ std::vector<Song> search_songs(db::Connection& conn, const std::string& query) {
                      "             ORDER BY s.play_count DESC LIMIT 50",
                      {like_pattern(query)});
 }
+
+namespace {
 
 // Artists whose name matches, or album artists of the first albums found: name
 // matches first, then by number of present songs. The candidates are picked

@@ -145,7 +145,7 @@ std::pair<int64_t, bool> upsert_song(db::Connection& conn, const std::string& pa
   }
 
   // Full-text row.
-  if (!added) conn.cached("DELETE FROM songs_fts WHERE rowid = ?1").bind_values(song_id).exec();
+  conn.cached("DELETE FROM songs_fts WHERE rowid = ?1").bind_values(song_id).exec();
   conn.cached("INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (?1, ?2, ?3, ?4, ?5)")
       .bind_values(song_id, song.title, fts_artist_text(song), song.album, song.genre.value_or(""))
       .exec();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "library/search.hpp"
 #include "library/search_text.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
@@ -111,6 +112,28 @@ TEST_F(library_search, FallsBackToSubstringsWhenTheFullTextQueryCannotRun) {
   }
   Json r = search("beat");
   EXPECT_EQ(title_set(r["songs"]), "Beat Goes On,Heartbeat,Other");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(library_search, ManyMatchesComeMostPlayedFirstWithoutRanking) {
+  {
+    auto conn = app.state().db.lock();
+    conn->exec("UPDATE songs SET play_count = 5 WHERE title = 'Other'");
+    conn->exec("UPDATE songs SET play_count = 9 WHERE title = 'Beat It'");  // missing: never listed
+  }
+  auto conn = app.state().db.lock();
+  auto songs = library::search_songs(*conn, "beat", 1);
+  ASSERT_EQ(songs.size(), 2u);
+  EXPECT_EQ(songs[0].title, "Other");
+  EXPECT_EQ(songs[1].title, "Beat Goes On");
+  // Equal play counts: the lower id first.
+  conn->exec("UPDATE songs SET play_count = 0");
+  songs = library::search_songs(*conn, "beat", 1);
+  ASSERT_EQ(songs.size(), 2u);
+  EXPECT_EQ(songs[0].title, "Beat Goes On");
 }
 
 }  // namespace
