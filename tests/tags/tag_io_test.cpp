@@ -114,8 +114,11 @@ TEST(tags_write, Mp3KeepsItsId3v2VersionAndGainsNoId3v1) {
   TempDir dir;
   std::string v3 = copy_fixture(dir, "cover.mp3");
   TagPatch p;
-  p.title = "New";
+  p.title = "Ünïcode 日本";
+  p.lyrics = "ümlaut";
   write_file_tags(v3, p);
+  EXPECT_EQ(read_file_tags(v3).fields.title, "Ünïcode 日本");  // ID3v2.3 has no UTF-8: UTF-16 is written
+  EXPECT_EQ(read_file_tags(v3).fields.lyrics, "ümlaut");
   TagLib::MPEG::File f(v3.c_str(), false);
   ASSERT_TRUE(f.hasID3v2Tag());
   EXPECT_EQ(f.ID3v2Tag()->header()->majorVersion(), 3u);
