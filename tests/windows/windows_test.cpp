@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/commands.hpp"
+#include "shell/headless_platform.hpp"
 #include "support/test_support.hpp"
 
 using namespace orvanta;
@@ -77,11 +78,10 @@ class FailingPlatform : public test::FakePlatform {
   void toggle_mini_window() override { throw AppError::msg("Couldn't open the mini player: no display"); }
 };
 
-// Runs a command against an AppState wired to the failing platform.
-std::pair<bool, Json> call_failing(const std::string& name, const Json& args) {
+// Runs a command against an AppState wired to the given platform.
+std::pair<bool, Json> call_on(Platform& platform, const std::string& name, const Json& args = Json::object()) {
   test::TempDir dir;
   test::RecordingEvents events;
-  FailingPlatform platform;
   AppState state(dir / "library.db", dir / "artwork", db::Connection((dir / "library.db").string()),
                  Services{&events, &platform, nullptr});
   const commands::CommandDef* def = commands::registry().find(name);
@@ -92,12 +92,22 @@ std::pair<bool, Json> call_failing(const std::string& name, const Json& args) {
 }
 
 TEST(windows_commands, PlatformFailuresReachThePageAsTheirText) {
-  auto open = call_failing("open_developer_link", Json{{"kind", "website"}});
+  FailingPlatform platform;
+  auto open = call_on(platform, "open_developer_link", Json{{"kind", "website"}});
   EXPECT_FALSE(open.first);
   EXPECT_EQ(open.second, Json("No such file or directory (os error 2)"));
-  auto mini = call_failing("toggle_mini_player", Json::object());
+  auto mini = call_on(platform, "toggle_mini_player");
   EXPECT_FALSE(mini.first);
   EXPECT_EQ(mini.second, Json("Couldn't open the mini player: no display"));
+}
+
+TEST(windows_commands, HeadlessWindowCommandsChangeNothingAndSucceed) {
+  shell::HeadlessPlatform headless(std::nullopt);
+  for (const char* name : {"show_main_window", "toggle_mini_player", "toggle_mini_player"}) {
+    auto [ok, value] = call_on(headless, name);
+    EXPECT_TRUE(ok) << name;
+    EXPECT_TRUE(value.is_null()) << name;
+  }
 }
 
 }  // namespace
