@@ -25,9 +25,33 @@ Json crumb(const std::string& name, const std::optional<std::string>& path) {
   return j;
 }
 
-Json roots_view(db::Connection& conn, const std::vector<std::string>& folders) {
-  Json entries = Json::array();
-  int64_t total = 0;
+// What a folder view shows, gathered under the db lock and written out after it.
+struct FolderView {
+  std::optional<std::string> path;
+  std::string name;
+  std::vector<std::pair<std::string, std::optional<std::string>>> crumbs;
+  std::vector<FolderEntry> folders;
+  std::vector<Song> songs;
+  int64_t total_songs = 0;
+};
+
+Json view_json(const FolderView& v) {
+  Json j = Json::object();
+  j["path"] = v.path ? Json(*v.path) : Json(nullptr);
+  j["name"] = v.name;
+  j["crumbs"] = Json::array();
+  for (const auto& [name, path] : v.crumbs) j["crumbs"].push_back(crumb(name, path));
+  j["folders"] = Json::array();
+  for (const auto& e : v.folders) j["folders"].push_back(folder_entry_json(e));
+  j["songs"] = songs_json(v.songs);
+  j["totalSongs"] = v.total_songs;
+  return j;
+}
+
+FolderView roots_view(db::Connection& conn, const std::vector<std::string>& folders) {
+  FolderView v;
+  v.name = "Folders";
+  v.crumbs.emplace_back("Folders", std::nullopt);
   for (const std::string& folder : folders) {
     FolderContents listing = list_folder(conn, folder);
     FolderEntry e;
@@ -42,47 +66,35 @@ Json roots_view(db::Connection& conn, const std::vector<std::string>& folders) {
       }
     }
     e.is_library_folder = true;
-    total += e.song_count;
-    entries.push_back(folder_entry_json(e));
+    v.total_songs += e.song_count;
+    v.folders.push_back(std::move(e));
   }
-  Json j = Json::object();
-  j["path"] = nullptr;
-  j["name"] = "Folders";
-  j["crumbs"] = Json::array({crumb("Folders", std::nullopt)});
-  j["folders"] = std::move(entries);
-  j["songs"] = Json::array();
-  j["totalSongs"] = total;
-  return j;
+  return v;
 }
 
-Json folder_view(db::Connection& conn, const std::vector<std::string>& folders, const std::string& target) {
+FolderView folder_view(db::Connection& conn, const std::vector<std::string>& folders, const std::string& target) {
   std::optional<size_t> root_index = library_root_of(target, folders);
   if (!root_index) throw AppError::msg(kNotInLibrary);
   const std::string& root = folders[*root_index];
 
-  Json crumbs = Json::array();
-  if (folders.size() > 1) crumbs.push_back(crumb("Folders", std::nullopt));
-  crumbs.push_back(crumb(folder_display_name(root), root));
+  FolderView v;
+  v.path = target;
+  v.name = folder_display_name(target);
+  if (folders.size() > 1) v.crumbs.emplace_back("Folders", std::nullopt);
+  v.crumbs.emplace_back(folder_display_name(root), root);
   std::vector<std::string> root_parts = path_components(root);
   std::vector<std::string> parts = path_components(target);
   std::filesystem::path joined(root);
   for (size_t i = root_parts.size(); i < parts.size(); ++i) {
     joined /= parts[i];
-    crumbs.push_back(crumb(parts[i], joined.string()));
+    v.crumbs.emplace_back(parts[i], joined.string());
   }
 
   FolderContents listing = list_folder(conn, target);
-  std::vector<Song> songs = songs_by_ids(conn, listing.song_ids);
-  Json entries = Json::array();
-  for (const auto& e : listing.folders) entries.push_back(folder_entry_json(e));
-  Json j = Json::object();
-  j["path"] = target;
-  j["name"] = folder_display_name(target);
-  j["crumbs"] = std::move(crumbs);
-  j["folders"] = std::move(entries);
-  j["songs"] = songs_json(songs);
-  j["totalSongs"] = listing.total_songs;
-  return j;
+  v.songs = songs_by_ids(conn, listing.song_ids);
+  v.folders = std::move(listing.folders);
+  v.total_songs = listing.total_songs;
+  return v;
 }
 
 }  // namespace
@@ -91,9 +103,13 @@ void register_folder_commands(commands::Registry& r) {
   r.add("folder", [](commands::Call& c) -> Json {
     std::optional<std::string> path = commands::arg_opt_string(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
-    auto conn = c.app().db.lock();
-    if (!path && folders.size() != 1) return roots_view(*conn, folders);
-    return folder_view(*conn, folders, path ? *path : folders.front());
+    FolderView view;
+    {
+      auto conn = c.app().db.lock();
+      view = (!path && folders.size() != 1) ? roots_view(*conn, folders)
+                                            : folder_view(*conn, folders, path ? *path : folders.front());
+    }
+    return view_json(view);
   });
 
   r.add("folder_songs", [](commands::Call& c) -> Json {

@@ -20,8 +20,12 @@ std::vector<int64_t> list_song_ids(db::Connection& conn, const std::string& sort
   return sorted_song_ids(conn, sort, desc, 0, -1);
 }
 
-Json library_stats(db::Connection& conn) {
-  Json j = Json::object();
+struct LibraryStats {
+  int64_t songs = 0, albums = 0, artists = 0, playlists = 0, missing = 0;
+  double duration = 0;
+};
+
+LibraryStats library_stats(db::Connection& conn) {
   int64_t songs = 0, missing = 0;
   double duration = 0;
   {
@@ -60,12 +64,17 @@ Json library_stats(db::Connection& conn) {
     st.step();
     playlists = st.get_i64(0);
   }
-  j["songs"] = songs;
-  j["albums"] = albums;
-  j["artists"] = artists;
-  j["playlists"] = playlists;
-  j["missing"] = missing;
-  j["duration"] = duration;
+  return {songs, albums, artists, playlists, missing, duration};
+}
+
+Json stats_json(const LibraryStats& s) {
+  Json j = Json::object();
+  j["songs"] = s.songs;
+  j["albums"] = s.albums;
+  j["artists"] = s.artists;
+  j["playlists"] = s.playlists;
+  j["missing"] = s.missing;
+  j["duration"] = s.duration;
   return j;
 }
 
@@ -110,8 +119,12 @@ void register_song_list_commands(commands::Registry& r) {
     return Json(st.get_i64(0));
   });
   r.add("library_stats", [](commands::Call& c) -> Json {
-    auto conn = c.app().db.lock();
-    return library_stats(*conn);
+    LibraryStats stats;
+    {
+      auto conn = c.app().db.lock();
+      stats = library_stats(*conn);
+    }
+    return stats_json(stats);
   });
 }
 
