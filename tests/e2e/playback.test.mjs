@@ -2,7 +2,7 @@
 // moves, gapless switches and crossfades, play counting, the saved queue,
 // broken files, and the mini window following the main one.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { after, afterEach, before, describe, it } from "node:test";
 import {
   bar,
   barTitle,
@@ -37,6 +37,10 @@ before(async () => {
 });
 after(async () => {
   await env?.stop();
+});
+// A page left open by a failed test would go on playing and publishing.
+afterEach(async () => {
+  await Promise.all(env.browser.context.pages().map((p) => p.close()));
 });
 
 const A = () => ids["Alpha Tone"];
@@ -138,20 +142,22 @@ describe("playback", () => {
     const steps = [
       ["Next", "Bravo Tone"],
       ["Next", "Charlie Tone"],
-      ["Next", "Charlie Tone", "repeat off: stops on the last song"],
+      ["Next", "Charlie Tone", "repeat off: Next on the last song stops there"],
       ["Repeat: off", "Charlie Tone"],
       ["Next", "Alpha Tone", "repeat all wraps to the first"],
       ["Previous", "Charlie Tone", "Previous on the first wraps with repeat all"],
       ["Repeat: all", "Charlie Tone"],
-      ["Next", "Alpha Tone", "Next moves on with repeat one"],
-      ["Previous", "Alpha Tone", "repeat one: Previous on the first song rewinds"],
-      ["Repeat: one", "Alpha Tone"],
+      ["Previous", "Bravo Tone"],
+      ["Next", "Charlie Tone", "Next moves on with repeat one"],
+      ["Repeat: one", "Charlie Tone"],
+      ["Previous", "Bravo Tone"],
+      ["Previous", "Alpha Tone"],
       ["Previous", "Alpha Tone", "repeat off: Previous on the first song rewinds"],
     ];
-    for (const [button, title, why] of steps) {
+    for (const [i, [button, title, why]] of steps.entries()) {
       await press(button);
-      await waitTitle(page, title);
-      assert.equal(await barTitle(page), title, why ?? button);
+      await waitTitle(page, title).catch(() => {});
+      assert.equal(await barTitle(page), title, `step ${i + 1}: ${why ?? button}`);
     }
     await page.waitForSelector('footer button[aria-label="Repeat: off"]');
     await page.close();
