@@ -53,49 +53,84 @@ std::string sql_trim_lower(std::string_view text) {
   return out;
 }
 
-std::string column_text(const db::Statement& st, int col) {
+// FNV-1a over the key's bytes as sql_trim_lower would give them, without
+// building the text.
+uint64_t hash_trim_lower(std::string_view text, uint64_t h) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  for (size_t i = b; i < e; ++i) {
+    char ch = text[i];
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+  }
+  return (h ^ 0xffu) * 1099511628211ull;  // end of part
+}
+
+std::string_view column_view(const db::Statement& st, int col) {
   const unsigned char* p = sqlite3_column_text(st.raw(), col);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
-           : std::string();
+  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
+           : std::string_view();
+}
+
+std::string full_key(std::string_view title, std::string_view artist, int64_t seconds) {
+  std::string key = sql_trim_lower(title);
+  key += '\0';
+  key += sql_trim_lower(artist);
+  key += '\0';
+  key += std::to_string(seconds);
+  return key;
 }
 
 // Every present song that shares its trimmed, lower-cased title and artist and
 // its rounded length with another present song, ordered by those keys, the exact
-// length and the path. The keys are counted here in one pass over the songs
-// instead of grouping computed expressions in the database.
+// length and the path. One pass counts hashes of the keys; only songs whose hash
+// repeats are then keyed exactly (so a hash collision cannot pair two songs).
 std::vector<Song> duplicate_songs(db::Connection& conn) {
-  // One key text per present song: trimmed lower-cased title, artist and the
-  // rounded length, each part ended by a NUL byte so no two keys run together.
-  std::vector<int64_t> row_ids;
-  std::vector<std::string> keys;
+  std::vector<std::pair<uint64_t, int64_t>> hashed;  // (key hash, id)
   {
     auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE +missing = 0");
     while (st.step()) {
-      row_ids.push_back(st.get_i64(0));
-      std::string key = sql_trim_lower(column_text(st, 1));
-      key += '\0';
-      key += sql_trim_lower(column_text(st, 2));
-      key += '\0';
-      key += std::to_string(static_cast<int64_t>(sqlite_round(st.get_f64(3))));
-      keys.push_back(std::move(key));
+      auto seconds = static_cast<int64_t>(sqlite_round(st.get_f64(3)));
+      uint64_t h = hash_trim_lower(column_view(st, 1), 14695981039346656037ull);
+      h = hash_trim_lower(column_view(st, 2), h);
+      h = (h ^ static_cast<uint64_t>(seconds)) * 1099511628211ull;
+      hashed.emplace_back(h, st.get_i64(0));
     }
   }
-  std::unordered_map<std::string_view, int> counts;
-  counts.reserve(keys.size());
-  for (const auto& k : keys) counts[k] += 1;
+  // Equal hashes side by side; every run of two or more is a candidate group.
+  std::sort(hashed.begin(), hashed.end());
+  std::vector<int64_t> candidates;
+  for (size_t i = 0; i < hashed.size();) {
+    size_t j = i + 1;
+    while (j < hashed.size() && hashed[j].first == hashed[i].first) ++j;
+    if (j - i > 1)
+      for (size_t k = i; k < j; ++k) candidates.push_back(hashed[k].second);
+    i = j;
+  }
+
+  // Exact keys of the candidates; keep those that really repeat.
+  std::unordered_map<int64_t, std::string> key_of;
+  std::unordered_map<std::string, int> exact;
+  {
+    auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE id IN (SELECT value FROM json_each(?1))");
+    st.bind_values(db::json_id_array(candidates));
+    while (st.step()) {
+      std::string key = full_key(column_view(st, 1), column_view(st, 2),
+                                 static_cast<int64_t>(sqlite_round(st.get_f64(3))));
+      exact[key] += 1;
+      key_of.emplace(st.get_i64(0), std::move(key));
+    }
+  }
   std::vector<int64_t> ids;
-  std::unordered_map<int64_t, size_t> row_of;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (counts[keys[i]] > 1) {
-      ids.push_back(row_ids[i]);
-      row_of.emplace(row_ids[i], i);
-    }
-  }
+  for (int64_t id : candidates)
+    if (exact[key_of.at(id)] > 1) ids.push_back(id);
+
   std::vector<Song> songs = songs_by_ids(conn, ids);
   // ORDER BY the key texts (byte order), the exact length, then the path.
   std::sort(songs.begin(), songs.end(), [&](const Song& a, const Song& b) {
-    const std::string& ka = keys[row_of.at(a.id)];
-    const std::string& kb = keys[row_of.at(b.id)];
+    const std::string& ka = key_of.at(a.id);
+    const std::string& kb = key_of.at(b.id);
     size_t ta = ka.find('\0'), tb = kb.find('\0');
     if (int c = ka.compare(0, ta, kb, 0, tb)) return c < 0;
     size_t aa = ka.find('\0', ta + 1), ab = kb.find('\0', tb + 1);
