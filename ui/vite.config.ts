@@ -12,8 +12,9 @@ const LUCIDE = /\/node_modules\/lucide-react\//;
 const LUCIDE_ICON = /\/node_modules\/lucide-react\/dist\/esm\/icons\/([\w-]+)\.m?js$/;
 const KIT_ICONS = new Set(["play", "pause", "skip-back", "skip-forward", "x"]);
 
-// The boot chunk: the boot script with React, React DOM and Vite's loader helpers.
-const BOOT = /\/src\/boot\/|\/node_modules\/(react|react-dom|scheduler)\/|vite\/(preload-helper|modulepreload-polyfill)/;
+// The boot chunk: the boot script with React, React DOM, Vite's loader helpers
+// and the CommonJS interop helper (React's default export, which zustand imports).
+const BOOT = /\/src\/boot\/|\/node_modules\/(react|react-dom|scheduler)\/|vite\/(preload-helper|modulepreload-polyfill)|commonjsHelpers/;
 
 function chunkOf(id: string): string | undefined {
   if (BOOT.test(id)) return "index";
