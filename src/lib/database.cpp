@@ -209,6 +209,10 @@ void migrate_database(db::Connection& conn) {
   if (v <= 3) run_step(conn, kStep4, 4, false);
   if (v <= 4) run_step(conn, kStep5, 5, false);
   if (v <= 5) run_step(conn, kStep6, 6, false);
+  // Not part of the versioned schema: the moved-file lookup of every upsert
+  // (missing rows of one size) would otherwise scan all missing songs, which
+  // makes a scan of many new files quadratic in a library with many missing ones.
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_moved_lookup ON songs(missing, file_size)");
 }
 
 }  // namespace orvanta

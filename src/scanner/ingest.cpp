@@ -80,10 +80,6 @@ int64_t count_present_songs(db::Connection& conn) {
   return st.get_i64(0);
 }
 
-void ensure_scan_indexes(db::Connection& conn) {
-  conn.exec("CREATE INDEX IF NOT EXISTS songs_moved_lookup ON songs(missing, file_size)");
-}
-
 fs::path library_folder_for(const std::vector<std::string>& folders, const fs::path& path) {
   for (const std::string& f : folders) {
     if (folder_contains(f, path.native())) return f;

@@ -67,10 +67,6 @@ void delete_song_row(db::Connection& conn, int64_t id);
 
 int64_t count_present_songs(db::Connection& conn);
 
-// The index that keeps upsert's moved-file lookup (missing rows of one size)
-// fast however many rows are missing.
-void ensure_scan_indexes(db::Connection& conn);
-
 // The library folder a path is read against: the first folder of the list that
 // contains it, else its parent folder, else the path itself.
 std::filesystem::path library_folder_for(const std::vector<std::string>& folders, const std::filesystem::path& path);

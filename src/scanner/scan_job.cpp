@@ -245,8 +245,6 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   if (!any) throw AppError::msg("Music folder not found: " + valid_utf8(folders.front()));
 
   db::Connection conn = open_database(state.db_path.string());
-  ensure_scan_indexes(conn);
-  conn.exec("PRAGMA cache_size = -65536");
   ArtworkContext ctx(state.artwork_dir);
 
   if (progress) progress({"discovering", 0, 0});

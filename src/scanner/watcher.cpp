@@ -121,10 +121,7 @@ void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, const 
     bool changed = mark_gone(conn, sorted.gone);
     std::vector<ScanItem> items = items_to_read(conn, sorted.files);
     IngestCounters counters;
-    if (!items.empty()) {
-      ensure_scan_indexes(conn);
-      ingest_files(conn, ctx.folders, art, items, counters, nullptr);
-    }
+    if (!items.empty()) ingest_files(conn, ctx.folders, art, items, counters, nullptr);
     if (counters.added + counters.updated > 0 || changed) {
       run_library_cleanup(conn);
       emit_quietly(state.events(), "library-changed", nullptr);
