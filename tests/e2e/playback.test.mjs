@@ -236,6 +236,37 @@ describe("playback", () => {
     await page.close();
   });
 
+  it("media keys: play only plays and pause only pauses", async () => {
+    const { page } = await openMain(env, { stored: restored([A(), B()]) });
+    await waitTitle(page, "Alpha Tone");
+    const key = (action) => page.evaluate((a) => window.__media[a]({ action: a }), action);
+    await key("pause");
+    await page.waitForTimeout(500);
+    assert.equal((await bar(page)).playing, false, "pause while paused stays paused");
+    await key("play");
+    await waitPlaying(page, true);
+    await key("play");
+    await page.waitForTimeout(500);
+    assert.equal((await bar(page)).playing, true, "play while playing keeps playing");
+    await key("pause");
+    await waitPlaying(page, false);
+    await key("nexttrack");
+    await waitTitle(page, "Bravo Tone");
+  });
+
+  it("a skip after a broken file is dropped once another song was chosen", async () => {
+    const { page } = await openMain(env, { stored: restored([D(), A(), B()]) });
+    await waitTitle(page, "Delta Tone");
+    await page.locator("footer").getByRole("button", { name: "Play", exact: true }).click();
+    await page.getByText('Can\'t play "Delta Tone"').waitFor();
+    // Chosen before the 800 ms skip: the skip must not move on from it.
+    await page.locator("footer").getByRole("button", { name: "Next", exact: true }).click();
+    await waitTitle(page, "Alpha Tone");
+    await page.waitForTimeout(1500);
+    assert.equal(await barTitle(page), "Alpha Tone");
+    await waitPlaying(page, true);
+  });
+
   it("the mini window follows the main one and sends its buttons back", async () => {
     const { page } = await openMain(env, { stored: restored([A(), B()]) });
     await waitTitle(page, "Alpha Tone");
@@ -252,6 +283,9 @@ describe("playback", () => {
     await mini.getByRole("button", { name: "Pause", exact: true }).click();
     await waitPlaying(page, false);
     await mini.getByRole("button", { name: "Play", exact: true }).waitFor();
+    // A seek right after the pause falls inside the publishing interval; it still arrives.
+    await seekTo(page, 0.5);
+    await mini.waitForFunction(() => document.querySelector('[aria-label="Seek"]').getAttribute("aria-valuenow") === "4");
     await mini.close();
     await page.close();
   });

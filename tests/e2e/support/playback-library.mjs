@@ -65,7 +65,8 @@ export async function breakFile(folder, file) {
 
 // Runs in the page before its own scripts: keeps every audio element the page
 // makes, logs their play calls with what the other elements had left, and
-// counts media-element sources and fade curves of the audio graph.
+// counts media-element sources and fade curves of the audio graph, and keeps
+// the media-key handlers.
 function instrument() {
   const w = window;
   w.__els = [];
@@ -95,6 +96,16 @@ function instrument() {
     w.__sources += 1;
     return source.call(this, el);
   };
+  // The media keys' handlers, so a test can press them.
+  w.__media = {};
+  const ms = navigator.mediaSession;
+  if (ms) {
+    const setHandler = ms.setActionHandler.bind(ms);
+    ms.setActionHandler = (action, handler) => {
+      w.__media[action] = handler;
+      return setHandler(action, handler);
+    };
+  }
   const curve = AudioParam.prototype.setValueCurveAtTime;
   AudioParam.prototype.setValueCurveAtTime = function (values, start, duration) {
     w.__curves.push({ values: Array.from(values), duration });
