@@ -16,6 +16,7 @@
 #include "lib/database.hpp"
 #include "lib/events.hpp"
 #include "lib/settings.hpp"
+#include "bench_services.hpp"
 #include "scan_library_maker.hpp"
 #include "scanner/scan_job.hpp"
 #include "shell/file_scope.hpp"
@@ -24,13 +25,10 @@ namespace fs = std::filesystem;
 using namespace orvanta;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+using bench::NullEvents;
+using bench::NullPlatform;
 
-class NullEvents : public EventSink {
- public:
-  void emit_all(const std::string&, const Json&) override {}
-  void emit_to(const std::string&, const std::string&, const Json&) override {}
-};
+namespace {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
