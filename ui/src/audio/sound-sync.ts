@@ -48,9 +48,13 @@ export function insertGraphNow(): void {
 
 export { getAnalyser, graphInserted };
 
-export async function refreshOutputDevice(): Promise<void> {
+function readChannelCount(): void {
   const channels = maxOutputChannels();
   if (channels !== useSoundStore.getState().outputChannels) useSoundStore.setState({ outputChannels: channels });
+}
+
+export async function refreshOutputDevice(): Promise<void> {
+  readChannelCount();
   try {
     const labels = await api.outputChannelLabels();
     const map = Array.isArray(labels) ? deviceMapFromLabels(labels as number[]) : null;
@@ -82,10 +86,12 @@ export function startSound(playerStore: StoreApi<PlayerSide>): void {
   started = true;
   player = playerStore;
   bindSpeakerTest(runSpeakerTest);
-  void refreshOutputDevice().then(() => {
-    syncSound();
-    useSoundStore.subscribe(syncSound);
-  });
+  // The channel count is read at once, so that a graph the settings need is in
+  // place before the first song loads; the layout follows when the native side answers.
+  readChannelCount();
+  syncSound();
+  useSoundStore.subscribe(syncSound);
+  void refreshOutputDevice();
   playerStore.subscribe((next, prev) => {
     if (next.crossfade !== prev.crossfade || next.levelling !== prev.levelling) syncSound();
   });
