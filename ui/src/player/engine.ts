@@ -26,32 +26,10 @@ import {
   shuffleOn,
 } from "./queue";
 import { createRadio } from "./radio";
-import type { Levelling, PlayOptions, PlayerState, PlayerStore, Song, Station } from "./types";
+import type { Levelling, PlayOptions, PlayerActions, PlayerState, PlayerStore, Song, Station } from "./types";
 
-export interface Engine {
-  playIds: (ids: number[], start?: number | null, options?: PlayOptions) => void;
-  enqueue: (songs: Song[]) => void;
-  playNext: (songs: Song[]) => void;
-  toggle: () => void;
-  next: () => void;
-  prev: () => void;
-  seek: (seconds: number) => void;
-  jump: (position: number) => void;
-  removeAt: (position: number) => void;
-  clearUpcoming: () => void;
-  setVolume: (volume: number) => void;
-  toggleMute: () => void;
-  toggleShuffle: () => void;
-  cycleRepeat: () => void;
-  setCrossfade: (seconds: number) => void;
-  setCrossfadeAlbums: (on: boolean) => void;
-  setLevelling: (mode: Levelling) => void;
-  remember: (songs: Song[]) => void;
-  patchSong: (id: number, patch: Partial<Song>) => void;
-  playRadio: (station: Station) => void;
-  stopRadio: () => void;
-  restore: () => void;
-}
+/** The player's actions as the engine carries them out; `playSongs` is the store's own. */
+export type Engine = Omit<PlayerActions, "playSongs">;
 
 /** What the engine shares with its radio half. */
 export interface EngineCore {
