@@ -1,3 +1,4 @@
+import { memo, useRef, useState } from "react";
 import type { ReactNode } from "react";
 import {
   CassetteTape,
@@ -26,7 +27,9 @@ import type { Route } from "../stores/route";
 import { ExportStatus } from "./ExportStatus";
 import { pickMusicFolder } from "./folder-actions";
 import { ScanStatus } from "./ScanStatus";
+import { ScrollContext } from "./scroll-context";
 import { useLibraryQuery } from "./use-library-query";
+import { useVisibleRange } from "../views/use-visible-range";
 
 interface NavItemProps {
   icon: ReactNode;
@@ -39,8 +42,22 @@ interface NavItemProps {
   targeted?: boolean;
 }
 
-function NavItem({ icon, label, route, badge, title, onClick, dropPlaylist, targeted }: NavItemProps) {
-  const active = useAppStore((s) => sameRoute(s.route, route));
+function NavItem(props: NavItemProps) {
+  const active = useAppStore((s) => sameRoute(s.route, props.route));
+  return <NavButton {...props} active={active} />;
+}
+
+const NavButton = memo(function NavButton({
+  icon,
+  label,
+  route,
+  badge,
+  title,
+  onClick,
+  dropPlaylist,
+  targeted,
+  active,
+}: NavItemProps & { active: boolean }) {
   return (
     <button
       type="button"
@@ -62,7 +79,7 @@ function NavItem({ icon, label, route, badge, title, onClick, dropPlaylist, targ
       {badge ? <span className="text-[11px] text-dim tabular-nums">{badge.toLocaleString()}</span> : null}
     </button>
   );
-}
+});
 
 function Heading({ children, action }: { children: ReactNode; action?: ReactNode }) {
   return (
@@ -96,15 +113,47 @@ function PlaylistItem({ playlist }: { playlist: Playlist }) {
 
 const fetchTopFolder = (): Promise<FolderListing> => api.folder(null);
 
+/** A nav item's height (h-8). */
+const FOLDER_ROW = 32;
+const folderIcon = <Folder size={15} />;
+
+/** The folder a route shows, or undefined for any other route. */
+const openFolder = (s: { route: Route }) => (s.route.name === "folder" ? s.route.path : undefined);
+
+/**
+ * The library's folders (thousands in a big library): only the items near the
+ * nav's view exist, in a block of the full height, so the sidebar stays cheap
+ * to lay out and to redraw when the library changes.
+ */
 function LibraryFolders() {
   const { data } = useLibraryQuery(fetchTopFolder, []);
-  if (!data || data.folders.length === 0) return null;
+  const body = useRef<HTMLDivElement>(null);
+  const folders = data?.folders ?? [];
+  const [start, end] = useVisibleRange(body, folders.length, FOLDER_ROW, 40, undefined, 8);
+  const open = useAppStore(openFolder);
+  if (!data || folders.length === 0) return null;
+  const items = [];
+  for (let i = start; i < end && i < folders.length; i++) {
+    const f = folders[i];
+    items.push(
+      <div key={f.path} className="absolute inset-x-0" style={{ top: i * FOLDER_ROW, height: FOLDER_ROW }}>
+        <NavButton
+          icon={folderIcon}
+          label={f.name}
+          title={f.path}
+          route={{ name: "folder", path: f.path }}
+          badge={f.songCount}
+          active={open === f.path}
+        />
+      </div>,
+    );
+  }
   return (
     <>
       <Heading>{data.path === null ? "Library Folders" : "Collections"}</Heading>
-      {data.folders.map((f) => (
-        <NavItem key={f.path} icon={<Folder size={15} />} label={f.name} title={f.path} route={{ name: "folder", path: f.path }} badge={f.songCount} />
-      ))}
+      <div ref={body} className="relative" style={{ height: folders.length * FOLDER_ROW }}>
+        {items}
+      </div>
     </>
   );
 }
@@ -112,6 +161,7 @@ function LibraryFolders() {
 export function Sidebar() {
   const hasFolder = useAppStore((s) => Boolean(s.settings?.musicFolder));
   const playlists = useAppStore((s) => s.playlists);
+  const [nav, setNav] = useState<HTMLElement | null>(null);
   return (
     <aside className="flex w-[15rem] shrink-0 flex-col border-r border-line bg-panel">
       <div className="h-11 shrink-0" data-drag-region="" />
@@ -121,7 +171,7 @@ export function Sidebar() {
           Orvanta
         </span>
       </div>
-      <nav className="min-h-0 flex-1 overflow-y-auto px-2 pb-2" aria-label="Library">
+      <nav ref={setNav} className="min-h-0 flex-1 overflow-y-auto px-2 pb-2" aria-label="Library">
         <NavItem icon={<Disc3 size={15} />} label="Albums" route={{ name: "albums" }} />
         <NavItem icon={<Music2 size={15} />} label="Songs" route={{ name: "songs" }} />
         <NavItem icon={<MicVocal size={15} />} label="Artists" route={{ name: "artists" }} />
@@ -138,7 +188,11 @@ export function Sidebar() {
         <NavItem icon={<RotateCcwClock size={15} />} label="Recently Played" route={{ name: "recent" }} />
         <NavItem icon={<Radio size={15} />} label="Radio" route={{ name: "radio" }} />
         <NavItem icon={<ChartColumn size={15} />} label="Listening Stats" route={{ name: "stats" }} />
-        {hasFolder ? <LibraryFolders /> : null}
+        {hasFolder && nav ? (
+          <ScrollContext.Provider value={nav}>
+            <LibraryFolders />
+          </ScrollContext.Provider>
+        ) : null}
         <Heading
           action={
             <button

@@ -5,6 +5,7 @@ import { player } from "../app/player";
 import { useStored } from "../app/use-stored";
 import { toastError, useAppStore } from "../stores/app-store";
 import { VirtualSongList } from "../views/VirtualSongList";
+import { INITIAL_ROWS } from "../views/visible-range";
 import { SongPager } from "./song-pager";
 
 const SORTS = [
@@ -28,7 +29,9 @@ export function SongsPage() {
   const version = useAppStore((s) => s.libraryVersion);
   const [count, setCount] = useState<number | null>(null);
   const [, redraw] = useState(0);
-  const range = useRef<[number, number]>([0, 0]);
+  // Until the list reports its range, the rows it draws first: their page is
+  // asked for together with the count.
+  const range = useRef<[number, number]>([0, INITIAL_ROWS]);
   const pager = useRef<SongPager | null>(null);
   const lastSort = useRef<string | null>(null);
   if (!pager.current) pager.current = new SongPager((o, l) => api.songs(sort, desc, o, l), () => redraw((n) => n + 1));
@@ -76,6 +79,8 @@ export function SongsPage() {
     [sort, desc],
   );
 
+  const playAt = useCallback((i: number) => void playFrom(i), [playFrom]);
+
   const usable = count !== null && count > 0;
   return (
     <div>
@@ -98,7 +103,7 @@ export function SongsPage() {
       {count === 0 ? (
         <EmptyState icon={<Music2 size={40} />} title="No songs yet" />
       ) : count === null ? null : (
-        <VirtualSongList count={count} getSong={getSong} onPlay={(i) => void playFrom(i)} onVisibleRange={onVisibleRange} showRating />
+        <VirtualSongList count={count} getSong={getSong} onPlay={playAt} onVisibleRange={onVisibleRange} showRating />
       )}
     </div>
   );

@@ -183,16 +183,21 @@ export function VirtualSongList({
   const grid = columns(showAlbum, showRating);
   const onSelect = useCallback((i: number) => setSelected(i), []);
 
+  // Rows are keyed by their slot in the window, so a row scrolled out hands its
+  // elements to the row scrolled in: scrolling updates text instead of
+  // building and dropping whole rows.
+  const slots = Math.max(1, end - start);
   const rows = [];
   for (let i = start; i < end; i++) {
     const song = getSong(i);
+    const current = song !== undefined && song.id === currentId;
     rows.push(
       <Row
-        key={i}
+        key={i % slots}
         song={song}
         index={i}
-        current={song !== undefined && song.id === currentId}
-        playing={playing}
+        current={current}
+        playing={current && playing}
         selected={selected === i}
         target={target === i}
         list={list}
