@@ -10,16 +10,21 @@ namespace orvanta::stats {
 
 namespace {
 
+// What the period needs of a song, kept small: a library's worth of these is
+// filled on every call, and fresh memory is slow to come by.
 struct SongInfo {
   double duration = 0;
+  int64_t album_id = 0;
+  bool has_album = false;
   bool missing = false;
-  std::optional<int64_t> album_id;
-  bool well_liked = false;  // a favourite, or rated 4 or more
-  int64_t play_count = 0;
-  int64_t rating = 0;
-  std::optional<int64_t> last_played;
 };
 
+// A well-liked present song not played for a year.
+struct Forgotten {
+  int64_t id;
+  int64_t play_count;
+  int64_t rating;
+};
 struct AlbumInfo {
   std::string name;
   std::optional<std::string> artwork;
@@ -40,63 +45,120 @@ struct Play {
   int64_t at;
 };
 
-// The plays of the period. Counted per song and per day first and joined to the
-// library afterwards, so no statement has to join or sort a million rows.
-std::vector<Play> read_plays(db::Connection& conn, int64_t since, bool recent_only) {
+// Songs by id: slots indexed by the id itself when the ids are dense (as row ids
+// are), else a hash map to packed slots. Forgotten favourites are picked out on
+// the same pass.
+class SongTable {
+ public:
+  SongTable(db::Connection& conn, int64_t forgotten_cutoff) {
+    int64_t count = 0, min_id = 0, max_id = 0;
+    {
+      auto st = conn.prepare("SELECT count(*), (SELECT min(id) FROM songs), (SELECT max(id) FROM songs) FROM songs");
+      if (st.step() && !st.is_null(1)) {
+        count = st.get_i64(0);
+        min_id = st.get_i64(1);
+        max_id = st.get_i64(2);
+      }
+    }
+    dense_ = min_id >= 0 && max_id <= count * 4 + 1024;
+    if (dense_) {
+      info_.resize(static_cast<size_t>(max_id) + 1);
+      present_.resize(static_cast<size_t>(max_id) + 1, 0);
+    } else {
+      info_.reserve(static_cast<size_t>(count));
+      ids_.reserve(static_cast<size_t>(count));
+      sparse_.reserve(static_cast<size_t>(count));
+    }
+    auto st = conn.prepare(
+        "SELECT id, duration, missing, album_id, favorite = 1 OR rating >= 4, play_count, rating, last_played FROM songs");
+    while (st.step()) {
+      const int64_t id = st.get_i64(0);
+      SongInfo info;
+      info.duration = st.get_f64(1);
+      info.missing = st.get_i64(2) != 0;
+      if (!st.is_null(3)) {
+        info.has_album = true;
+        info.album_id = st.get_i64(3);
+      }
+      if (dense_ && id >= 0 && id <= max_id) {
+        info_[static_cast<size_t>(id)] = info;
+        present_[static_cast<size_t>(id)] = 1;
+      } else {
+        if (dense_) to_sparse();  // a row the first look did not see
+        sparse_.emplace(id, static_cast<int64_t>(info_.size()));
+        ids_.push_back(id);
+        info_.push_back(info);
+      }
+      if (!info.missing && st.get_i64(4) != 0 && (st.is_null(7) || st.get_i64(7) < forgotten_cutoff))
+        forgotten_.push_back({id, st.get_i64(5), st.get_i64(6)});
+    }
+  }
+  // The song's slot in this table, or -1.
+  int64_t index(int64_t id) const {
+    if (dense_)
+      return id >= 0 && id < static_cast<int64_t>(present_.size()) && present_[static_cast<size_t>(id)] ? id : -1;
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? -1 : it->second;
+  }
+  // Slots run from 0 to size(); in the dense layout some hold no song.
+  size_t size() const { return info_.size(); }
+  bool used(size_t i) const { return !dense_ || present_[i]; }
+  int64_t id(size_t i) const { return dense_ ? static_cast<int64_t>(i) : ids_[i]; }
+  const SongInfo& info(size_t i) const { return info_[i]; }
+  const std::vector<Forgotten>& forgotten() const { return forgotten_; }
+
+ private:
+  void to_sparse() {
+    std::vector<SongInfo> packed;
+    for (size_t i = 0; i < info_.size(); ++i) {
+      if (!present_[i]) continue;
+      sparse_.emplace(static_cast<int64_t>(i), static_cast<int64_t>(packed.size()));
+      ids_.push_back(static_cast<int64_t>(i));
+      packed.push_back(info_[i]);
+    }
+    info_ = std::move(packed);
+    present_ = {};
+    dense_ = false;
+  }
+  bool dense_ = false;
+  std::vector<SongInfo> info_;
+  std::vector<unsigned char> present_;
+  std::unordered_map<int64_t, int64_t> sparse_;
+  std::vector<int64_t> ids_;
+  std::vector<Forgotten> forgotten_;
+};
+
+// The plays of the period whose song has a row (the history cascades with it
+// anyway), each with its song's slot, and the UTC hours that hold them. Counted
+// per song and per day afterwards, so no statement has to join or sort a million rows.
+struct Plays {
+  std::vector<Play> plays;
+  std::vector<int64_t> hours;
+};
+
+Plays read_plays(db::Connection& conn, const SongTable& songs, int64_t since, bool recent_only) {
+  Plays out;
+  {
+    // The whole table bounds the count: the room is only reserved, and only what
+    // is filled is ever touched.
+    auto st = conn.prepare("SELECT count(*) FROM play_history");
+    if (st.step()) out.plays.reserve(static_cast<size_t>(st.get_i64(0)));
+  }
   // The time index pays for a month of plays; for a year or more, its walk through
   // the table costs several times one straight pass, which the unary + asks for.
   auto st = conn.prepare(recent_only ? "SELECT song_id, played_at FROM play_history WHERE played_at >= ?1"
                                      : "SELECT song_id, played_at FROM play_history WHERE +played_at >= ?1");
   st.bind_values(since);
-  std::vector<Play> plays;
-  while (st.step()) plays.push_back({st.get_i64(0), st.get_i64(1)});
-  return plays;
+  while (st.step()) {
+    const int64_t index = songs.index(st.get_i64(0));
+    if (index < 0) continue;
+    const int64_t at = st.get_i64(1);
+    out.plays.push_back({index, at});
+    const int64_t hour = at / 3600 - (at % 3600 < 0);
+    if (out.hours.empty() || out.hours.back() != hour) out.hours.push_back(hour);
+  }
+  return out;
 }
-
-// Songs by id: a plain vector when the ids are dense (as row ids are), else a hash map.
-class SongTable {
- public:
-  explicit SongTable(db::Connection& conn) {
-    std::vector<std::pair<int64_t, SongInfo>> rows;
-    auto st = conn.prepare(
-        "SELECT id, duration, missing, album_id, favorite = 1 OR rating >= 4, play_count, rating, last_played FROM songs");
-    int64_t max_id = 0;
-    bool non_negative = true;
-    while (st.step()) {
-      rows.emplace_back(st.get_i64(0), SongInfo{st.get_f64(1), st.get_i64(2) != 0, st.opt_i64(3), st.get_i64(4) != 0,
-                                                st.get_i64(5), st.get_i64(6), st.opt_i64(7)});
-      max_id = std::max(max_id, rows.back().first);
-      non_negative = non_negative && rows.back().first >= 0;
-    }
-    dense_ = non_negative && max_id <= static_cast<int64_t>(rows.size()) * 4 + 1024;
-    if (dense_) {
-      slots_.resize(static_cast<size_t>(max_id) + 1, -1);
-      for (size_t i = 0; i < rows.size(); ++i) slots_[static_cast<size_t>(rows[i].first)] = static_cast<int64_t>(i);
-    } else {
-      for (size_t i = 0; i < rows.size(); ++i) sparse_.emplace(rows[i].first, static_cast<int64_t>(i));
-    }
-    for (auto& [id, info] : rows) {
-      ids_.push_back(id);
-      info_.push_back(info);
-    }
-  }
-  // The song's index in this table, or -1.
-  int64_t index(int64_t id) const {
-    if (dense_) return id >= 0 && id < static_cast<int64_t>(slots_.size()) ? slots_[static_cast<size_t>(id)] : -1;
-    auto it = sparse_.find(id);
-    return it == sparse_.end() ? -1 : it->second;
-  }
-  size_t size() const { return info_.size(); }
-  int64_t id(size_t i) const { return ids_[i]; }
-  const SongInfo& info(size_t i) const { return info_[i]; }
-
- private:
-  bool dense_ = false;
-  std::vector<int64_t> slots_;
-  std::unordered_map<int64_t, int64_t> sparse_;
-  std::vector<int64_t> ids_;
-  std::vector<SongInfo> info_;
-};
 
 std::unordered_map<int64_t, AlbumInfo> read_albums(db::Connection& conn) {
   std::unordered_map<int64_t, AlbumInfo> albums;
@@ -145,8 +207,8 @@ std::vector<TopItem> top_people(db::Connection& conn, const char* links_sql, con
     item.id = person;
     item.plays += per_song[static_cast<size_t>(index)].plays;
     const SongInfo& song = songs.info(static_cast<size_t>(index));
-    if (song.album_id) {
-      auto al = albums.find(*song.album_id);
+    if (song.has_album) {
+      auto al = albums.find(song.album_id);
       if (al != albums.end()) keep_max(item.artwork_path, al->second.artwork);
     }
   }
@@ -186,21 +248,10 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
   const bool by_day = period == "month";
   out.bucket = by_day ? "day" : "month";
 
-  std::vector<Play> plays = read_plays(conn, since, period == "month");
-  const SongTable songs(conn);
-  // A play counts only while its song has a row (the history cascades with it anyway).
-  std::vector<int64_t> times;
-  times.reserve(plays.size());
-  size_t kept = 0;
-  for (const Play& p : plays) {
-    int64_t index = songs.index(p.song);
-    if (index < 0) continue;
-    plays[kept++] = {index, p.at};  // from here on, the song's index in the table
-    times.push_back(p.at);
-  }
-  plays.resize(kept);
-  const LocalClock clock(conn, times);
-  times = {};
+  const SongTable songs(conn, now - 31536000);
+  Plays read = read_plays(conn, songs, since, period == "month");
+  const std::vector<Play>& plays = read.plays;  // from here on, a play's song is its slot in the table
+  const LocalClock clock = LocalClock::for_hours(conn, std::move(read.hours));
 
   std::vector<SongTally> per_song(songs.size());
   std::unordered_map<int64_t, DayTally> per_day;
@@ -282,11 +333,11 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
     for (size_t i = 0; i < per_song.size(); ++i) {
       const SongTally& t = per_song[i];
       const SongInfo& song = songs.info(i);
-      if (t.plays == 0 || !song.album_id) continue;
-      auto al = albums.find(*song.album_id);
+      if (t.plays == 0 || !song.has_album) continue;
+      auto al = albums.find(song.album_id);
       if (al == albums.end()) continue;
-      TopItem& item = per_album[*song.album_id];
-      item.id = *song.album_id;
+      TopItem& item = per_album[song.album_id];
+      item.id = song.album_id;
       item.name = al->second.name;
       item.artwork_path = al->second.artwork;
       item.plays += t.plays;
@@ -297,22 +348,16 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
   // Forgotten: well-liked present songs not played for a year, whatever the period;
   // the most played first, then the best rated, then in row order.
   {
-    const int64_t cutoff = now - 31536000;
-    std::vector<size_t> candidates;
-    for (size_t i = 0; i < songs.size(); ++i) {
-      const SongInfo& s = songs.info(i);
-      if (!s.missing && s.well_liked && (!s.last_played || *s.last_played < cutoff)) candidates.push_back(i);
-    }
-    auto better = [&](size_t a, size_t b) {
-      const SongInfo &x = songs.info(a), &y = songs.info(b);
+    std::vector<Forgotten> candidates = songs.forgotten();
+    auto better = [](const Forgotten& x, const Forgotten& y) {
       if (x.play_count != y.play_count) return x.play_count > y.play_count;
       if (x.rating != y.rating) return x.rating > y.rating;
-      return songs.id(a) < songs.id(b);
+      return x.id < y.id;
     };
     size_t n = std::min<size_t>(20, candidates.size());
     std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(n), candidates.end(), better);
     std::vector<int64_t> ids;
-    for (size_t i = 0; i < n; ++i) ids.push_back(songs.id(candidates[i]));
+    for (size_t i = 0; i < n; ++i) ids.push_back(candidates[i].id);
     out.forgotten = library::songs_by_ids(conn, ids);
   }
   return out;

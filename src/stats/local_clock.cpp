@@ -59,10 +59,20 @@ LocalClock::LocalClock(db::Connection& conn, const std::vector<int64_t>& times) 
     int64_t h = floor_div(t, 3600);
     if (hours.empty() || hours.back() != h) hours.push_back(h);
   }
+  read_offsets(std::move(hours));
+}
+
+LocalClock LocalClock::for_hours(db::Connection& conn, std::vector<int64_t> hours) {
+  LocalClock clock(conn);
+  clock.read_offsets(std::move(hours));
+  return clock;
+}
+
+void LocalClock::read_offsets(std::vector<int64_t> hours) {
   std::sort(hours.begin(), hours.end());
   hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
   if (hours.empty()) return;
-  auto st = conn.prepare(
+  auto st = conn_.prepare(
       "SELECT value, strftime('%s', value * 3600, 'unixepoch', 'localtime') - value * 3600,\n"
       "       strftime('%s', value * 3600 + 3599, 'unixepoch', 'localtime') - (value * 3600 + 3599)\n"
       "FROM json_each(?1)");

@@ -28,9 +28,13 @@ class LocalClock {
  public:
   // Reads the offsets of every UTC hour that holds one of `times`.
   LocalClock(db::Connection& conn, const std::vector<int64_t>& times);
+  // The same from the UTC hours themselves (floor of time / 3600), in any order.
+  static LocalClock for_hours(db::Connection& conn, std::vector<int64_t> hours);
   LocalParts parts(int64_t t) const;
 
  private:
+  explicit LocalClock(db::Connection& conn) : conn_(conn) {}
+  void read_offsets(std::vector<int64_t> hours);
   int64_t offset(int64_t t) const;
   db::Connection& conn_;
   // Hour -> offset when one offset holds for the whole hour.
