@@ -136,20 +136,17 @@ struct Plays {
   std::vector<int64_t> hours;
 };
 
-Plays read_plays(db::Connection& conn, const SongTable& songs, int64_t since, bool recent_only) {
-  Plays out;
-  {
-    // The whole table bounds the count: the room is only reserved, and only what
-    // is filled is ever touched.
-    auto st = conn.prepare("SELECT count(*) FROM play_history");
-    if (st.step()) out.plays.reserve(static_cast<size_t>(st.get_i64(0)));
-  }
-  // The time index pays for a month of plays; for a year or more, its walk through
-  // the table costs several times one straight pass, which the unary + asks for.
-  auto st = conn.prepare(recent_only ? "SELECT song_id, played_at FROM play_history WHERE played_at >= ?1"
-                                     : "SELECT song_id, played_at FROM play_history WHERE +played_at >= ?1");
-  st.bind_values(since);
+int64_t single_i64(db::Connection& conn, const char* sql, int64_t value) {
+  auto st = conn.prepare(sql);
+  st.bind_values(value);
+  return st.step() && !st.is_null(0) ? st.get_i64(0) : 0;
+}
+
+// Appends the plays the statement yields; returns how many rows it read.
+int64_t take_plays(db::Statement& st, const SongTable& songs, Plays& out) {
+  int64_t rows = 0;
   while (st.step()) {
+    ++rows;
     const int64_t index = songs.index(st.get_i64(0));
     if (index < 0) continue;
     const int64_t at = st.get_i64(1);
@@ -157,6 +154,51 @@ Plays read_plays(db::Connection& conn, const SongTable& songs, int64_t since, bo
     const int64_t hour = at / 3600 - (at % 3600 < 0);
     if (out.hours.empty() || out.hours.back() != hour) out.hours.push_back(hour);
   }
+  return rows;
+}
+
+// The plays in row order (month: in time order, as the time index gives them).
+Plays read_plays(db::Connection& conn, const SongTable& songs, int64_t since, bool recent_only) {
+  Plays out;
+  if (recent_only) {
+    // The time index pays for a month of plays.
+    out.plays.reserve(static_cast<size_t>(
+        single_i64(conn, "SELECT count(*) FROM play_history WHERE played_at >= ?1", since)));
+    auto st = conn.prepare("SELECT song_id, played_at FROM play_history WHERE played_at >= ?1");
+    st.bind_values(since);
+    take_plays(st, songs, out);
+    return out;
+  }
+  if (since <= 0) {
+    // All time: one straight pass. The whole table bounds the count; the room is
+    // only reserved, and only what is filled is ever touched.
+    auto count = conn.prepare("SELECT count(*) FROM play_history");
+    if (count.step()) out.plays.reserve(static_cast<size_t>(count.get_i64(0)));
+    auto st = conn.prepare("SELECT song_id, played_at FROM play_history WHERE +played_at >= ?1");
+    st.bind_values(since);
+    take_plays(st, songs, out);
+    return out;
+  }
+  // A year: walking the time index through the table costs several times one
+  // straight pass. Plays are written as they happen, so the rows of the period
+  // usually start at the row of its earliest play: pass over those, and over the
+  // rows before it only when the index counts more plays than that found.
+  const int64_t expected = single_i64(conn, "SELECT count(*) FROM play_history WHERE played_at >= ?1", since);
+  out.plays.reserve(static_cast<size_t>(expected));
+  if (expected == 0) return out;
+  const int64_t from = single_i64(
+      conn, "SELECT id FROM play_history WHERE played_at >= ?1 ORDER BY played_at, id LIMIT 1", since);
+  Plays later;
+  later.plays.reserve(static_cast<size_t>(expected));
+  auto st = conn.prepare("SELECT song_id, played_at FROM play_history WHERE id >= ?1 AND +played_at >= ?2");
+  st.bind_values(from, since);
+  const int64_t found = take_plays(st, songs, later);
+  if (found >= expected) return later;
+  auto before = conn.prepare("SELECT song_id, played_at FROM play_history WHERE id < ?1 AND +played_at >= ?2");
+  before.bind_values(from, since);
+  take_plays(before, songs, out);
+  out.plays.insert(out.plays.end(), later.plays.begin(), later.plays.end());
+  out.hours.insert(out.hours.end(), later.hours.begin(), later.hours.end());
   return out;
 }
 
