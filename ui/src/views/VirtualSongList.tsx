@@ -55,7 +55,9 @@ const Row = memo(function Row(p: RowProps) {
   const { song, index } = p;
   const fav = useAppStore((s) => (song ? (s.favs.get(song.id) ?? song.favorite) : false));
   const stars = useAppStore((s) => (song ? (s.ratings.get(song.id) ?? song.rating) : 0));
-  const style = { top: index * ROW_HEIGHT, height: ROW_HEIGHT, gridTemplateColumns: p.grid };
+  // Each row is laid out and painted on its own: a row coming into view does not
+  // make the browser lay out the rows around it again.
+  const style = { top: index * ROW_HEIGHT, height: ROW_HEIGHT, gridTemplateColumns: p.grid, contain: "strict" };
   if (!song) {
     return (
       <div className="absolute inset-x-0 grid items-center gap-3 px-4" style={style} data-row-index={index} data-list={p.list}>
