@@ -11,6 +11,7 @@ import type { Playlist } from "./records";
 import { dropToast, errorText, pushToast, TOAST_MS } from "./toasts";
 import type { Toast, ToastKind } from "./toasts";
 import { readStored, writeStored } from "./stored";
+import { forgetFailedArtwork } from "../kit/components/Artwork";
 
 export interface ScanState {
   phase: "discovering" | "reading" | "finishing";
@@ -121,6 +122,8 @@ export const useAppStore = create<AppState>()((set, get) => ({
     else if (query.trim() === "" && onSearch) get().back();
   },
   bumpLibrary: () => {
+    // Pictures that were missing may exist now.
+    forgetFailedArtwork();
     set((s) => ({ libraryVersion: s.libraryVersion + 1 }));
     void get().refreshPlaylists();
   },

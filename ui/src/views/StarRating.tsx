@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Star } from "lucide-react";
 import { cx } from "../shared";
 
@@ -47,6 +47,61 @@ export function StarRating({ value, onChange, size = 14, className }: StarRating
           <Star size={size} className={n <= shown ? "fill-amber text-amber" : "text-dim"} />
         </button>
       ))}
+    </div>
+  );
+}
+
+const STAR_CELL = "inline-block text-center leading-none";
+
+/**
+ * A row's rating: drawn as five text stars (cheap while rows scroll by), the
+ * interactive stars once the pointer or the focus comes to it.
+ */
+export function RowStarRating({ value, onChange, size = 12 }: StarRatingProps & { onChange: (stars: number) => void }) {
+  const [live, setLive] = useState(false);
+  const box = useRef<HTMLDivElement>(null);
+  const focusOnLive = useRef(false);
+  useEffect(() => {
+    if (live && focusOnLive.current) {
+      focusOnLive.current = false;
+      box.current?.querySelector("button")?.focus();
+    }
+  }, [live]);
+  if (live) {
+    return (
+      <div
+        ref={box}
+        className="inline-flex"
+        onMouseLeave={() => {
+          if (!box.current?.contains(document.activeElement)) setLive(false);
+        }}
+        onBlur={(e) => {
+          if (!box.current?.contains(e.relatedTarget as Node | null) && !box.current?.matches(":hover")) setLive(false);
+        }}
+      >
+        <StarRating value={value} onChange={onChange} size={size} />
+      </div>
+    );
+  }
+  const cell = { width: size + 2, fontSize: size + 1 };
+  return (
+    <div
+      role="group"
+      aria-label={starsName(value)}
+      tabIndex={0}
+      className="inline-flex items-center outline-none"
+      onPointerEnter={() => setLive(true)}
+      onFocus={() => {
+        focusOnLive.current = true;
+        setLive(true);
+      }}
+    >
+      <span className={cx(STAR_CELL, "text-amber")} style={{ width: (size + 2) * value, fontSize: size + 1 }}>
+        {"★".repeat(value)}
+      </span>
+      <span className={cx(STAR_CELL, "text-dim")} style={{ ...cell, width: (size + 2) * (5 - value) }}>
+        {"☆".repeat(5 - value)}
+      </span>
     </div>
   );
 }

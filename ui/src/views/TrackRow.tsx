@@ -1,9 +1,9 @@
-import { Ellipsis, Heart, Play } from "lucide-react";
+import { Ellipsis, Play } from "lucide-react";
 import { cx, formatMinutes, formatTime } from "../shared";
-import { toggleFavourite } from "../actions/song-actions";
 import { openSongMenu } from "../menus/song-menu";
 import { useAppStore } from "../stores/app-store";
 import type { Song } from "../stores/records";
+import { FavouriteButton } from "./FavouriteButton";
 import { PlayingIndicator } from "./PlayingIndicator";
 
 export interface TrackRowProps {
@@ -49,18 +49,7 @@ export function TrackRow({ song, n, playing, onPlay }: TrackRowProps) {
         <div className={cx("truncate", current ? "font-medium text-amber" : "text-cream")}>{song.title}</div>
         <div className="truncate text-xs text-muted">{song.artist}</div>
       </div>
-      <button
-        type="button"
-        aria-label={fav ? "Remove from favourites" : "Add to favourites"}
-        className={cx(fav ? "text-tape" : "invisible text-dim group-hover:visible hover:text-cream")}
-        onClick={(e) => {
-          stop(e);
-          void toggleFavourite(song);
-        }}
-        onDoubleClick={stop}
-      >
-        <Heart size={15} className={fav ? "fill-tape" : undefined} />
-      </button>
+      <FavouriteButton song={song} fav={fav} />
       <span className="w-12 text-right text-xs text-dim tabular-nums">{formatTime(song.duration)}</span>
       <button
         type="button"

@@ -1,9 +1,9 @@
 import { memo, useCallback, useId, useRef, useState } from "react";
 import type { MouseEvent as ReactMouseEvent } from "react";
-import { Clock, Ellipsis, Heart, Play } from "lucide-react";
+import { Clock, Ellipsis, Play } from "lucide-react";
 import { Artwork, cx, formatTime } from "../shared";
 import { useCurrentSongId, useIsPlaying } from "../app/player";
-import { applyRating, toggleFavourite } from "../actions/song-actions";
+import { applyRating } from "../actions/song-actions";
 import { openSongMenu } from "../menus/song-menu";
 import { startSongDrag } from "../drag/start-song-drag";
 import { useAppStore } from "../stores/app-store";
@@ -11,7 +11,8 @@ import type { MenuItem } from "../stores/app-store";
 import { useRowTarget } from "../stores/drag-store";
 import type { Song } from "../stores/records";
 import { PlayingIndicator } from "./PlayingIndicator";
-import { StarRating } from "./StarRating";
+import { FavouriteButton } from "./FavouriteButton";
+import { RowStarRating } from "./StarRating";
 import { useVisibleRange } from "./use-visible-range";
 import { INITIAL_ROWS, ROW_HEIGHT } from "./visible-range";
 
@@ -130,20 +131,8 @@ const Row = memo(function Row(p: RowProps) {
           {song.album ?? ""}
         </button>
       ) : null}
-      {p.showRating ? <StarRating value={stars} onChange={(n) => void applyRating(song, n)} size={12} /> : null}
-      <button
-        type="button"
-        aria-label={fav ? "Remove from favourites" : "Add to favourites"}
-        className={cx("flex items-center justify-center", fav ? "text-tape" : "invisible text-dim group-hover:visible hover:text-cream")}
-        onClick={(e) => {
-          stop(e);
-          void toggleFavourite(song);
-        }}
-        onDoubleClick={stop}
-        onPointerDown={stop}
-      >
-        <Heart size={15} className={fav ? "fill-tape" : undefined} />
-      </button>
+      {p.showRating ? <RowStarRating value={stars} onChange={(n) => void applyRating(song, n)} size={12} /> : null}
+      <FavouriteButton song={song} fav={fav} className="flex items-center justify-center" />
       <span className="text-right text-xs text-dim tabular-nums">{formatTime(song.duration)}</span>
       <button
         type="button"

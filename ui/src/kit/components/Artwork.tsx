@@ -16,16 +16,30 @@ export function artworkInitial(name?: string | null): string {
   return first ? first.toUpperCase() : "♪";
 }
 
+// Paths whose picture failed to load on this page: they draw the letter tile at
+// once instead of asking for the picture (and failing) again.
+const failedPaths = new Set<string>();
+
+/** Whether the picture at `path` failed to load before. */
+export function artworkFailed(path: string | null | undefined): boolean {
+  return path != null && failedPaths.has(path);
+}
+
+/** Forgets the pictures that failed, so they are asked for again (after a rescan, and in tests). */
+export function forgetFailedArtwork(): void {
+  failedPaths.clear();
+}
+
 /** A cover picture, or a coloured letter tile when there is none or it fails to load. */
 export function Artwork({ path, seed = 0, name, className }: ArtworkProps) {
   const [failed, setFailed] = useState(false);
   const [shownPath, setShownPath] = useState(path);
   if (shownPath !== path) {
-    // A new path tries the image again.
+    // A new path tries the image again, unless it failed before.
     setShownPath(path);
     setFailed(false);
   }
-  const src = fileSrc(path);
+  const src = artworkFailed(path) ? null : fileSrc(path);
 
   if (src && !(failed && shownPath === path)) {
     return (
@@ -35,7 +49,10 @@ export function Artwork({ path, seed = 0, name, className }: ArtworkProps) {
         loading="lazy"
         decoding="async"
         draggable={false}
-        onError={() => setFailed(true)}
+        onError={() => {
+          if (path) failedPaths.add(path);
+          setFailed(true);
+        }}
         className={cx("bg-raised object-cover", className)}
       />
     );
