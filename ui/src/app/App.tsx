@@ -9,6 +9,7 @@ import { toastError, useAppStore } from "../stores/app-store";
 import { LIBRARY_ROUTES } from "../stores/route";
 import { BlankTape } from "./BlankTape";
 import { DropOverlay } from "./DropOverlay";
+import { afterFirstPage } from "./first-page";
 import { addFolders, startWithDroppedFolders } from "./folder-actions";
 import { subscribeNativeEvents } from "./native-events";
 import { player } from "./player";
@@ -56,13 +57,15 @@ export default function App() {
     const stopShortcuts = installShortcuts();
     const stopPublisher = startPlayerStatePublisher();
     let live = true;
+    let cancelPlaylists = () => {};
     api.getSettings().then(
       (s) => {
         if (!live) return;
         const app = useAppStore.getState();
         app.setSettings(s);
         if (s.scanning) app.setScan({ phase: "discovering", processed: 0, total: 0 });
-        void app.refreshPlaylists();
+        // The sidebar's playlists after the first page's data.
+        cancelPlaylists = afterFirstPage(() => void useAppStore.getState().refreshPlaylists());
         if (s.musicFolder) player.restore();
       },
       (e) => {
@@ -71,6 +74,7 @@ export default function App() {
     );
     return () => {
       live = false;
+      cancelPlaylists();
       stopEvents();
       stopShortcuts();
       stopPublisher();

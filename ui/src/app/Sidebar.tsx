@@ -1,4 +1,4 @@
-import { memo, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import type { ReactNode } from "react";
 import {
   CassetteTape,
@@ -25,6 +25,7 @@ import type { FolderListing, Playlist } from "../stores/records";
 import { sameRoute } from "../stores/route";
 import type { Route } from "../stores/route";
 import { ExportStatus } from "./ExportStatus";
+import { afterFirstPage } from "./first-page";
 import { pickMusicFolder } from "./folder-actions";
 import { ScanStatus } from "./ScanStatus";
 import { ScrollContext } from "./scroll-context";
@@ -158,8 +159,17 @@ function LibraryFolders() {
   );
 }
 
+/** False until the first page has drawn its data. */
+function useAfterFirstPage(): boolean {
+  const [ready, setReady] = useState(false);
+  useEffect(() => afterFirstPage(() => setReady(true)), []);
+  return ready;
+}
+
 export function Sidebar() {
   const hasFolder = useAppStore((s) => Boolean(s.settings?.musicFolder));
+  // The folders (a slow listing in a big library) come after the page's first data.
+  const foldersDue = useAfterFirstPage();
   const playlists = useAppStore((s) => s.playlists);
   const [nav, setNav] = useState<HTMLElement | null>(null);
   return (
@@ -188,7 +198,7 @@ export function Sidebar() {
         <NavItem icon={<RotateCcwClock size={15} />} label="Recently Played" route={{ name: "recent" }} />
         <NavItem icon={<Radio size={15} />} label="Radio" route={{ name: "radio" }} />
         <NavItem icon={<ChartColumn size={15} />} label="Listening Stats" route={{ name: "stats" }} />
-        {hasFolder && nav ? (
+        {hasFolder && nav && foldersDue ? (
           <ScrollContext.Provider value={nav}>
             <LibraryFolders />
           </ScrollContext.Provider>

@@ -1,15 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toastError, useAppStore } from "../stores/app-store";
+import { markFirstPageShown } from "./first-page";
 
 /**
  * Fetches a view's data: when shown, when the arguments' JSON text changes
  * (clearing the old data first), when the library changes and on `reload`
  * (keeping the old data until the answer replaces it). Only the newest answer
  * is applied; a failure is an error toast and leaves the data as it was.
+ * With `enabled` false nothing is asked until it turns true.
  */
 export function useLibraryQuery<T, A extends unknown[]>(
   fetch: (...args: A) => Promise<T>,
   args: A,
+  enabled = true,
 ): { data: T | undefined; reload: () => void } {
   const key = JSON.stringify(args);
   const version = useAppStore((s) => s.libraryVersion);
@@ -28,10 +31,14 @@ export function useLibraryQuery<T, A extends unknown[]>(
   }
 
   useEffect(() => {
+    if (!enabled) return;
     let live = true;
     fetchRef.current(...argsRef.current).then(
       (data) => {
-        if (live) setState({ key, data });
+        if (live) {
+          setState({ key, data });
+          markFirstPageShown();
+        }
       },
       (e) => {
         if (live) toastError(e);
@@ -40,7 +47,7 @@ export function useLibraryQuery<T, A extends unknown[]>(
     return () => {
       live = false;
     };
-  }, [key, version, reloads]);
+  }, [key, version, reloads, enabled]);
 
   const reload = useCallback(() => setReloads((n) => n + 1), []);
   return { data: shown.data, reload };

@@ -1,6 +1,7 @@
 import { Disc3, LayoutGrid, Rows3 } from "lucide-react";
 import { api, EmptyState, IconButton, PageHeader, Select } from "../shared";
 import { useLibraryQuery } from "../app/use-library-query";
+import { useShownFor } from "../app/use-shown-for";
 import { useStored } from "../app/use-stored";
 import { useAppStore } from "../stores/app-store";
 import type { Album } from "../stores/records";
@@ -14,11 +15,17 @@ const SORTS = [
   { value: "recent", label: "Recently added" },
 ];
 
+/** How long the page is shown before it asks for its albums. */
+const PASSING_MS = 200;
+
 export function AlbumsPage() {
   const [sort, setSort] = useStored("orvan.albumSort", "name");
   const [grid, setGrid] = useStored("orvan.albumGrid", "covers");
   const mode: GridMode = grid === "cassettes" ? "cassettes" : "covers";
-  const { data } = useLibraryQuery(api.albums as (sort: string) => Promise<Album[]>, [sort]);
+  // The listing of every album is big: a page passed through on the way to
+  // another (as at start, the first page shown) does not ask for it.
+  const due = useShownFor(PASSING_MS);
+  const { data } = useLibraryQuery(api.albums as (sort: string) => Promise<Album[]>, [sort], due);
   const scanning = useAppStore((s) => s.scan !== null);
 
   return (

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Music2, Shuffle } from "lucide-react";
 import { api, Button, EmptyState, PageHeader, Play, Select } from "../shared";
+import { markFirstPageShown } from "../app/first-page";
 import { player } from "../app/player";
 import { useStored } from "../app/use-stored";
 import { toastError, useAppStore } from "../stores/app-store";
@@ -34,7 +35,15 @@ export function SongsPage() {
   const range = useRef<[number, number]>([0, INITIAL_ROWS]);
   const pager = useRef<SongPager | null>(null);
   const lastSort = useRef<string | null>(null);
-  if (!pager.current) pager.current = new SongPager((o, l) => api.songs(sort, desc, o, l), () => redraw((n) => n + 1));
+  if (!pager.current) {
+    pager.current = new SongPager(
+      (o, l) => api.songs(sort, desc, o, l),
+      () => {
+        redraw((n) => n + 1);
+        markFirstPageShown();
+      },
+    );
+  }
 
   useEffect(() => {
     const p = pager.current!;
