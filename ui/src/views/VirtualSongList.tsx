@@ -1,4 +1,4 @@
-import { memo, useCallback, useId, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useId, useRef, useState } from "react";
 import type { MouseEvent as ReactMouseEvent } from "react";
 import { Clock, Ellipsis, Play } from "lucide-react";
 import { Artwork, cx, formatTime } from "../shared";
@@ -44,6 +44,8 @@ interface RowProps {
   showTrack: boolean;
   showAlbum: boolean;
   showRating: boolean;
+  /** Rows flying by in a fast scroll draw the letter tile instead of asking for their picture. */
+  flying: boolean;
   onPlay: (index: number) => void;
   onSelect: (index: number) => void;
   extraMenu?: (song: Song, index: number) => MenuItem[];
@@ -112,7 +114,7 @@ const Row = memo(function Row(p: RowProps) {
       </div>
       <div className="flex min-w-0 items-center gap-3">
         {p.showTrack ? null : (
-          <Artwork path={song.artworkPath} seed={song.albumId ?? song.id} name={song.album} className="h-8 w-8 shrink-0 rounded" />
+          <Artwork path={p.flying ? null : song.artworkPath} seed={song.albumId ?? song.id} name={song.album} size={32} className="h-8 w-8 shrink-0 rounded" />
         )}
         <span className={cx("truncate", p.current ? "font-medium text-amber" : "text-cream")}>{song.title}</span>
       </div>
@@ -152,6 +154,29 @@ const Row = memo(function Row(p: RowProps) {
   );
 });
 
+/** How long after the last fast jump the rows ask for their pictures. */
+const SETTLE_MS = 150;
+
+/**
+ * True while the list scrolls so fast that most rows are new at each step (the
+ * rows are gone before a picture could load), until it has settled a moment.
+ */
+function useFlying(start: number, end: number): boolean {
+  const [flying, setFlying] = useState(false);
+  const last = useRef(start);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => {
+    const jump = Math.abs(start - last.current);
+    last.current = start;
+    if (jump * 2 < Math.max(1, end - start)) return;
+    setFlying(true);
+    clearTimeout(timer.current);
+    timer.current = setTimeout(() => setFlying(false), SETTLE_MS);
+  }, [start, end]);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return flying;
+}
+
 /** The song table: draws only the rows in view, placed in a body of the full height. */
 export function VirtualSongList({
   count,
@@ -173,6 +198,7 @@ export function VirtualSongList({
   const target = useRowTarget(list);
   const grid = columns(showAlbum, showRating);
   const onSelect = useCallback((i: number) => setSelected(i), []);
+  const flying = useFlying(start, end);
 
   // Rows are keyed by their slot in the window, so a row scrolled out hands its
   // elements to the row scrolled in: scrolling updates text instead of
@@ -196,6 +222,7 @@ export function VirtualSongList({
         showTrack={showTrack}
         showAlbum={showAlbum}
         showRating={showRating}
+        flying={flying}
         onPlay={onPlay}
         onSelect={onSelect}
         extraMenu={extraMenu}

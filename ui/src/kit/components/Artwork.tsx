@@ -8,6 +8,8 @@ export interface ArtworkProps {
   seed?: number;
   name?: string | null;
   className?: string;
+  /** The tile's width in px when fixed: its letter is sized without a size container (cheaper to lay out). */
+  size?: number;
 }
 
 /** The tile's letter: the first character of the trimmed name, upper-cased, or "♪". */
@@ -31,7 +33,7 @@ export function forgetFailedArtwork(): void {
 }
 
 /** A cover picture, or a coloured letter tile when there is none or it fails to load. */
-export function Artwork({ path, seed = 0, name, className }: ArtworkProps) {
+export function Artwork({ path, seed = 0, name, className, size }: ArtworkProps) {
   const [failed, setFailed] = useState(false);
   const [shownPath, setShownPath] = useState(path);
   if (shownPath !== path) {
@@ -59,10 +61,10 @@ export function Artwork({ path, seed = 0, name, className }: ArtworkProps) {
   }
   return (
     <div
-      className={cx("@container flex items-center justify-center select-none", className)}
+      className={cx(size === undefined && "@container", "flex items-center justify-center select-none", className)}
       style={{ background: `linear-gradient(140deg, ${paletteColor(seed)} 0%, #2a211b 110%)` }}
     >
-      <span className="font-hand text-cream/90" style={{ fontSize: "40cqw", lineHeight: 1 }}>
+      <span className="font-hand text-cream/90" style={{ fontSize: size === undefined ? "40cqw" : size * 0.4, lineHeight: 1 }}>
         {artworkInitial(name)}
       </span>
     </div>
