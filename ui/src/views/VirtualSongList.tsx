@@ -44,7 +44,7 @@ interface RowProps {
   showTrack: boolean;
   showAlbum: boolean;
   showRating: boolean;
-  /** Rows flying by in a fast scroll draw the letter tile instead of asking for their picture. */
+  /** Rows flying by in a fast scroll draw only their text (no picture asked for, no controls). */
   flying: boolean;
   onPlay: (index: number) => void;
   onSelect: (index: number) => void;
@@ -67,6 +67,23 @@ const Row = memo(function Row(p: RowProps) {
         <span />
         <span className="h-2.5 w-2/3 rounded bg-raised" />
         <span className="h-2.5 w-1/2 rounded bg-raised" />
+      </div>
+    );
+  }
+  if (p.flying) {
+    // Gone before it could be used: the row's text only, its controls once the list settles.
+    return (
+      <div className="absolute inset-x-0 grid items-center gap-3 px-4 text-sm select-none" style={style} data-row-index={index} data-list={p.list}>
+        <span className="text-center text-xs text-dim tabular-nums">{p.showTrack ? (song.trackNumber ?? "–") : index + 1}</span>
+        <span className="flex min-w-0 items-center gap-3">
+          {p.showTrack ? null : <span className="h-8 w-8 shrink-0 rounded bg-raised" />}
+          <span className="truncate text-cream">{song.title}</span>
+        </span>
+        <span className="truncate text-muted">{song.artist}</span>
+        {p.showAlbum ? <span className="truncate text-muted">{song.album ?? ""}</span> : null}
+        {p.showRating ? <span /> : null}
+        <span />
+        <span className="text-right text-xs text-dim tabular-nums">{formatTime(song.duration)}</span>
       </div>
     );
   }
@@ -114,7 +131,7 @@ const Row = memo(function Row(p: RowProps) {
       </div>
       <div className="flex min-w-0 items-center gap-3">
         {p.showTrack ? null : (
-          <Artwork path={p.flying ? null : song.artworkPath} seed={song.albumId ?? song.id} name={song.album} size={32} className="h-8 w-8 shrink-0 rounded" />
+          <Artwork path={song.artworkPath} seed={song.albumId ?? song.id} name={song.album} size={32} className="h-8 w-8 shrink-0 rounded" />
         )}
         <span className={cx("truncate", p.current ? "font-medium text-amber" : "text-cream")}>{song.title}</span>
       </div>
