@@ -19,6 +19,7 @@
 #include "library/song_order.hpp"
 #include "shell/file_scope.hpp"
 #include "bench_services.hpp"
+#include "bench_timing.hpp"
 #include "synthetic_library.hpp"
 
 using namespace orvanta;
@@ -26,40 +27,12 @@ namespace fs = std::filesystem;
 
 using bench::NullEvents;
 using bench::NullPlatform;
+using bench::Stats;
+using bench::time_runs;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Stats {
-  double p50 = 0, p99 = 0;
-  double cpu50 = 0;  // the thread's own CPU time: what the command costs on a busy machine
-};
-
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-template <class F>
-Stats time_runs(int runs, F&& f) {
-  std::vector<double> ms, cpu;
-  f();  // warm-up
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    double c0 = thread_cpu_ms();
-    f();
-    cpu.push_back(thread_cpu_ms() - c0);
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  std::sort(cpu.begin(), cpu.end());
-  auto at = [&](const std::vector<double>& v, double q) {
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
-  };
-  return {at(ms, 0.5), at(ms, 0.99), at(cpu, 0.5)};
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "lib/settings.hpp"
 #include "shell/file_scope.hpp"
 #include "bench_services.hpp"
+#include "bench_timing.hpp"
 #include "synthetic_library.hpp"
 
 using namespace orvanta;
@@ -26,28 +27,12 @@ namespace fs = std::filesystem;
 
 using bench::NullEvents;
 using bench::NullPlatform;
+using bench::Stats;
+using bench::time_runs;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Stats {
-  double p50 = 0, p99 = 0;
-};
-
-template <class F>
-Stats time_runs(int runs, F&& f) {
-  std::vector<double> ms;
-  f();  // warm-up
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    f();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
-  return {at(0.5), at(0.99)};
-}
 
 constexpr int kPlays = 1'000'000;
 constexpr int64_t kThreeYears = 3 * 31'536'000;
