@@ -1,18 +1,13 @@
 // Reading and writing the saved player under `orvanta.player`.
 import { orderForSaving } from "./queue";
-import type { Levelling, PersistedPlayerState, PlayerState, Repeat } from "./types";
+import type { PersistedPlayerState, PlayerState } from "./types";
 
 export const PLAYER_KEY = "orvanta.player";
 
-export interface StoredSettings {
-  volume: number;
-  muted: boolean;
-  shuffle: boolean;
-  repeat: Repeat;
-  crossfade: number;
-  crossfadeAlbums: boolean;
-  levelling: Levelling;
-}
+export type StoredSettings = Pick<
+  PlayerState,
+  "volume" | "muted" | "shuffle" | "repeat" | "crossfade" | "crossfadeAlbums" | "levelling"
+>;
 
 /** The stored object, or an empty one when missing or unreadable. */
 export function readStoredPlayer(): Record<string, unknown> {

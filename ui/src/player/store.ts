@@ -1,6 +1,7 @@
 // The player store: the queue, what plays and the playback settings. Every
 // other part of the page drives playback only through its actions.
 import { create } from "zustand";
+import { INITIAL_PLAYER_STATE } from "./initial-state";
 import type { PlayerState, PlayerStore } from "./types";
 import { createEngine } from "./engine";
 import type { Engine } from "./engine";
@@ -17,25 +18,6 @@ export type {
   PersistedPlayerState,
 } from "./types";
 
-export const INITIAL_PLAYER_STATE: PlayerState = {
-  queue: [],
-  original: null,
-  index: 0,
-  current: null,
-  isPlaying: false,
-  position: 0,
-  duration: 0,
-  volume: 0.8,
-  muted: false,
-  shuffle: false,
-  repeat: "off",
-  crossfade: 0,
-  crossfadeAlbums: false,
-  levelling: "off",
-  songs: {},
-  radio: null,
-  tape: null,
-};
 
 // Bound once the store exists; the actions are only called after that.
 let engine: Engine;
