@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace orvanta::bench {
@@ -19,13 +20,14 @@ inline double thread_cpu_ms() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// One warm-up call, then `runs` timed calls.
-template <class F>
-Stats time_runs(int runs, F&& f) {
+// One warm-up call, then `runs` timed calls, each after an untimed `before()`.
+template <class F, class B>
+Stats time_runs(int runs, F&& f, B&& before) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> ms, cpu;
   f();
   for (int i = 0; i < runs; ++i) {
+    before();
     auto t0 = Clock::now();
     double c0 = thread_cpu_ms();
     f();
@@ -38,6 +40,11 @@ Stats time_runs(int runs, F&& f) {
     return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
   };
   return {at(ms, 0.5), at(ms, 0.99), at(cpu, 0.5)};
+}
+
+template <class F>
+Stats time_runs(int runs, F&& f) {
+  return time_runs(runs, std::forward<F>(f), [] {});
 }
 
 }  // namespace orvanta::bench

@@ -73,7 +73,10 @@ int main(int argc, char** argv) {
   shell::FileScope scope;
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
-  std::printf("%-44s %9s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "cpu p50", "rows");
+  // Reads are kept while the library is unchanged; "fresh" is the first call
+  // after a change (here a write that changes nothing but the data version).
+  std::printf("%-44s %9s %9s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "cpu p50", "fresh p50", "rows");
+  auto touch = [&] { state.db.lock()->exec("UPDATE settings SET value = value WHERE key = 'library_folders'"); };
   auto run = [&](const std::string& label, const std::string& name, const Json& args) {
     if (!only.empty() && label.rfind(only, 0) != 0) return Stats{};
     const commands::CommandDef* def = commands::registry().find(name);
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
     size_t rows = 0;
     bool failed = false;
     std::string error;
-    Stats s = time_runs(runs, [&] {
+    auto call = [&] {
       commands::Call c{name, &args, "main", &state};
       auto out = commands::run_command(*def, c);
       if (!out.ok) {
@@ -92,9 +95,12 @@ int main(int argc, char** argv) {
         error = out.value.dump();
       }
       rows = out.value.is_array() ? out.value.size() : out.value.is_object() ? out.value.size() : 1;
-    });
+    };
+    Stats s = time_runs(runs, call);
+    Stats fresh = time_runs(runs, call, touch);
     if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
-    else std::printf("%-44s %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, rows);
+    else
+      std::printf("%-44s %9.2f %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, fresh.p50, rows);
     return s;
   };
   auto bare = [&](const std::string& label, const std::string& sql) {
@@ -106,7 +112,7 @@ int main(int argc, char** argv) {
       rows = 0;
       while (st.step()) ++rows;
     });
-    std::printf("%-44s %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, rows);
+    std::printf("%-44s %9.2f %9.2f %9.2f %9s %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, "", rows);
   };
 
   const char* sorts[] = {"title", "artist", "album", "date_added", "play_count", "duration", "year"};

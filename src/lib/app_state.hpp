@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lib/db.hpp"
+#include "lib/read_cache.hpp"
 
 namespace orvanta {
 
@@ -60,6 +61,8 @@ struct AppState {
   std::filesystem::path db_path;
   std::filesystem::path artwork_dir;
   Guarded<db::Connection> db;
+  // What reads of the library gave, kept while the database is unchanged.
+  ReadCache read_cache;
   std::mutex scan_lock;
   Guarded<std::optional<std::filesystem::path>> last_export;
   Guarded<std::shared_ptr<radio::StreamRelay>> radio_relay;

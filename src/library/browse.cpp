@@ -3,6 +3,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/remembered.hpp"
 #include "lib/settings.hpp"
 #include "library/library_commands.hpp"
 #include "library/album_list.hpp"
@@ -58,7 +59,7 @@ void sort_by_name(std::vector<ArtistSummary>& list) {
 }  // namespace
 
 void register_browse_commands(commands::Registry& r) {
-  r.add("artists", [](commands::Call& c) -> Json {
+  r.add("artists", commands::remembered([](commands::Call& c) -> Json {
     std::vector<ArtistSummary> list;
     {
       auto conn = c.app().db.lock();
@@ -66,9 +67,9 @@ void register_browse_commands(commands::Registry& r) {
     }
     sort_by_name(list);
     return summaries_json(list);
-  });
+  }));
 
-  r.add("artist", [](commands::Call& c) -> Json {
+  r.add("artist", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");
     std::optional<ArtistSummary> summary;
     std::vector<Album> albums;
@@ -94,9 +95,9 @@ void register_browse_commands(commands::Registry& r) {
                           {id});
     }
     return detail_json(*summary, albums, songs);
-  });
+  }));
 
-  r.add("albums", [](commands::Call& c) -> Json {
+  r.add("albums", commands::remembered([](commands::Call& c) -> Json {
     std::string sort = commands::arg_string(c, "sort");
     std::vector<Album> list;
     {
@@ -104,9 +105,9 @@ void register_browse_commands(commands::Registry& r) {
       list = list_albums(*conn, sort);
     }
     return albums_json(list);
-  });
+  }));
 
-  r.add("album", [](commands::Call& c) -> Json {
+  r.add("album", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");
     std::vector<Album> found;
     std::vector<Song> songs;
@@ -123,9 +124,9 @@ void register_browse_commands(commands::Registry& r) {
     j["album"] = album_json(found.front());
     j["songs"] = songs_json(songs);
     return j;
-  });
+  }));
 
-  r.add("composers", [](commands::Call& c) -> Json {
+  r.add("composers", commands::remembered([](commands::Call& c) -> Json {
     bool fallback = read_composer_fallback(c.app());
     std::vector<ArtistSummary> list;
     {
@@ -134,9 +135,9 @@ void register_browse_commands(commands::Registry& r) {
     }
     sort_by_name(list);
     return summaries_json(list);
-  });
+  }));
 
-  r.add("composer", [](commands::Call& c) -> Json {
+  r.add("composer", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");
     bool fallback = read_composer_fallback(c.app());
     std::vector<ArtistSummary> found;
@@ -157,7 +158,7 @@ void register_browse_commands(commands::Registry& r) {
                           {id});
     }
     return detail_json(found.front(), albums, songs);
-  });
+  }));
 }
 
 }  // namespace orvanta::library

@@ -5,6 +5,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/remembered.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
 #include "library/folder_listing.hpp"
@@ -100,7 +101,7 @@ FolderView folder_view(db::Connection& conn, const std::vector<std::string>& fol
 }  // namespace
 
 void register_folder_commands(commands::Registry& r) {
-  r.add("folder", [](commands::Call& c) -> Json {
+  r.add("folder", commands::remembered([](commands::Call& c) -> Json {
     std::optional<std::string> path = commands::arg_opt_string(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
     FolderView view;
@@ -110,9 +111,9 @@ void register_folder_commands(commands::Registry& r) {
                                             : folder_view(*conn, folders, path ? *path : folders.front());
     }
     return view_json(view);
-  });
+  }));
 
-  r.add("folder_songs", [](commands::Call& c) -> Json {
+  r.add("folder_songs", commands::remembered([](commands::Call& c) -> Json {
     std::string path = commands::arg_string(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
     std::vector<int64_t> ids;
@@ -135,7 +136,7 @@ void register_folder_commands(commands::Registry& r) {
       }
     }
     return Json(ids);
-  });
+  }));
 
   r.add("reveal_folder", [](commands::Call& c) -> Json {
     std::string path = commands::arg_string(c, "path");

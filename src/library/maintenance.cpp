@@ -6,6 +6,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/remembered.hpp"
 #include "lib/platform.hpp"
 #include "library/library_commands.hpp"
 #include "library/names.hpp"
@@ -176,16 +177,16 @@ std::vector<std::string> genre_names(db::Connection& conn) {
 }  // namespace
 
 void register_maintenance_commands(commands::Registry& r) {
-  r.add("missing", [](commands::Call& c) -> Json {
+  r.add("missing", commands::remembered([](commands::Call& c) -> Json {
     std::vector<Song> songs;
     {
       auto conn = c.app().db.lock();
       songs = query_songs(*conn, "WHERE s.missing = 1 ORDER BY s.path", {});
     }
     return songs_json(songs);
-  });
+  }));
 
-  r.add("find_duplicates", [](commands::Call& c) -> Json {
+  r.add("find_duplicates", commands::remembered([](commands::Call& c) -> Json {
     std::vector<Song> rows;
     {
       auto conn = c.app().db.lock();
@@ -194,7 +195,7 @@ void register_maintenance_commands(commands::Registry& r) {
     Json out = Json::array();
     for (const auto& group : group_duplicates(std::move(rows))) out.push_back(songs_json(group));
     return out;
-  });
+  }));
 
   r.add("recent_songs", [](commands::Call& c) -> Json {
     int64_t limit = commands::arg_i64(c, "limit");
@@ -208,14 +209,14 @@ void register_maintenance_commands(commands::Registry& r) {
     return songs_json(songs);
   });
 
-  r.add("genre_names", [](commands::Call& c) -> Json {
+  r.add("genre_names", commands::remembered([](commands::Call& c) -> Json {
     std::vector<std::string> names;
     {
       auto conn = c.app().db.lock();
       names = genre_names(*conn);
     }
     return Json(names);
-  });
+  }));
 
   r.add("reveal_in_finder", [](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "songId");

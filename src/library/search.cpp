@@ -7,6 +7,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/remembered.hpp"
 #include "library/library_commands.hpp"
 #include "library/link_totals.hpp"
 #include "library/playlists.hpp"
@@ -175,7 +176,7 @@ Results search(db::Connection& conn, const std::string& query) {
 }  // namespace
 
 void register_search_commands(commands::Registry& r) {
-  r.add("search_library", [](commands::Call& c) -> Json {
+  r.add("search_library", commands::remembered([](commands::Call& c) -> Json {
     std::string query = trim_unicode(commands::arg_string(c, "query"));
     Results found;
     if (!query.empty()) {
@@ -191,7 +192,7 @@ void register_search_commands(commands::Registry& r) {
     j["playlists"] = Json::array();
     for (const auto& p : found.playlists) j["playlists"].push_back(playlist_json(p));
     return j;
-  });
+  }));
 }
 
 }  // namespace orvanta::library

@@ -1,7 +1,12 @@
 // Song list commands: pages of present songs, their ids, songs by id, the count
 // and the library totals.
+#include <algorithm>
+#include <memory>
+
 #include "lib/app_state.hpp"
+#include "lib/read_cache.hpp"
 #include "lib/commands.hpp"
+#include "lib/remembered.hpp"
 #include "library/library_commands.hpp"
 #include "library/records.hpp"
 #include "library/song_order.hpp"
@@ -10,14 +15,27 @@ namespace orvanta::library {
 
 namespace {
 
-std::vector<Song> list_songs(db::Connection& conn, const std::string& sort, bool desc, int64_t offset, int64_t limit) {
-  // The page's ids first, then their records: the album averages and joins are
-  // computed for the page only.
-  return songs_by_ids(conn, sorted_song_ids(conn, sort, desc, offset, limit));
+// The ids of every present song in the list's order. The order is kept while
+// the library is unchanged, so the pages that follow, and the ids for playing
+// the whole list, cost no second pass over the table.
+std::shared_ptr<const std::vector<int64_t>> song_order(AppState& app, db::Connection& conn, const std::string& sort,
+                                                       bool desc) {
+  return cached_read<std::vector<int64_t>>(
+      app.read_cache, conn, "order:" + sort + (desc ? ":desc" : ":asc"),
+      [&](db::Connection& c) { return sorted_song_ids(c, sort, desc, 0, -1); },
+      [](const std::vector<int64_t>& ids) { return ids.capacity() * sizeof(int64_t); });
 }
 
-std::vector<int64_t> list_song_ids(db::Connection& conn, const std::string& sort, bool desc) {
-  return sorted_song_ids(conn, sort, desc, 0, -1);
+std::vector<Song> list_songs(AppState& app, db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
+                             int64_t limit) {
+  // The page's ids first, then their records: the album averages and joins are
+  // computed for the page only.
+  auto order = song_order(app, conn, sort, desc);
+  size_t n = order->size();
+  size_t begin = offset <= 0 ? 0 : std::min(n, static_cast<size_t>(offset));
+  size_t end = limit < 0 ? n : std::min(n, begin + static_cast<size_t>(limit));
+  return songs_by_ids(conn, std::vector<int64_t>(order->begin() + static_cast<ptrdiff_t>(begin),
+                                                 order->begin() + static_cast<ptrdiff_t>(end)));
 }
 
 struct LibraryStats {
@@ -89,19 +107,19 @@ void register_song_list_commands(commands::Registry& r) {
     std::vector<Song> songs;
     {
       auto conn = c.app().db.lock();
-      songs = list_songs(*conn, sort, desc, offset, limit);
+      songs = list_songs(c.app(), *conn, sort, desc, offset, limit);
     }
     return songs_json(songs);
   });
   r.add("list_song_ids", [](commands::Call& c) -> Json {
     std::string sort = commands::arg_string(c, "sort");
     bool desc = commands::arg_bool(c, "desc");
-    std::vector<int64_t> ids;
+    std::shared_ptr<const std::vector<int64_t>> ids;
     {
       auto conn = c.app().db.lock();
-      ids = list_song_ids(*conn, sort, desc);
+      ids = song_order(c.app(), *conn, sort, desc);
     }
-    return Json(ids);
+    return Json(*ids);
   });
   r.add("get_songs", [](commands::Call& c) -> Json {
     std::vector<int64_t> ids = commands::arg_i64_list(c, "ids");
@@ -112,20 +130,20 @@ void register_song_list_commands(commands::Registry& r) {
     }
     return songs_json(songs);
   });
-  r.add("songs_count", [](commands::Call& c) -> Json {
+  r.add("songs_count", commands::remembered([](commands::Call& c) -> Json {
     auto conn = c.app().db.lock();
     auto st = conn->prepare("SELECT COUNT(*) FROM songs WHERE missing = 0");
     st.step();
     return Json(st.get_i64(0));
-  });
-  r.add("library_stats", [](commands::Call& c) -> Json {
+  }));
+  r.add("library_stats", commands::remembered([](commands::Call& c) -> Json {
     LibraryStats stats;
     {
       auto conn = c.app().db.lock();
       stats = library_stats(*conn);
     }
     return stats_json(stats);
-  });
+  }));
 }
 
 }  // namespace orvanta::library

@@ -1,6 +1,9 @@
 #include "library/song_order.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -10,10 +13,14 @@ namespace orvanta::library {
 
 namespace {
 
+// A key column of the song row. "al.name" is read as the song's album id and
+// turned into the album name's place among all album names: the albums table is
+// read once instead of joining it to every song.
 struct KeyColumn {
   const char* expr;
   bool nocase;
   bool follows_direction;
+  bool album_name() const { return std::string_view(expr) == "al.name"; }
 };
 
 struct OrderSpec {
@@ -36,17 +43,51 @@ OrderSpec order_spec(const std::string& sort) {
 }
 
 // One sort key of one row. Kinds rank as SQLite orders them: NULL, numbers,
-// texts, blobs. Texts of NOCASE keys are stored with ASCII letters lowered.
+// texts, blobs. A text or blob holds its place among the column's distinct
+// values (`i`), so rows compare by integers only.
 struct Cell {
-  uint8_t rank = 0;      // 0 null, 1 number, 2 text, 3 blob
+  uint8_t rank = 0;  // 0 null, 1 number, 2 text, 3 blob
   bool is_int = false;
   int64_t i = 0;
   double d = 0;
-  uint64_t head = 0;     // first 8 text bytes, big-endian
-  uint32_t offset = 0, length = 0;
 };
 
-Cell read_cell(const db::Statement& st, int col, bool nocase, std::string& texts) {
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
+// The distinct texts of one column (lowered for NOCASE keys), numbered as they
+// first appear; `ranks()` then gives each number its place in byte order.
+class TextDictionary {
+ public:
+  uint32_t intern(std::string_view bytes) {
+    auto it = index_.find(bytes);
+    if (it != index_.end()) return it->second;
+    uint32_t n = static_cast<uint32_t>(texts_.size());
+    texts_.emplace_back(bytes);
+    index_.emplace(texts_.back(), n);
+    return n;
+  }
+  std::vector<int64_t> ranks() const {
+    std::vector<uint32_t> order(texts_.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+    std::vector<int64_t> rank(texts_.size());
+    for (size_t r = 0; r < order.size(); ++r) rank[order[r]] = static_cast<int64_t>(r);
+    return rank;
+  }
+  void clear() {
+    index_.clear();
+    texts_.clear();
+  }
+
+ private:
+  std::deque<std::string> texts_;  // stable addresses for the index's keys
+  std::unordered_map<std::string_view, uint32_t, ViewHash, std::equal_to<>> index_;
+};
+
+Cell read_cell(const db::Statement& st, int col, bool nocase, TextDictionary& dict, std::string& lowered) {
   Cell c;
   sqlite3_stmt* raw = st.raw();
   switch (sqlite3_column_type(raw, col)) {
@@ -65,39 +106,84 @@ Cell read_cell(const db::Statement& st, int col, bool nocase, std::string& texts
       const char* p = text ? reinterpret_cast<const char*>(sqlite3_column_text(raw, col))
                            : static_cast<const char*>(sqlite3_column_blob(raw, col));
       size_t n = static_cast<size_t>(sqlite3_column_bytes(raw, col));
+      std::string_view bytes(p ? p : "", p ? n : 0);
+      if (text && nocase) {
+        lowered.assign(bytes);
+        for (char& ch : lowered)
+          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+        bytes = lowered;
+      }
+      // Texts and blobs share the column's dictionary: both order by bytes, and
+      // the kind is compared first.
       c.rank = text ? 2 : 3;
-      c.offset = static_cast<uint32_t>(texts.size());
-      c.length = static_cast<uint32_t>(n);
-      if (p) texts.append(p, n);
-      if (text && nocase)
-        for (size_t q = c.offset; q < texts.size(); ++q)
-          if (texts[q] >= 'A' && texts[q] <= 'Z') texts[q] = static_cast<char>(texts[q] + 32);
-      for (size_t q = 0; q < 8; ++q)
-        c.head = (c.head << 8) | (q < n ? static_cast<unsigned char>(texts[c.offset + q]) : 0u);
+      c.i = dict.intern(bytes);
       return c;
     }
     default: return c;
   }
 }
 
-int compare_cells(const Cell& a, const Cell& b, const std::string& texts) {
+int compare_cells(const Cell& a, const Cell& b) {
   if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
   if (a.rank == 0) return 0;
-  if (a.rank == 1) {
-    if (a.is_int && b.is_int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+  if (a.rank == 1 && !(a.is_int && b.is_int)) {
     long double x = a.is_int ? static_cast<long double>(a.i) : a.d;
     long double y = b.is_int ? static_cast<long double>(b.i) : b.d;
     return x < y ? -1 : (x > y ? 1 : 0);
   }
-  if (a.head != b.head) return a.head < b.head ? -1 : 1;
-  int c = std::string_view(texts).substr(a.offset, a.length).compare(std::string_view(texts).substr(b.offset, b.length));
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+}
+
+// Each album's name as a sort cell, by album id: an array while the ids are
+// dense, a hash map otherwise. An unknown id reads as NULL, as the outer join
+// of a song to a vanished album would.
+class AlbumNames {
+ public:
+  void add(int64_t id, Cell c) { rows_.emplace_back(id, c); }
+  void index(const std::vector<int64_t>& rank) {
+    int64_t max_id = 0;
+    bool dense = true;
+    for (auto& [id, c] : rows_) {
+      if (c.rank >= 2) c.i = rank[static_cast<size_t>(c.i)];
+      dense = dense && id >= 0;
+      max_id = std::max(max_id, id);
+    }
+    if (dense && max_id <= static_cast<int64_t>(rows_.size()) * 4 + 4096) {
+      slots_.assign(static_cast<size_t>(max_id) + 1, Cell{});
+      for (auto& [id, c] : rows_) slots_[static_cast<size_t>(id)] = c;
+    } else {
+      for (auto& [id, c] : rows_) sparse_.emplace(id, c);
+      use_sparse_ = true;
+    }
+  }
+  Cell find(int64_t id) const {
+    if (use_sparse_) {
+      auto it = sparse_.find(id);
+      return it == sparse_.end() ? Cell{} : it->second;
+    }
+    return id >= 0 && static_cast<size_t>(id) < slots_.size() ? slots_[static_cast<size_t>(id)] : Cell{};
+  }
+
+ private:
+  std::vector<std::pair<int64_t, Cell>> rows_;
+  std::vector<Cell> slots_;
+  std::unordered_map<int64_t, Cell> sparse_;
+  bool use_sparse_ = false;
+};
+
+AlbumNames album_name_cells(db::Connection& conn, TextDictionary& dict, std::string& lowered) {
+  AlbumNames names;
+  auto st = conn.prepare("SELECT id, name FROM albums");
+  while (st.step()) names.add(st.get_i64(0), read_cell(st, 1, true, dict, lowered));
+  names.index(dict.ranks());
+  return names;
 }
 
 struct Scratch {
   std::vector<int64_t> row_ids;
   std::vector<Cell> cells;
-  std::string texts;
+  std::vector<TextDictionary> dicts;
+  std::string lowered;
   std::vector<uint32_t> order;
 };
 
@@ -118,11 +204,10 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
                                      int64_t limit) {
   OrderSpec spec = order_spec(sort);
   std::string sql = "SELECT s.id";
-  for (const auto& k : spec.keys) sql += std::string(", ") + k.expr;
-  sql += " FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE +s.missing = 0";
-  // Keys in one flat array of small fixed-size cells, k per row, texts in one
-  // shared buffer: a few large allocations instead of one string per cell. The
-  // sort moves row numbers only.
+  for (const auto& k : spec.keys) sql += std::string(", ") + (k.album_name() ? "s.album_id" : k.expr);
+  sql += " FROM songs s WHERE +s.missing = 0";
+  // Keys in one flat array of small fixed-size cells, k per row; each distinct
+  // text is kept once, and the sort compares integers and moves row numbers only.
   const size_t k = spec.keys.size();
   size_t expected = 0;
   {
@@ -136,25 +221,42 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
   thread_local Scratch scratch;
   std::vector<int64_t>& row_ids = scratch.row_ids;
   std::vector<Cell>& cells = scratch.cells;
-  std::string& texts = scratch.texts;
+  std::vector<TextDictionary>& dicts = scratch.dicts;
   std::vector<uint32_t>& order = scratch.order;
   row_ids.clear();
   cells.clear();
-  texts.clear();
   order.clear();
+  dicts.resize(k);
+  for (auto& d : dicts) d.clear();
   row_ids.reserve(expected);
   cells.reserve(expected * k);
   auto st = conn.prepare(sql);
   while (st.step()) {
     row_ids.push_back(st.get_i64(0));
-    for (size_t j = 0; j < k; ++j) cells.push_back(read_cell(st, static_cast<int>(j + 1), spec.keys[j].nocase, texts));
+    for (size_t j = 0; j < k; ++j)
+      cells.push_back(read_cell(st, static_cast<int>(j + 1), spec.keys[j].nocase, dicts[j], scratch.lowered));
+  }
+  for (size_t j = 0; j < k; ++j) {
+    if (spec.keys[j].album_name()) {
+      AlbumNames names = album_name_cells(conn, dicts[j], scratch.lowered);
+      for (size_t r = 0; r < row_ids.size(); ++r) {
+        Cell& c = cells[r * k + j];
+        c = c.rank == 1 && c.is_int ? names.find(c.i) : Cell{};
+      }
+      continue;
+    }
+    std::vector<int64_t> rank = dicts[j].ranks();
+    for (size_t r = 0; r < row_ids.size(); ++r) {
+      Cell& c = cells[r * k + j];
+      if (c.rank >= 2) c.i = rank[static_cast<size_t>(c.i)];
+    }
   }
 
   auto less = [&](uint32_t a, uint32_t b) {
     const Cell* ka = &cells[a * k];
     const Cell* kb = &cells[b * k];
     for (size_t j = 0; j < k; ++j) {
-      int c = compare_cells(ka[j], kb[j], texts);
+      int c = compare_cells(ka[j], kb[j]);
       if (c != 0) return (desc && spec.keys[j].follows_direction) ? c > 0 : c < 0;
     }
     return row_ids[a] < row_ids[b];

@@ -165,3 +165,30 @@ TEST_F(library_equivalence, FolderListingIsTheSameThroughEitherRead) {
 }
 
 }  // namespace
+
+TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
+  auto conn = app.state().db.lock();
+  // Songs without album or with a vanished one, a number as an album name, a
+  // blob and a NULL as titles, a fractional year, mixed-case artists.
+  conn->exec(
+      "PRAGMA foreign_keys = OFF;"
+      "UPDATE songs SET album_id = NULL WHERE id % 13 = 0;"
+      "UPDATE songs SET album_id = 99999 WHERE id % 29 = 0;"
+      "UPDATE albums SET name = 42 WHERE id = 2;"
+      "UPDATE albums SET name = x'41ff' WHERE id = 3;"
+      "UPDATE songs SET title = x'00ff' WHERE id = 5;"
+      "UPDATE songs SET title = 7 WHERE id = 8;"
+      "UPDATE songs SET year = 1991.5 WHERE id = 7;"
+      "UPDATE songs SET artist = upper(artist) WHERE id % 7 = 0;"
+      "PRAGMA foreign_keys = ON;");
+  for (const char* sort : {"title", "artist", "album", "year"}) {
+    for (bool desc : {false, true}) {
+      auto st = conn->prepare(
+          "SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
+          song_order_clause(sort, desc) + ", s.id");
+      std::vector<int64_t> expected;
+      while (st.step()) expected.push_back(st.get_i64(0));
+      EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc;
+    }
+  }
+}

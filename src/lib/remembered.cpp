@@ -1,0 +1,38 @@
+#include "lib/remembered.hpp"
+
+#include <memory>
+
+#include "lib/app_state.hpp"
+#include "lib/read_cache.hpp"
+
+namespace orvanta::commands {
+
+size_t json_bytes(const Json& j) {
+  size_t n = sizeof(Json);
+  if (j.is_string()) return n + j.get_ref<const std::string&>().capacity();
+  if (j.is_object())
+    for (const auto& [k, v] : j.items()) n += k.capacity() + sizeof(std::string) + json_bytes(v);
+  else if (j.is_array())
+    for (const auto& v : j) n += json_bytes(v);
+  return n;
+}
+
+Body remembered(Body body) {
+  return [body = std::move(body)](Call& c) -> Json {
+    std::string key = "call:" + c.name + ":" + (c.args ? c.args->dump() : std::string());
+    std::optional<DataVersion> v;
+    {
+      auto conn = c.app().db.lock();
+      v = data_version_of(*conn);
+    }
+    if (v)
+      if (auto hit = c.app().read_cache.find<Json>(*v, key)) return *hit;
+    // The body reads under its own lock. Should a write land in between, the
+    // version has moved and the value kept under the older one is never found.
+    Json out = body(c);
+    if (v) c.app().read_cache.keep<Json>(*v, std::move(key), std::make_shared<const Json>(out), json_bytes(out));
+    return out;
+  };
+}
+
+}  // namespace orvanta::commands
