@@ -7,6 +7,7 @@
 
 #include "lib/app.hpp"
 #include "lib/setup.hpp"
+#include "library/warm_reads.hpp"
 #include "shell/bridge_server.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/file_scope.hpp"
@@ -78,6 +79,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   backend->run_event_loop(server.launch_url(false), [&] {
     try {
       app.set_state(setup_app(folders, services));
+      library::warm_library_reads(*app.state_if_ready());
     } catch (const std::exception& e) {
       std::cerr << "Orvanta could not start: " << e.what() << std::endl;
       std::_Exit(1);

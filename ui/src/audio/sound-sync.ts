@@ -80,18 +80,24 @@ async function runSpeakerTest(id: SpeakerId | null): Promise<void> {
 
 let started = false;
 
+function afterFirstViews(f: () => void): void {
+  const idle = (cb: () => void) =>
+    typeof requestIdleCallback === "function" ? requestIdleCallback(cb, { timeout: 2000 }) : setTimeout(cb, 0);
+  setTimeout(() => idle(f), 1000);
+}
+
 /** Starts the sound side once, in the main window, following the given player store. */
 export function startSound(playerStore: StoreApi<PlayerSide>): void {
   if (started) return;
   started = true;
   player = playerStore;
   bindSpeakerTest(runSpeakerTest);
-  // The channel count is read at once, so that a graph the settings need is in
-  // place before the first song loads; the layout follows when the native side answers.
-  readChannelCount();
   syncSound();
   useSoundStore.subscribe(syncSound);
-  void refreshOutputDevice();
+  // The output is read once the first view has drawn: making the audio context
+  // can hold the page for a third of a second, and nothing plays that early. The
+  // layout follows when the native side answers.
+  afterFirstViews(() => void refreshOutputDevice());
   playerStore.subscribe((next, prev) => {
     if (next.crossfade !== prev.crossfade || next.levelling !== prev.levelling) syncSound();
   });
