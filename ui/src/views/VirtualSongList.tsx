@@ -61,29 +61,24 @@ const Row = memo(function Row(p: RowProps) {
   // Each row is laid out and painted on its own: a row coming into view does not
   // make the browser lay out the rows around it again.
   const style = { top: index * ROW_HEIGHT, height: ROW_HEIGHT, gridTemplateColumns: p.grid, contain: "strict" };
-  if (!song) {
-    return (
-      <div className="absolute inset-x-0 grid items-center gap-3 px-4" style={style} data-row-index={index} data-list={p.list}>
-        <span />
-        <span className="h-2.5 w-2/3 rounded bg-raised" />
-        <span className="h-2.5 w-1/2 rounded bg-raised" />
-      </div>
-    );
-  }
-  if (p.flying) {
-    // Gone before it could be used: the row's text only, its controls once the list settles.
+  if (!song || p.flying) {
+    // A row still loading, or gone before it could be used in a fast scroll: the
+    // row's text only (or bars in its place), its controls once the list
+    // settles. Both draw the same elements, so a loading row that gets its song
+    // only has its text changed.
+    const bar = (width: string) => (song ? "" : ` h-2.5 ${width} rounded bg-raised`);
     return (
       <div className="absolute inset-x-0 grid items-center gap-3 px-4 text-sm select-none" style={style} data-row-index={index} data-list={p.list}>
-        <span className="text-center text-xs text-dim tabular-nums">{p.showTrack ? (song.trackNumber ?? "–") : index + 1}</span>
+        <span className="text-center text-xs text-dim tabular-nums">{song ? (p.showTrack ? (song.trackNumber ?? "–") : index + 1) : ""}</span>
         <span className="flex min-w-0 items-center gap-3">
           {p.showTrack ? null : <span className="h-8 w-8 shrink-0 rounded bg-raised" />}
-          <span className="truncate text-cream">{song.title}</span>
+          <span className={"truncate text-cream" + bar("w-2/3")}>{song?.title ?? ""}</span>
         </span>
-        <span className="truncate text-muted">{song.artist}</span>
-        {p.showAlbum ? <span className="truncate text-muted">{song.album ?? ""}</span> : null}
+        <span className={"truncate text-muted" + bar("w-1/2")}>{song?.artist ?? ""}</span>
+        {p.showAlbum ? <span className="truncate text-muted">{song?.album ?? ""}</span> : null}
         {p.showRating ? <span /> : null}
         <span />
-        <span className="text-right text-xs text-dim tabular-nums">{formatTime(song.duration)}</span>
+        <span className="text-right text-xs text-dim tabular-nums">{song ? formatTime(song.duration) : ""}</span>
       </div>
     );
   }
