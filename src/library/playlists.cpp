@@ -54,12 +54,20 @@ std::string trim_name(std::string_view s) {
 
 int64_t count_smart(db::Connection& conn, const SmartRules& rules) {
   SmartSql q = smart_rules_sql(rules);
-  auto st = conn.prepare("SELECT COUNT(*) " + std::string(kSmartFrom) + q.condition);
-  st.bind_all(q.values);
+  std::optional<int64_t> limit = effective_limit(rules);
+  if (!limit) {
+    auto st = conn.prepare("SELECT COUNT(*) " + std::string(kSmartFrom) + q.condition);
+    st.bind_all(q.values);
+    st.step();
+    return st.get_i64(0);
+  }
+  // A limited list counts no further than its limit.
+  auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 " + std::string(kSmartFrom) + q.condition + " LIMIT ?)");
+  std::vector<db::Value> values = q.values;
+  values.emplace_back(*limit);
+  st.bind_all(values);
   st.step();
-  int64_t n = st.get_i64(0);
-  if (auto limit = effective_limit(rules); limit && *limit < n) n = *limit;
-  return n;
+  return st.get_i64(0);
 }
 
 std::vector<Song> smart_songs(db::Connection& conn, const SmartRules& rules) {

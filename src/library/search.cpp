@@ -7,7 +7,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
-#include "lib/remembered.hpp"
+#include "lib/read_cache.hpp"
 #include "library/library_commands.hpp"
 #include "library/link_totals.hpp"
 #include "library/playlists.hpp"
@@ -19,13 +19,6 @@
 namespace orvanta::library {
 
 namespace {
-
-struct Results {
-  std::vector<Album> albums;
-  std::vector<Song> songs;
-  std::vector<ArtistSummary> artists;
-  std::vector<Playlist> playlists;
-};
 
 // The 50 most played present songs among the full-text matches (ties by id). The
 // matches are read into a set and the songs walked once in storage order: cheaper
@@ -144,55 +137,79 @@ std::vector<Album> search_albums(db::Connection& conn, const std::string& patter
                       {pattern, db::json_id_array(ids)});
 }
 
-Results search(db::Connection& conn, const std::string& query) {
-  Results r;
+// Songs, albums and artists: kept in the read cache while the library is
+// unchanged (typing back and forth asks for the same words again).
+struct LibraryMatches {
+  std::vector<Album> albums;
+  std::vector<Song> songs;
+  std::vector<ArtistSummary> artists;
+};
+
+LibraryMatches library_matches(db::Connection& conn, const std::string& query) {
+  LibraryMatches m;
   std::string pattern = like_pattern(query);
-  r.songs = search_songs(conn, query);
-  r.albums = search_albums(conn, pattern);
+  m.songs = search_songs(conn, query);
+  m.albums = search_albums(conn, pattern);
   std::vector<int64_t> album_ids;
-  for (size_t i = 0; i < r.albums.size() && i < 5; ++i) album_ids.push_back(r.albums[i].id);
-  r.artists = search_artists(conn, pattern, album_ids);
+  for (size_t i = 0; i < m.albums.size() && i < 5; ++i) album_ids.push_back(m.albums[i].id);
+  m.artists = search_artists(conn, pattern, album_ids);
+  return m;
+}
+
+// Playlists by name, or holding one of the songs found. Asked every time: a
+// smart playlist's count moves with the clock ("added in the last 30 days").
+std::vector<Playlist> matching_playlists(db::Connection& conn, const std::string& query, const std::vector<Song>& songs) {
   std::vector<int64_t> song_ids;
-  for (const Song& s : r.songs) song_ids.push_back(s.id);
+  for (const Song& s : songs) song_ids.push_back(s.id);
   std::vector<int64_t> playlist_ids;
   {
     auto st = conn.prepare(
         "SELECT id FROM playlists WHERE name LIKE ?1 OR id IN (\n"
         "             SELECT playlist_id FROM playlist_songs WHERE song_id IN (SELECT value FROM json_each(?2)))\n"
         "         ORDER BY (name LIKE ?1) DESC, name COLLATE NOCASE LIMIT 12");
-    st.bind_values(pattern, db::json_id_array(song_ids));
+    st.bind_values(like_pattern(query), db::json_id_array(song_ids));
     while (st.step()) playlist_ids.push_back(st.get_i64(0));
   }
+  std::vector<Playlist> found;
   for (int64_t id : playlist_ids) {
     try {
-      r.playlists.push_back(load_playlist(conn, id));
+      found.push_back(load_playlist(conn, id));
     } catch (const AppError&) {
       // A playlist that cannot be loaded is left out.
     }
   }
-  return r;
+  return found;
+}
+
+size_t matches_bytes(const LibraryMatches& m) {
+  // About what a record holds with its texts.
+  return sizeof(LibraryMatches) + (m.albums.size() + m.songs.size() + m.artists.size()) * 1024;
 }
 
 }  // namespace
 
 void register_search_commands(commands::Registry& r) {
-  r.add("search_library", commands::remembered([](commands::Call& c) -> Json {
+  r.add("search_library", [](commands::Call& c) -> Json {
     std::string query = trim_unicode(commands::arg_string(c, "query"));
-    Results found;
+    std::shared_ptr<const LibraryMatches> found = std::make_shared<const LibraryMatches>();
+    std::vector<Playlist> playlists;
     if (!query.empty()) {
       auto conn = c.app().db.lock();
-      found = search(*conn, query);
+      found = cached_read<LibraryMatches>(
+          c.app().read_cache, *conn, "search:" + query, [&](db::Connection& cn) { return library_matches(cn, query); },
+          matches_bytes);
+      playlists = matching_playlists(*conn, query, found->songs);
     }
     Json j = Json::object();
     j["albums"] = Json::array();
-    for (const auto& a : found.albums) j["albums"].push_back(album_json(a));
-    j["songs"] = songs_json(found.songs);
+    for (const auto& a : found->albums) j["albums"].push_back(album_json(a));
+    j["songs"] = songs_json(found->songs);
     j["artists"] = Json::array();
-    for (const auto& a : found.artists) j["artists"].push_back(artist_summary_json(a));
+    for (const auto& a : found->artists) j["artists"].push_back(artist_summary_json(a));
     j["playlists"] = Json::array();
-    for (const auto& p : found.playlists) j["playlists"].push_back(playlist_json(p));
+    for (const auto& p : playlists) j["playlists"].push_back(playlist_json(p));
     return j;
-  }));
+  });
 }
 
 }  // namespace orvanta::library
