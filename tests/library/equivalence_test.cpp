@@ -58,15 +58,20 @@ std::string dump_all(const std::vector<T>& list, F to_json) {
   return a.dump();
 }
 
+// The present songs' ids as SQLite orders them, ties by id.
+std::vector<int64_t> sql_song_order(db::Connection& conn, const char* sort, bool desc) {
+  auto st = conn.prepare("SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
+                         song_order_clause(sort, desc) + ", s.id");
+  std::vector<int64_t> ids;
+  while (st.step()) ids.push_back(st.get_i64(0));
+  return ids;
+}
+
 TEST_F(library_equivalence, SongOrderMatchesTheSqlOrderWithIdAsLastKey) {
   auto conn = app.state().db.lock();
   for (const char* sort : {"title", "artist", "album", "date_added", "play_count", "duration", "year", "x"}) {
     for (bool desc : {false, true}) {
-      auto st = conn->prepare(
-          "SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
-          song_order_clause(sort, desc) + ", s.id");
-      std::vector<int64_t> expected;
-      while (st.step()) expected.push_back(st.get_i64(0));
+      std::vector<int64_t> expected = sql_song_order(*conn, sort, desc);
       ASSERT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc;
       std::vector<int64_t> window(expected.begin() + 37, expected.begin() + 87);
       EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 37, 50), window) << sort << desc;
@@ -183,11 +188,7 @@ TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
       "PRAGMA foreign_keys = ON;");
   for (const char* sort : {"title", "artist", "album", "year"}) {
     for (bool desc : {false, true}) {
-      auto st = conn->prepare(
-          "SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
-          song_order_clause(sort, desc) + ", s.id");
-      std::vector<int64_t> expected;
-      while (st.step()) expected.push_back(st.get_i64(0));
+      std::vector<int64_t> expected = sql_song_order(*conn, sort, desc);
       EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc;
     }
   }
