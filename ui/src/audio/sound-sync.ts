@@ -79,11 +79,16 @@ async function runSpeakerTest(id: SpeakerId | null): Promise<void> {
 }
 
 let started = false;
+let measured = false;
 
-function afterFirstViews(f: () => void): void {
-  const idle = (cb: () => void) =>
-    typeof requestIdleCallback === "function" ? requestIdleCallback(cb, { timeout: 2000 }) : setTimeout(cb, 0);
-  setTimeout(() => idle(f), 1000);
+/**
+ * Reads the output's channels and layout, the first time making the audio
+ * context. Until something plays or the settings need the graph, the output is
+ * not read: making the context can hold the page for a third of a second.
+ */
+function measureOutput(): void {
+  measured = true;
+  void refreshOutputDevice();
 }
 
 /** Starts the sound side once, in the main window, following the given player store. */
@@ -94,15 +99,21 @@ export function startSound(playerStore: StoreApi<PlayerSide>): void {
   bindSpeakerTest(runSpeakerTest);
   syncSound();
   useSoundStore.subscribe(syncSound);
-  // The output is read once the first view has drawn: making the audio context
-  // can hold the page for a third of a second, and nothing plays that early. The
-  // layout follows when the native side answers.
-  afterFirstViews(() => void refreshOutputDevice());
+  // Settings that need the graph have made the context already: the output is
+  // read at once. Otherwise it is read when playback first starts (a queue
+  // restored at start stays paused), and an upmix the output allows comes in
+  // as the music starts.
+  if (graphInserted()) measureOutput();
   playerStore.subscribe((next, prev) => {
+    if (!measured && next.isPlaying && !prev.isPlaying) measureOutput();
     if (next.crossfade !== prev.crossfade || next.levelling !== prev.levelling) syncSound();
   });
-  window.addEventListener("focus", () => void refreshOutputDevice());
-  navigator.mediaDevices?.addEventListener?.("devicechange", () => void refreshOutputDevice());
+  window.addEventListener("focus", () => {
+    if (measured) void refreshOutputDevice();
+  });
+  navigator.mediaDevices?.addEventListener?.("devicechange", () => {
+    if (measured) void refreshOutputDevice();
+  });
   setInterval(() => {
     const p = playerStore.getState();
     if (p.isPlaying && p.current) void refreshOutputDevice();
