@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include "library/id_map.hpp"
+
 #include <string_view>
 
 namespace orvanta::library {
@@ -134,48 +136,18 @@ int compare_cells(const Cell& a, const Cell& b) {
   return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
 }
 
-// Each album's name as a sort cell, by album id: an array while the ids are
-// dense, a hash map otherwise. An unknown id reads as NULL, as the outer join
-// of a song to a vanished album would.
-class AlbumNames {
- public:
-  void add(int64_t id, Cell c) { rows_.emplace_back(id, c); }
-  void index(const std::vector<int64_t>& rank) {
-    int64_t max_id = 0;
-    bool dense = true;
-    for (auto& [id, c] : rows_) {
-      if (c.rank >= 2) c.i = rank[static_cast<size_t>(c.i)];
-      dense = dense && id >= 0;
-      max_id = std::max(max_id, id);
-    }
-    if (dense && max_id <= static_cast<int64_t>(rows_.size()) * 4 + 4096) {
-      slots_.assign(static_cast<size_t>(max_id) + 1, Cell{});
-      for (auto& [id, c] : rows_) slots_[static_cast<size_t>(id)] = c;
-    } else {
-      for (auto& [id, c] : rows_) sparse_.emplace(id, c);
-      use_sparse_ = true;
-    }
-  }
-  Cell find(int64_t id) const {
-    if (use_sparse_) {
-      auto it = sparse_.find(id);
-      return it == sparse_.end() ? Cell{} : it->second;
-    }
-    return id >= 0 && static_cast<size_t>(id) < slots_.size() ? slots_[static_cast<size_t>(id)] : Cell{};
-  }
-
- private:
-  std::vector<std::pair<int64_t, Cell>> rows_;
-  std::vector<Cell> slots_;
-  std::unordered_map<int64_t, Cell> sparse_;
-  bool use_sparse_ = false;
-};
+// Each album's name as a sort cell, by album id.
+using AlbumNames = IdMap<Cell>;
 
 AlbumNames album_name_cells(db::Connection& conn, TextDictionary& dict, std::string& lowered) {
-  AlbumNames names;
+  std::vector<std::pair<int64_t, Cell>> rows;
   auto st = conn.prepare("SELECT id, name FROM albums");
-  while (st.step()) names.add(st.get_i64(0), read_cell(st, 1, true, dict, lowered));
-  names.index(dict.ranks());
+  while (st.step()) rows.emplace_back(st.get_i64(0), read_cell(st, 1, true, dict, lowered));
+  std::vector<int64_t> rank = dict.ranks();
+  for (auto& [id, c] : rows)
+    if (c.rank >= 2) c.i = rank[static_cast<size_t>(c.i)];
+  AlbumNames names;
+  names.build(rows);
   return names;
 }
 
@@ -241,7 +213,10 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
       AlbumNames names = album_name_cells(conn, dicts[j], scratch.lowered);
       for (size_t r = 0; r < row_ids.size(); ++r) {
         Cell& c = cells[r * k + j];
-        c = c.rank == 1 && c.is_int ? names.find(c.i) : Cell{};
+        // An unknown album id reads as NULL, as the outer join of a song to a
+        // vanished album would.
+        const Cell* name = c.rank == 1 && c.is_int ? names.find(c.i) : nullptr;
+        c = name ? *name : Cell{};
       }
       continue;
     }
