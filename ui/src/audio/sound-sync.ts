@@ -20,6 +20,7 @@ export interface PlayerSide {
 }
 
 let player: StoreApi<PlayerSide> | null = null;
+let measured = false;
 
 const wantsUpmix = (s: SoundState) => s.outputChannels >= 6 && !s.surround.off;
 
@@ -31,6 +32,8 @@ export function syncSound(): void {
   const s = useSoundStore.getState();
   const p = player?.getState() ?? { crossfade: 0, levelling: "off" };
   if (needsGraph(s, p)) insertGraph(s, s.effects);
+  // The graph has made the audio context: the output can be read at no cost.
+  if (!measured && graphInserted()) measureOutput();
   applySound(s, s.effects, false);
   const out = routeOutput(wantsUpmix(s) ? "upmix" : "stereo", s.surround, channelMap(s.surround.order, s.deviceMap));
   if (out !== s.activeOutput) useSoundStore.setState({ activeOutput: out });
@@ -79,7 +82,6 @@ async function runSpeakerTest(id: SpeakerId | null): Promise<void> {
 }
 
 let started = false;
-let measured = false;
 
 /**
  * Reads the output's channels and layout, the first time making the audio
@@ -99,11 +101,9 @@ export function startSound(playerStore: StoreApi<PlayerSide>): void {
   bindSpeakerTest(runSpeakerTest);
   syncSound();
   useSoundStore.subscribe(syncSound);
-  // Settings that need the graph have made the context already: the output is
-  // read at once. Otherwise it is read when playback first starts (a queue
-  // restored at start stays paused), and an upmix the output allows comes in
-  // as the music starts.
-  if (graphInserted()) measureOutput();
+  // Unless the settings need the graph (syncSound then reads the output), the
+  // output is read when playback first starts (a queue restored at start stays
+  // paused), and an upmix the output allows comes in as the music starts.
   playerStore.subscribe((next, prev) => {
     if (!measured && next.isPlaying && !prev.isPlaying) measureOutput();
     if (next.crossfade !== prev.crossfade || next.levelling !== prev.levelling) syncSound();
