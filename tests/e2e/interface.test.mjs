@@ -34,16 +34,19 @@ const sidebarBadge = (name) =>
 describe("main window", () => {
   it("first launch shows the welcome screen; picking a folder scans it and albums appear", async () => {
     await page.getByRole("heading", { name: "Welcome to Orvanta" }).waitFor();
-    // Remember whether the scan line shows at any moment: the fixture scan is quick.
+    // Remember whether the scan shows at any moment: its line in the sidebar, or,
+    // when a scan this small ends before the library view is drawn, its summary.
     await page.evaluate(() => {
       window.__sawScan = false;
       new MutationObserver(() => {
-        if (document.querySelector("[data-scan-status]")) window.__sawScan = true;
-      }).observe(document.body, { childList: true, subtree: true });
+        const toast = document.querySelector("[data-toast]");
+        if (document.querySelector("[data-scan-status]") || toast?.textContent?.startsWith("Library updated: "))
+          window.__sawScan = true;
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
     });
     await page.getByRole("button", { name: "Select Music Folder" }).click();
     await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
-    assert.equal(await page.evaluate(() => window.__sawScan), true);
+    await page.waitForFunction(() => window.__sawScan === true, null, { timeout: 5000 });
     await page.getByRole("heading", { name: "Albums" }).waitFor();
     assert.match(await page.locator("header").first().textContent(), /\d+ albums?/);
     // One library folder: the sidebar lists its sub-folders as collections.
