@@ -1,5 +1,6 @@
-// The main window's keyboard shortcuts, off while a dialog is open or a field has the keys.
+// The main window's keyboard shortcuts, off while a dialog is shown or a field has the keys.
 import { toggleFavourite } from "../actions/song-actions";
+import { useSoundStore } from "../audio/sound-store";
 import { useAppStore } from "../stores/app-store";
 import { player, usePlayerStore } from "./player";
 import { isTextTarget, shortcutFor } from "./shortcut-keys";
@@ -44,14 +45,25 @@ function run(action: ShortcutAction): boolean {
       player.toggleMute();
       return true;
     case "equalizer":
-      // The equalizer switch belongs to the sound store, which is not part of this page yet.
-      return false;
+      useSoundStore.getState().toggle();
+      return true;
   }
+}
+
+/** Whether a modal dialog is on screen (a dialog kind with nothing to draw is not). */
+export function dialogShown(): boolean {
+  return document.querySelector('[role="dialog"][aria-modal="true"]') !== null;
 }
 
 export function installShortcuts(): () => void {
   const onKey = (e: KeyboardEvent) => {
-    if (useAppStore.getState().dialog) return;
+    const app = useAppStore.getState();
+    // Escape closes whatever dialog is set, drawn or not, so the keys never stay dead.
+    if (e.key === "Escape" && app.dialog) {
+      app.closeDialog();
+      return;
+    }
+    if (dialogShown()) return;
     if (isTextTarget(e.target)) return;
     const action = shortcutFor(e);
     if (action && run(action)) e.preventDefault();

@@ -1,5 +1,5 @@
 import { Ellipsis, ListMusic, Shuffle } from "lucide-react";
-import { api, Artwork, Button, Cassette, formatMinutes, IconButton, Play } from "../shared";
+import { api, Artwork, Button, Cassette, formatMinutes, IconButton, Play, countNoun } from "../shared";
 import { player, useIsPlaying } from "../app/player";
 import { useLibraryQuery } from "../app/use-library-query";
 import { useStored } from "../app/use-stored";
@@ -22,7 +22,7 @@ export function AlbumPage({ id }: { id: number }) {
   const { album, songs } = data;
   const play = (i?: number, shuffle = false) => player.playSongs(songs, i, { shuffle });
   const length = songs.reduce((sum, s) => sum + s.duration, 0);
-  const line = [album.year ? String(album.year) : "", `${songs.length} songs`, formatMinutes(length)].filter(Boolean).join(" · ");
+  const line = [album.year ? String(album.year) : "", countNoun(songs.length, "song"), formatMinutes(length)].filter(Boolean).join(" · ");
   const artistId = album.artistId;
 
   return (

@@ -1,5 +1,5 @@
 import { Disc3, LayoutGrid, Rows3 } from "lucide-react";
-import { api, EmptyState, IconButton, PageHeader, Select } from "../shared";
+import { api, EmptyState, IconButton, PageHeader, Select, countNoun } from "../shared";
 import { useLibraryQuery } from "../app/use-library-query";
 import { useShownFor } from "../app/use-shown-for";
 import { useStored } from "../app/use-stored";
@@ -33,7 +33,7 @@ export function AlbumsPage() {
       <PageHeader
         eyebrow="Library"
         title="Albums"
-        meta={data ? `${data.length.toLocaleString()} albums` : "\u00a0"}
+        meta={data ? countNoun(data.length, "album") : "\u00a0"}
         actions={
           <>
             <Select label="Sort albums" value={sort} onChange={setSort} options={SORTS} />

@@ -1,5 +1,5 @@
 import { Shuffle } from "lucide-react";
-import { api, Artwork, Button, PageHeader, Play, Section } from "../shared";
+import { api, Artwork, Button, PageHeader, Play, Section, countNoun } from "../shared";
 import { player } from "../app/player";
 import { useLibraryQuery } from "../app/use-library-query";
 import type { ArtistDetail } from "../stores/records";
@@ -18,7 +18,7 @@ export function ArtistPage({ kind, id }: { kind: ArtistKind; id: number }) {
       <PageHeader
         eyebrow={kind === "composers" ? "Music director" : "Artist"}
         title={artist.name}
-        meta={`${songs.length} songs · ${albums.length} albums`}
+        meta={`${countNoun(songs.length, "song")} · ${countNoun(albums.length, "album")}`}
         art={<Artwork path={artist.artworkPath} seed={artist.id} name={artist.name} className="h-40 w-40 shrink-0 rounded-full shadow-2xl" />}
         actions={
           <>

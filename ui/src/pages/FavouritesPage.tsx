@@ -1,5 +1,5 @@
 import { Heart } from "lucide-react";
-import { api, EmptyState, PageHeader } from "../shared";
+import { api, EmptyState, PageHeader, countNoun } from "../shared";
 import { useLibraryQuery } from "../app/use-library-query";
 import { useReloadOn } from "../app/use-reload-on";
 import { useAppStore } from "../stores/app-store";
@@ -16,7 +16,7 @@ export function FavouritesPage() {
   if (!data) return null;
   return (
     <div>
-      <PageHeader eyebrow="Library" title="Favourites" meta={`${data.length} songs`} actions={<PlayShuffleButtons songs={data} name="Favourites" />} />
+      <PageHeader eyebrow="Library" title="Favourites" meta={countNoun(data.length, "song")} actions={<PlayShuffleButtons songs={data} name="Favourites" />} />
       {data.length === 0 ? (
         <EmptyState icon={<Heart size={40} />} title="No favourites yet">
           Tap the heart on any song to keep it here.

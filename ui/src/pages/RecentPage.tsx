@@ -1,5 +1,5 @@
 import { RotateCcwClock } from "lucide-react";
-import { api, EmptyState, PageHeader } from "../shared";
+import { api, EmptyState, PageHeader, countNoun } from "../shared";
 import { useCurrentSongId } from "../app/player";
 import { useLibraryQuery } from "../app/use-library-query";
 import { useReloadOn } from "../app/use-reload-on";
@@ -19,7 +19,7 @@ export function RecentPage() {
       <PageHeader
         eyebrow="Library"
         title="Recently Played"
-        meta={`${data.length} songs`}
+        meta={countNoun(data.length, "song")}
         actions={<PlayShuffleButtons songs={data} name="Recently Played" />}
       />
       {data.length === 0 ? (

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Music2, Shuffle } from "lucide-react";
-import { api, Button, EmptyState, PageHeader, Play, Select } from "../shared";
+import { api, Button, EmptyState, PageHeader, Play, Select, countNoun } from "../shared";
 import { markFirstPageShown } from "../app/first-page";
 import { player } from "../app/player";
 import { useStored } from "../app/use-stored";
@@ -96,7 +96,7 @@ export function SongsPage() {
       <PageHeader
         eyebrow="Library"
         title="Songs"
-        meta={count === null ? "\u00a0" : `${count.toLocaleString()} songs`}
+        meta={count === null ? "\u00a0" : countNoun(count, "song")}
         actions={
           <>
             <Button variant="primary" disabled={!usable} onClick={() => void playFrom(0)}>
