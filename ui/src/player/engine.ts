@@ -109,7 +109,7 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     const cached = get().songs[id];
     if (cached) return cached;
     try {
-      const found = ((await api.getSongs([id])) as Song[])[0];
+      const found = (await api.getSongs([id]))[0];
       if (!found) return null;
       remember([found]);
       return found;
