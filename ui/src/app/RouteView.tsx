@@ -3,6 +3,8 @@ import { AlbumsPage } from "../pages/AlbumsPage";
 import { ArtistPage } from "../pages/ArtistPage";
 import { ArtistsPage } from "../pages/ArtistsPage";
 import { FavouritesPage } from "../pages/FavouritesPage";
+import { NowPlayingPage } from "../pages/now-playing/NowPlayingPage";
+import { QueuePage } from "../pages/queue/QueuePage";
 import { PlaceholderPage } from "../pages/PlaceholderPage";
 import { RecentPage } from "../pages/RecentPage";
 import { SongsPage } from "../pages/SongsPage";
@@ -32,11 +34,11 @@ export function RouteView({ route }: { route: Route }) {
     case "playlist":
       return <PlaceholderPage title="Playlist" />;
     case "queue":
-      return <PlaceholderPage title="Queue" />;
+      return <QueuePage />;
     case "search":
       return <PlaceholderPage title="Search" />;
     case "nowPlaying":
-      return <PlaceholderPage title="Now Playing" />;
+      return <NowPlayingPage />;
     case "folder":
       return <PlaceholderPage title="Folders" />;
     case "equalizer":

@@ -1,0 +1,52 @@
+import { useCallback } from "react";
+import { ListOrdered, X } from "lucide-react";
+import { Button, EmptyState, PageHeader } from "../../shared";
+import { usePlayerStore } from "../../app/player";
+import type { MenuItem } from "../../stores/app-store";
+import type { Song } from "../../stores/records";
+import { VirtualSongList } from "../../views/VirtualSongList";
+import { fetchMissingSongs } from "../now-playing/fetch-songs";
+import { queuePageLine } from "../now-playing/queue-rows";
+
+/** The whole queue as a song table, asking for the songs of the rows in view. */
+export function QueuePage() {
+  const queue = usePlayerStore((s) => s.queue);
+  const index = usePlayerStore((s) => s.index);
+  const songs = usePlayerStore((s) => s.songs);
+  const jump = usePlayerStore((s) => s.jump);
+  const clearUpcoming = usePlayerStore((s) => s.clearUpcoming);
+
+  const getSong = useCallback((i: number): Song | undefined => songs[queue[i]], [songs, queue]);
+  const onVisibleRange = useCallback((start: number, end: number) => fetchMissingSongs(queue.slice(start, end)), [queue]);
+  const extraMenu = useCallback(
+    (_song: Song, i: number): MenuItem[] =>
+      i === index ? [] : [{ label: "Remove from Queue", danger: true, icon: <X size={15} />, onSelect: () => usePlayerStore.getState().removeAt(i) }],
+    [index],
+  );
+
+  if (queue.length === 0) {
+    return (
+      <div>
+        <PageHeader title="Queue" />
+        <EmptyState icon={<ListOrdered size={40} />} title="The queue is empty">
+          Play an album, playlist or song and it will line up here.
+        </EmptyState>
+      </div>
+    );
+  }
+  return (
+    <div>
+      <PageHeader
+        eyebrow="Playing"
+        title="Queue"
+        meta={queuePageLine(queue.length, index)}
+        actions={
+          <Button disabled={index >= queue.length - 1} onClick={clearUpcoming}>
+            Clear Up Next
+          </Button>
+        }
+      />
+      <VirtualSongList count={queue.length} getSong={getSong} onPlay={jump} onVisibleRange={onVisibleRange} extraMenu={extraMenu} />
+    </div>
+  );
+}

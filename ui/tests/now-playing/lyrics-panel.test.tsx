@@ -1,0 +1,58 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
+
+import { invoke } from "../../src/bridge/invoke";
+import { usePlayerStore } from "../../src/app/player";
+import { LyricsPanel } from "../../src/pages/now-playing/LyricsPanel";
+import type { Song } from "../../src/stores/records";
+
+const song = { id: 4, title: "Tune" } as Song;
+const answer = (value: unknown) => vi.mocked(invoke).mockImplementation(async () => value);
+
+beforeEach(() => {
+  vi.mocked(invoke).mockReset();
+  Element.prototype.scrollTo = () => {};
+  usePlayerStore.setState({ position: 0 });
+});
+afterEach(cleanup);
+
+describe("the lyrics panel", () => {
+  it("highlights the line sung now and seeks to a clicked line", async () => {
+    const seek = vi.fn();
+    usePlayerStore.setState({ seek });
+    answer({ source: "lrc", text: "[00:01]First\n[00:03]Second\n[00:05]" });
+    render(<LyricsPanel song={song} />);
+    await screen.findByText("First");
+    expect(document.querySelector('[aria-current="true"]')).toBeNull();
+    act(() => usePlayerStore.setState({ position: 3 }));
+    expect(document.querySelector('[aria-current="true"]')!.textContent).toBe("Second");
+    act(() => usePlayerStore.setState({ position: 5.2 }));
+    expect(document.querySelector('[aria-current="true"]')!.textContent).toBe("♪");
+    fireEvent.click(screen.getByText("First"));
+    expect(seek).toHaveBeenCalledWith(1);
+    expect(screen.getByText(".lrc file")).toBeTruthy();
+  });
+
+  it("shows markup in lyrics as text", async () => {
+    answer({ source: "tag", text: '<img src=x onerror="alert(1)">\n<b>bold</b>' });
+    render(<LyricsPanel song={song} />);
+    await screen.findByText("<b>bold</b>");
+    expect(document.querySelector("img")).toBeNull();
+    expect(document.querySelector("b")).toBeNull();
+    expect(screen.getByText("from tags")).toBeTruthy();
+  });
+
+  it.each([
+    ["no lyrics", async () => null],
+    ["a failed request", async () => Promise.reject("boom")],
+    ["lyrics of metadata only", async () => ({ source: "lrc", text: "[ti:x]\n[ar:y]" })],
+  ])("%s says there are none", async (_name, reply) => {
+    vi.mocked(invoke).mockImplementation(reply as () => Promise<unknown>);
+    render(<LyricsPanel song={song} />);
+    expect(screen.getByText("Looking for lyrics…")).toBeTruthy();
+    await screen.findByText("No lyrics for this song.");
+  });
+});
