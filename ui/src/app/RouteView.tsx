@@ -5,6 +5,7 @@ import { ArtistsPage } from "../pages/ArtistsPage";
 import { FavouritesPage } from "../pages/FavouritesPage";
 import { NowPlayingPage } from "../pages/now-playing/NowPlayingPage";
 import { QueuePage } from "../pages/queue/QueuePage";
+import { SoundPage } from "../pages/sound/SoundPage";
 import { PlaceholderPage } from "../pages/PlaceholderPage";
 import { RecentPage } from "../pages/RecentPage";
 import { SongsPage } from "../pages/SongsPage";
@@ -42,7 +43,7 @@ export function RouteView({ route }: { route: Route }) {
     case "folder":
       return <PlaceholderPage title="Folders" />;
     case "equalizer":
-      return <PlaceholderPage title="Sound" />;
+      return <SoundPage />;
     case "stats":
       return <PlaceholderPage title="Listening Stats" />;
     case "radio":
