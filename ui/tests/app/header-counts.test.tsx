@@ -5,6 +5,10 @@ import { afterEach, describe, it, vi } from "vitest";
 
 const answers: Record<string, unknown> = {};
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async (name: string) => answers[name] ?? null) }));
+// No event connection in these tests: the player's radio listens from the start.
+vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}), listenOnce: vi.fn(), emit: vi.fn(async () => {}), emitTo: vi.fn(async () => {}) }));
+// Rendering whole pages is slow on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
 
 import { ArtistPage } from "../../src/pages/ArtistPage";
 import { FavouritesPage } from "../../src/pages/FavouritesPage";

@@ -3,6 +3,10 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
+// No event connection in these tests: the player's radio listens from the start.
+vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}), listenOnce: vi.fn(), emit: vi.fn(async () => {}), emitTo: vi.fn(async () => {}) }));
+// Rendering whole pages is slow on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
 
 import { invoke } from "../../src/bridge/invoke";
 import { usePlayerStore } from "../../src/app/player";

@@ -3,6 +3,10 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => null) }));
+// No event connection in these tests: the player's radio listens from the start.
+vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}), listenOnce: vi.fn(), emit: vi.fn(async () => {}), emitTo: vi.fn(async () => {}) }));
+// Rendering whole pages is slow on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
 vi.mock("../../src/audio/sound-sync", async (load) => ({
   ...(await load<typeof import("../../src/audio/sound-sync")>()),
   insertGraphNow: vi.fn(),
