@@ -63,12 +63,12 @@ gboolean on_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer 
     Json payload = Json::object();
     payload["paths"] = Json::array();
     payload["position"] = s->position;
-    send(s, "tauri://drag-enter", payload);
+    send(s, "orvanta://drop-enter", payload);
   } else if (now - s->last_over_us >= kOverIntervalUs) {
     s->last_over_us = now;
     Json payload = Json::object();
     payload["position"] = s->position;
-    send(s, "tauri://drag-over", payload);
+    send(s, "orvanta://drop-over", payload);
   }
   return FALSE;  // GTK's default motion handling answers the drag source
 }
@@ -77,7 +77,7 @@ gboolean send_leave(gpointer data) {
   auto* s = static_cast<DropState*>(data);
   s->pending_leave = 0;
   s->inside = false;
-  send(s, "tauri://drag-leave", nullptr);
+  send(s, "orvanta://drop-leave", nullptr);
   return G_SOURCE_REMOVE;
 }
 
@@ -112,7 +112,7 @@ void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selectio
   Json payload = Json::object();
   payload["paths"] = std::move(paths);
   payload["position"] = s->position;
-  send(s, "tauri://drag-drop", payload);
+  send(s, "orvanta://drop", payload);
 }
 
 void free_state(gpointer data, GClosure*) {

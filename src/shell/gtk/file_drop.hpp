@@ -1,9 +1,9 @@
 #pragma once
 // Files and folders dragged onto a window reach that window's page as events:
-//   tauri://drag-enter  {"paths": [], "position": {"x", "y"}}   (the paths are known only at the drop)
-//   tauri://drag-over   {"position": {"x", "y"}}                (at most every 100 ms)
-//   tauri://drag-drop   {"paths": [absolute paths], "position": {"x", "y"}}
-//   tauri://drag-leave  null
+//   orvanta://drop-enter  {"paths": [], "position": {"x", "y"}}   (the paths are known only at the drop)
+//   orvanta://drop-over   {"position": {"x", "y"}}                (at most every 100 ms)
+//   orvanta://drop   {"paths": [absolute paths], "position": {"x", "y"}}
+//   orvanta://drop-leave  null
 // The window takes the drop instead of the web view (WebKit's own HTML drop is
 // switched off: the page moves songs with pointer events, and an HTML drop
 // would give it file contents without their paths). The event is sent through

@@ -13,8 +13,7 @@ document.addEventListener('mousedown', function (e) {
   if (e.button !== 0 || e.detail > 1) return;
   var t = e.target;
   if (!t || !t.hasAttribute) return;
-  if (!t.hasAttribute('data-tauri-drag-region') && !t.hasAttribute('data-drag-region') &&
-      !t.hasAttribute('drag_region')) return;
+  if (!t.hasAttribute('data-drag-region') && !t.hasAttribute('drag_region')) return;
   window.webkit.messageHandlers.orvantaWindowDrag.postMessage(null);
 }, true);
 )JS";

@@ -9,10 +9,10 @@ export interface DropOverlayProps {
 }
 
 // The shell's file-drop events of this window.
-const ENTER = "tauri://drag-enter";
-const OVER = "tauri://drag-over";
-const DROP = "tauri://drag-drop";
-const LEAVE = "tauri://drag-leave";
+const ENTER = "orvanta://drop-enter";
+const OVER = "orvanta://drop-over";
+const DROP = "orvanta://drop";
+const LEAVE = "orvanta://drop-leave";
 
 /** Shows where dropped folders go while files are dragged over the window. */
 export function DropOverlay({ label, onDropPaths }: DropOverlayProps) {
@@ -23,8 +23,8 @@ export function DropOverlay({ label, onDropPaths }: DropOverlayProps) {
   useEffect(() => {
     let closed = false;
     const unlisteners: UnlistenFn[] = [];
-    const on = (event: string, handler: (payload: any) => void) =>
-      listen(event, (e) => handler(e.payload)).then(
+    const on = (event: string, handler: (payload: { paths?: unknown } | null) => void) =>
+      listen<{ paths?: unknown } | null>(event, (e) => handler(e.payload)).then(
         (unlisten) => (closed ? unlisten() : unlisteners.push(unlisten)),
         () => {},
       );
@@ -33,7 +33,7 @@ export function DropOverlay({ label, onDropPaths }: DropOverlayProps) {
     on(LEAVE, () => setShown(false));
     on(DROP, (payload) => {
       setShown(false);
-      const paths = Array.isArray(payload?.paths) ? payload.paths.filter((p: unknown) => typeof p === "string") : [];
+      const paths = Array.isArray(payload?.paths) ? payload.paths.filter((p): p is string => typeof p === "string") : [];
       if (paths.length > 0) onDrop.current(paths);
     });
     return () => {
