@@ -3,10 +3,15 @@ import { AlbumsPage } from "../pages/AlbumsPage";
 import { ArtistPage } from "../pages/ArtistPage";
 import { ArtistsPage } from "../pages/ArtistsPage";
 import { FavouritesPage } from "../pages/FavouritesPage";
+import { FolderPage } from "../pages/folders/FolderPage";
 import { NowPlayingPage } from "../pages/now-playing/NowPlayingPage";
 import { QueuePage } from "../pages/queue/QueuePage";
 import { SoundPage } from "../pages/sound/SoundPage";
+import { SearchPage } from "../pages/search/SearchPage";
+import { SettingsPage } from "../pages/settings/SettingsPage";
+import { StatsPage } from "../pages/stats/StatsPage";
 import { PlaceholderPage } from "../pages/PlaceholderPage";
+import { PlaylistView } from "../pages/playlist/PlaylistView";
 import { RecentPage } from "../pages/RecentPage";
 import { SongsPage } from "../pages/SongsPage";
 import type { Route } from "../stores/route";
@@ -33,22 +38,22 @@ export function RouteView({ route }: { route: Route }) {
     case "recent":
       return <RecentPage />;
     case "playlist":
-      return <PlaceholderPage title="Playlist" />;
+      return <PlaylistView id={route.id!} />;
     case "queue":
       return <QueuePage />;
     case "search":
-      return <PlaceholderPage title="Search" />;
+      return <SearchPage />;
     case "nowPlaying":
       return <NowPlayingPage />;
     case "folder":
-      return <PlaceholderPage title="Folders" />;
+      return <FolderPage path={route.path ?? null} />;
     case "equalizer":
       return <SoundPage />;
     case "stats":
-      return <PlaceholderPage title="Listening Stats" />;
+      return <StatsPage />;
     case "radio":
       return <PlaceholderPage title="Radio" />;
     case "settings":
-      return <PlaceholderPage title="Settings" />;
+      return <SettingsPage />;
   }
 }

@@ -1,6 +1,7 @@
 import { useAppStore } from "../stores/app-store";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { PromptDialog } from "./PromptDialog";
+import { SmartPlaylistDialog } from "../pages/playlist/SmartPlaylistDialog";
 
 /** Shows the store's open dialog. */
 export function DialogHost() {
@@ -12,8 +13,10 @@ export function DialogHost() {
       return <PromptDialog {...dialog} onClose={close} />;
     case "confirm":
       return <ConfirmDialog {...dialog} onClose={close} />;
+    case "smart":
+      return <SmartPlaylistDialog playlist={dialog.playlist} onClose={close} />;
     default:
-      // The smart-playlist, tag, clean-up and export-summary dialogs plug in here.
+      // The tag, clean-up and export-summary dialogs plug in here.
       return null;
   }
 }

@@ -49,7 +49,7 @@ export type DialogRecord =
   | { kind: "confirm"; title: string; message: string; confirm: string; onConfirm: () => void }
   | { kind: "smart"; playlist?: Playlist }
   | { kind: "tags"; songIds: number[]; title: string }
-  | { kind: "cleanup"; songIds: number[]; title: string }
+  | { kind: "cleanup"; songIds: number[] | null; title: string }
   | { kind: "exportDone"; summary: unknown };
 
 export const WELCOME_KEY = "orvan.welcomeSkipped";
