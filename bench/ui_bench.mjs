@@ -1,7 +1,9 @@
-// The page against the 100,000-song synthetic library in headless Chromium:
-// first rows of the Songs page, rows in the DOM, frame times while scrolling
-// through 10,000 rows, and the album grid with 10,000 albums (first cards,
-// cards in the DOM, scrolling, and the work of one library refresh).
+// The page against the 100,000-song synthetic library with 1,000,000 plays in
+// headless Chromium: first rows of the Songs page, rows in the DOM, frame times
+// while scrolling through 10,000 rows, the album grid with 10,000 albums (first
+// cards, cards in the DOM, scrolling, and the work of one library refresh), the
+// listening stats of each period, a 10,000-entry playlist, the folder browser's
+// 3,000 folders and the search page.
 //   node bench/ui_bench.mjs      (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs)
 // Frames are measured with the frame-rate limit off, so each frame's time is
 // the work it took rather than the display's refresh interval.
@@ -68,8 +70,8 @@ const scrollFrames = ({ step, frames }) =>
 
 try {
   const t0 = Date.now();
-  execFileSync(MAKE_LIBRARY, [dataHome], { stdio: ["ignore", "ignore", "inherit"] });
-  console.log(`library: 100,000 songs written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  execFileSync(MAKE_LIBRARY, ["--user-data", dataHome], { stdio: ["ignore", "ignore", "inherit"] });
+  console.log(`library: 100,000 songs, 1,000,000 plays and 201 playlists written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   const launchUrl = await startProgram();
 
   browser = await chromium.launch({
@@ -140,6 +142,88 @@ try {
   });
   const longest = refresh.tasks.length ? Math.max(...refresh.tasks) : 0;
   console.log(`album grid refresh: ${refresh.tasks.length} long tasks, longest ${ms(longest)}`);
+
+  const sidebar = page.locator("aside");
+  // Leaves the current page for the albums, so the next click is a fresh navigation.
+  const leave = async () => {
+    await sidebar.getByRole("button", { name: "Albums", exact: true }).click();
+    await page.locator("[data-album-card]").first().waitFor();
+  };
+
+  // Listening stats, each period: from the click on the sidebar entry to the
+  // whole page drawn with that period's answer (tiles, chart and heat map).
+  for (const [period, bucket] of [["month", "day"], ["year", "month"], ["all", "month"]]) {
+    const runs = [];
+    for (let run = 0; run < 3; run++) {
+      await page.evaluate((p) => localStorage.setItem("orvan.statsPeriod", p), period);
+      await page.goto(`${origin}/index.html`);
+      await page.locator("[data-album-card]").first().waitFor({ timeout: 30000 });
+      const start = Date.now();
+      await sidebar.getByRole("button", { name: "Listening Stats", exact: true }).click();
+      await page.locator(`[data-stats-body] svg[aria-label="Plays per ${bucket}"] rect`).first().waitFor({ timeout: 30000 });
+      await page.locator("[data-stats-body] [data-heatmap]").waitFor();
+      runs.push(Date.now() - start);
+    }
+    console.log(`stats page (${period}): first full render ${runs.map((v) => `${v} ms`).join(", ")} from the click`);
+  }
+
+  // The 10,000-entry playlist: first rows, then scrolling through it.
+  const listRuns = [];
+  for (let run = 0; run < 3; run++) {
+    await leave();
+    const start = Date.now();
+    await page.locator("[data-drop-playlist]", { hasText: /^Long list/ }).click();
+    await page.locator('[data-song-list] [role="row"]').first().waitFor({ timeout: 30000 });
+    listRuns.push(Date.now() - start);
+  }
+  const listFrames = await page.evaluate(scrollFrames, { step: 1100, frames: 400 });
+  console.log(
+    `10,000-entry playlist: first rows ${listRuns.map((v) => `${v} ms`).join(", ")} from the click; scroll p50 ${ms(percentile(listFrames, 50))}, p95 ${ms(percentile(listFrames, 95))}, max ${ms(Math.max(...listFrames))}`,
+  );
+
+  // Folder browser root: the library folder's 3,001 sub-folders as cards.
+  const folderRuns = [];
+  for (let run = 0; run < 3; run++) {
+    await leave();
+    const start = Date.now();
+    await sidebar.getByRole("button", { name: "Folders", exact: true }).click();
+    await page.locator("[data-folder-card]").first().waitFor({ timeout: 30000 });
+    folderRuns.push(Date.now() - start);
+  }
+  const folderCards = await page.locator("[data-folder-card]").count();
+  const folderFrames = await page.evaluate(scrollFrames, { step: 600, frames: 200 });
+  console.log(
+    `folder browser root: first cards ${folderRuns.map((v) => `${v} ms`).join(", ")} from the click; ${folderCards} cards in the DOM; scroll p95 ${ms(percentile(folderFrames, 95))}`,
+  );
+
+  // Search: from the moment the typed text settles (the box waits 140 ms after
+  // the last key) to the results drawn for it.
+  const SETTLE_MS = 140;
+  const searchRuns = [];
+  for (const query of ["love", "Album 7", "zyzzyva", "Artist 12", "rock"]) {
+    const box = page.getByRole("searchbox", { name: "Search your music" });
+    await box.fill("");
+    await page.waitForTimeout(300);
+    const drawn = await page.evaluate(
+      ({ query, settle }) =>
+        new Promise((resolve) => {
+          const box = document.querySelector('input[type="search"]');
+          const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+          setter.call(box, query);
+          const typed = performance.now();
+          box.dispatchEvent(new Event("input", { bubbles: true }));
+          const check = () => {
+            const results = document.querySelector("[data-search-results]");
+            if (results && results.textContent.length > 0) resolve(performance.now() - typed - settle);
+            else requestAnimationFrame(check);
+          };
+          requestAnimationFrame(check);
+        }),
+      { query, settle: SETTLE_MS },
+    );
+    searchRuns.push(drawn);
+  }
+  console.log(`search: results drawn ${searchRuns.map((v) => `${v.toFixed(0)} ms`).join(", ")} after the input settles`);
 } finally {
   await browser?.close();
   child?.kill("SIGTERM");

@@ -21,6 +21,7 @@
 #include "bench_services.hpp"
 #include "bench_timing.hpp"
 #include "synthetic_library.hpp"
+#include "synthetic_user_data.hpp"
 
 using namespace orvanta;
 namespace fs = std::filesystem;
@@ -33,55 +34,6 @@ using bench::time_runs;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kPlays = 1'000'000;
-constexpr int64_t kThreeYears = 3 * 31'536'000;
-
-// The history, the playlists and the long playlist, added to a fresh library.
-void add_user_data(db::Connection& conn) {
-  std::vector<int64_t> songs;
-  {
-    auto st = conn.prepare("SELECT id FROM songs ORDER BY id");
-    while (st.step()) songs.push_back(st.get_i64(0));
-  }
-  std::mt19937_64 rng(7);
-  // Plays lean toward a popular fifth of the library, in time order as they are recorded.
-  const int64_t now = db::now_seconds();
-  std::vector<int64_t> times(kPlays);
-  for (int64_t& t : times) t = now - static_cast<int64_t>(rng() % kThreeYears);
-  std::sort(times.begin(), times.end());
-  conn.exec("BEGIN");
-  {
-    auto ins = conn.prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)");
-    for (int64_t t : times) {
-      size_t pick = rng() % 5 == 0 ? rng() % songs.size() : rng() % (songs.size() / 5);
-      ins.reset();
-      ins.bind_values(songs[pick], t).exec();
-    }
-  }
-  conn.exec(
-      "UPDATE songs SET play_count = (SELECT COUNT(*) FROM play_history h WHERE h.song_id = songs.id),"
-      " last_played = (SELECT MAX(played_at) FROM play_history h WHERE h.song_id = songs.id)");
-  {
-    auto pl = conn.prepare("INSERT INTO playlists (name, kind, meta, created_at) VALUES (?1, ?2, ?3, ?4)");
-    auto entry = conn.prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
-    for (int p = 0; p <= 200; ++p) {
-      const bool long_one = p == 200;
-      const bool mixtape = !long_one && p % 4 == 0;
-      pl.reset();
-      pl.bind_values(long_one ? std::string("Long list") : "List " + std::to_string(p), mixtape ? "mixtape" : "normal",
-                     mixtape ? std::optional<std::string>(R"({"tape":90})") : std::nullopt, now)
-          .exec();
-      int64_t id = conn.last_insert_rowid();
-      const int n = long_one ? 10000 : 500;
-      for (int i = 0; i < n; ++i) {
-        entry.reset();
-        entry.bind_values(id, songs[rng() % songs.size()], int64_t{i}, mixtape && i >= n / 2 ? "B" : "A").exec();
-      }
-    }
-  }
-  conn.exec("COMMIT");
-}
 
 int64_t single(db::Connection& conn, const std::string& sql) {
   auto st = conn.prepare(sql);
@@ -111,7 +63,7 @@ int main(int argc, char** argv) {
   } else {
     auto t0 = Clock::now();
     bench::build_synthetic_library(conn);
-    add_user_data(conn);
+    bench::add_user_data(conn);
     std::printf("built 100,000 songs, 1,000,000 plays and 201 playlists in %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - t0).count());
   }

@@ -39,10 +39,10 @@ before(async () => {
   }
   await mkdir(extra, { recursive: true });
   await makeTone(extra, "Extra.ogg", { seconds: 1, title: "Extra Song", album: "Extras" });
-  // Answers to the dialogs in the order the tests open them: Settings' Add
-  // Folder…, then the mixtape cover's save dialog.
+  // Answers to the dialogs in the order the tests open them: the mixtape
+  // cover's save dialog, then Settings' Add Folder….
   const coverPath = path.join(home, "Drive cover");
-  [program, browser] = await Promise.all([startProgram({ dialogAnswers: [[extra], coverPath] }), openBrowser()]);
+  [program, browser] = await Promise.all([startProgram({ dialogAnswers: [coverPath, [extra]] }), openBrowser()]);
   ({ page, errors } = await openPage(browser.context));
   await page.setViewportSize({ width: 1280, height: 900 });
   await page.goto(program.launchUrl);
@@ -172,7 +172,7 @@ describe("collections", () => {
     assert.equal(await page.locator('[data-tape-side="A"] [data-tape-row] .text-sm').last().textContent(), firstB);
 
     await page.getByRole("button", { name: "Label", exact: true }).click();
-    const label = page.locator("[data-label-editor]").getByLabel("Label");
+    const label = page.locator("[data-label-editor]").getByLabel("Label", { exact: true });
     await label.fill("Sunday Drive");
     await page.getByRole("button", { name: "Label colour #4fa3a5" }).click();
     await nav("Albums"); // within the save delay
@@ -248,10 +248,11 @@ describe("collections", () => {
     await page.getByRole("heading", { name: "Settings" }).waitFor();
     await page.locator('[data-library-tile="Songs"]').waitFor();
     await page.getByRole("button", { name: "Add Folder…" }).click();
-    await page.locator(`[data-library-folder="${extra}"]`).waitFor();
+    // Adding a folder opens its page; back to Settings, where it is listed.
+    await page.getByRole("heading", { name: "Extra", exact: true }).waitFor();
     await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) >= 6, null, { polling: 200, timeout: 20000 });
-    // Back on Settings (adding a folder opens its page).
     await nav("Settings");
+    await page.locator(`[data-library-folder="${extra}"]`).waitFor();
     await page.locator(`[data-library-folder="${extra}"]`).getByRole("button", { name: "Remove from library" }).click();
     const dialog = page.getByRole("dialog", { name: "Remove Folder from Library" });
     await dialog.getByText(`Stop including "${extra}" in your library?`, { exact: false }).waitFor();
