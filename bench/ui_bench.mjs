@@ -3,7 +3,10 @@
 // while scrolling through 10,000 rows, the album grid with 10,000 albums (first
 // cards, cards in the DOM, scrolling, and the work of one library refresh), the
 // listening stats of each period, a 10,000-entry playlist, the folder browser's
-// 3,000 folders and the search page.
+// 3,000 folders, the search page, and the queue page and queue panel with a
+// 10,000-song queue. Then, with a small library of generated tones that really
+// play: the now-playing page's script per frame (a trace) and the Sound page's
+// band drag (applied and drawn within a frame).
 //   node bench/ui_bench.mjs      (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs)
 // Frames are measured with the frame-rate limit off, so each frame's time is
 // the work it took rather than the display's refresh interval.
@@ -14,6 +17,8 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
 import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
+import { idsByTitle, openMain, startWithLibrary } from "../tests/e2e/support/playback-library.mjs";
+import { scriptSummary, tracePage } from "./page_trace.mjs";
 
 const { chromium } = createRequire(path.join(repoRoot, "ui", "package.json"))("playwright-core");
 const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
@@ -224,8 +229,162 @@ try {
     searchRuns.push(drawn);
   }
   console.log(`search: results drawn ${searchRuns.map((v) => `${v.toFixed(0)} ms`).join(", ")} after the input settles`);
+
+  // Queue page with a 10,000-song queue; the Songs page above is its baseline
+  // (the same rows, the same list). The songs' files do not exist: the player
+  // gives up after five failed songs, so the queue is left to settle first.
+  const queueIds = await page.evaluate(async () => {
+    const r = await fetch("/invoke/list_song_ids", { method: "POST", body: JSON.stringify({ sort: "title", desc: false }) });
+    return (await r.json()).slice(0, 10000);
+  });
+  await page.evaluate((queue) => {
+    localStorage.setItem("orvanta.player", JSON.stringify({ queue, original: null, index: 9990, position: 0 }));
+  }, queueIds);
+  await page.goto(`${origin}/index.html`);
+  await page.waitForTimeout(6000);
+  const queueRuns = [];
+  for (let run = 0; run < 3; run++) {
+    const start = Date.now();
+    await page.goto(`${origin}/index.html`);
+    await page.locator("footer").getByRole("button", { name: "Queue", exact: true }).click();
+    await page.locator('[data-song-list] [role="row"]').first().waitFor({ timeout: 30000 });
+    queueRuns.push(Date.now() - start);
+  }
+  const queueRows = await page.locator("[data-song-list] > div").count();
+  console.log(`queue page (10,000 songs): first rows ${queueRuns.map((v) => `${v} ms`).join(", ")} from navigation (songs page: ${songsRuns.map((v) => `${v} ms`).join(", ")}); ${queueRows} rows in the DOM (songs page: ${rowsInDom})`);
+  await page.evaluate(() => (document.querySelector("[data-scroll-area]").scrollTop = 0));
+  const queueFrames = await page.evaluate(scrollFrames, { step: 1100, frames: 400 });
+  const queueAsked = await page.evaluate(() => performance.getEntriesByType("resource").filter((e) => e.name.includes("/invoke/get_songs")).length);
+  console.log(
+    `queue page scroll: p50 ${ms(percentile(queueFrames, 50))}, p95 ${ms(percentile(queueFrames, 95))}, max ${ms(Math.max(...queueFrames))} (songs page: p50 ${ms(percentile(songFrames, 50))}, p95 ${ms(percentile(songFrames, 95))}); ${queueAsked} song requests`,
+  );
+  // The queue panel beside the cassette, over the same queue.
+  await page.evaluate(() => localStorage.setItem("orvan.nowPlayingPanel", "queue"));
+  await page.locator("footer").getByRole("button", { name: "Cassette view", exact: true }).click();
+  await page.locator("[data-queue-row]").first().waitFor({ timeout: 30000 });
+  const panelRows = await page.locator("[data-queue-row]").count();
+  const panelFrames = await page.evaluate(
+    ({ step, frames }) =>
+      new Promise((resolve) => {
+        const area = document.querySelector("[data-queue-scroll]");
+        area.scrollTop = 0;
+        const times = [];
+        let last = performance.now();
+        let n = 0;
+        const tick = (now) => {
+          if (n > 0) times.push(now - last);
+          last = now;
+          if (n++ >= frames) return resolve(times);
+          area.scrollTop += step;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      }),
+    { step: 1300, frames: 400 },
+  );
+  console.log(`queue panel: ${panelRows} rows in the DOM; scroll p50 ${ms(percentile(panelFrames, 50))}, p95 ${ms(percentile(panelFrames, 95))}`);
 } finally {
   await browser?.close();
   child?.kill("SIGTERM");
   await rm(home, { recursive: true, force: true });
+}
+
+// With generated tones that really play: the now-playing page while playing
+// (baseline: the albums page while the same song plays), and a band of the
+// Sound page dragged (baseline: the bass slider, a kit slider, on the same page).
+const tones = await startWithLibrary([
+  { file: "long.ogg", seconds: 90, title: "Long Tone", album: "Bench" },
+  { file: "short.ogg", seconds: 5, title: "Short Tone", album: "Bench" },
+]);
+try {
+  const { context } = tones.browser;
+  const probe = await openMain(tones);
+  const ids = await idsByTitle(probe.page);
+  await probe.page.close();
+  const { page } = await openMain(tones, { stored: { queue: [ids["Long Tone"]], original: null, index: 0, position: 0 } });
+  await page.setViewportSize({ width: 1280, height: 820 });
+  await page.evaluate(() => localStorage.setItem("orvan.nowPlayingPanel", "queue"));
+  await page.locator("footer").getByRole("button", { name: "Play", exact: true }).click();
+  await page.locator("footer").getByRole("button", { name: "Pause", exact: true }).waitFor({ timeout: 20000 });
+
+  await page.locator("footer").getByRole("button", { name: "Cassette view", exact: true }).click();
+  await page.locator("canvas").waitFor();
+  await page.waitForTimeout(1500);
+  const nowPlaying = scriptSummary(await tracePage(context, page, 4000), 4000);
+  await page.locator("aside").getByRole("button", { name: "Albums", exact: true }).click();
+  await page.waitForTimeout(1500);
+  const albums = scriptSummary(await tracePage(context, page, 4000), 4000);
+  const line = (s) =>
+    `${ms(s.perFrame60)} script per 60 Hz frame, ${s.animationFrames} animation frames of ${ms(s.perAnimationFrame)} on average (max ${ms(s.maxAnimationFrame)}), ${s.longTasks} long tasks`;
+  console.log(`now playing (playing, queue panel): ${line(nowPlaying)}`);
+  console.log(`albums page (playing, baseline): ${line(albums)}`);
+
+  // A drag over a band: for each pointer move, whether the band's picture and
+  // its filter gain had changed when the next frame began.
+  await page.locator("footer").getByRole("button", { name: "Sound", exact: true }).click();
+  await page.getByRole("slider", { name: "1k Hz" }).waitFor();
+  await page.evaluate(() => {
+    window.__writes = [];
+    const target = AudioParam.prototype.setTargetAtTime;
+    AudioParam.prototype.setTargetAtTime = function (v, t, c) {
+      window.__writes.push({ v, at: performance.now() });
+      return target.call(this, v, t, c);
+    };
+  });
+  const drag = async (name, shownOf, paramOf, vertical) => {
+    const slider = page.getByRole("slider", { name, exact: true });
+    const box = await slider.boundingBox();
+    await page.evaluate(
+      ({ name, shownOf, paramOf, vertical }) => {
+        const el = document.querySelector(`[role="slider"][aria-label="${name}"]`);
+        const shown = new Function("v", `return ${shownOf}`);
+        const param = new Function("v", `return ${paramOf}`);
+        window.__moves = [];
+        window.__onMove = (e) => {
+          const r = el.getBoundingClientRect();
+          const value = vertical
+            ? Math.round((Math.min(1, Math.max(0, 1 - (e.clientY - r.top) / r.height)) * 24 - 12) * 2) / 2
+            : (Math.min(Math.max(e.clientX - r.left, 0), r.width) / r.width) * 100;
+          const rec = { at: performance.now(), value };
+          window.__moves.push(rec);
+          requestAnimationFrame(() => {
+            rec.frame = performance.now();
+            rec.drawn = Number(el.getAttribute("aria-valuenow")) === shown(value);
+            rec.applied = window.__writes.some((w) => w.at >= rec.at && w.at <= rec.frame && Math.abs(w.v - param(value)) < 1e-3);
+          });
+        };
+        window.addEventListener("pointermove", window.__onMove, true);
+      },
+      { name, shownOf, paramOf, vertical },
+    );
+    const cx = box.x + box.width / 2;
+    const cy = box.y + box.height / 2;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    for (let k = 1; k <= 60; k++) {
+      const f = Math.sin(k / 5);
+      await page.mouse.move(vertical ? cx : cx + (f * box.width) / 2.2, vertical ? cy + (f * box.height) / 2.2 : cy);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    }
+    await page.mouse.up();
+    return page.evaluate(() => {
+      window.removeEventListener("pointermove", window.__onMove, true);
+      // The first moves insert the audio graph; of those after, the moves that change the value count.
+      const all = window.__moves;
+      const moves = all.filter((m, i) => i >= 2 && m.frame !== undefined && m.value !== all[i - 1].value);
+      return {
+        moves: moves.length,
+        drawn: moves.filter((m) => m.drawn).length,
+        applied: moves.filter((m) => m.applied).length,
+        both: moves.filter((m) => m.drawn && m.applied).length,
+      };
+    });
+  };
+  const band = await drag("1k Hz", "v", "v", true);
+  const bass = await drag("Bass boost", "Math.round(v)", "Math.round(v) / 100 * 12", false);
+  const text = (r) => `${r.both} of ${r.moves} moves drawn and applied before the next frame (drawn ${r.drawn}, applied ${r.applied})`;
+  console.log(`sound page, equalizer band drag: ${text(band)}`);
+  console.log(`sound page, bass slider drag (baseline): ${text(bass)}`);
+} finally {
+  await tones.stop();
 }

@@ -150,6 +150,10 @@ describe("the queue page with 10,000 songs", () => {
     expect(ids.length).toBeGreaterThan(0);
     expect(ids.length).toBeLessThanOrEqual(80);
     expect(document.querySelectorAll("[data-row-index]").length).toBeLessThanOrEqual(80);
+    // A new order asks for the songs now in the same rows.
+    await act(async () => usePlayerStore.setState({ queue: [...bigQueue].reverse() }));
+    expect(asked().flat()).toContain(10_000);
+    await screen.findByText("Song 10000", { selector: "span" });
     await act(async () => usePlayerStore.setState({ queue: [] }));
     expect(screen.getByText("The queue is empty")).toBeTruthy();
   });

@@ -1,4 +1,4 @@
-import { useCallback } from "react";
+import { useCallback, useEffect, useRef } from "react";
 import { ListOrdered, X } from "lucide-react";
 import { Button, EmptyState, PageHeader } from "../../shared";
 import { usePlayerStore } from "../../app/player";
@@ -16,8 +16,18 @@ export function QueuePage() {
   const jump = usePlayerStore((s) => s.jump);
   const clearUpcoming = usePlayerStore((s) => s.clearUpcoming);
 
+  const range = useRef<[number, number]>([0, 0]);
+
   const getSong = useCallback((i: number): Song | undefined => songs[queue[i]], [songs, queue]);
-  const onVisibleRange = useCallback((start: number, end: number) => fetchMissingSongs(queue.slice(start, end)), [queue]);
+  const onVisibleRange = useCallback(
+    (start: number, end: number) => {
+      range.current = [start, end];
+      fetchMissingSongs(queue.slice(start, end));
+    },
+    [queue],
+  );
+  // A new order (shuffle, removal) puts other songs into the same rows.
+  useEffect(() => fetchMissingSongs(queue.slice(range.current[0], range.current[1])), [queue]);
   const extraMenu = useCallback(
     (_song: Song, i: number): MenuItem[] =>
       i === index ? [] : [{ label: "Remove from Queue", danger: true, icon: <X size={15} />, onSelect: () => usePlayerStore.getState().removeAt(i) }],
