@@ -37,28 +37,34 @@ function SyncedLines({ lyrics, scroller }: { lyrics: ParsedLyrics; scroller: Ref
     const panel = scroller.current;
     const line = box.current?.querySelector<HTMLElement>(`[data-line="${active}"]`);
     if (!panel || !line) return;
-    const top = line.offsetTop + line.offsetHeight / 2 - panel.clientHeight / 2;
+    const at = line.getBoundingClientRect();
+    const top = panel.scrollTop + at.top - panel.getBoundingClientRect().top + at.height / 2 - panel.clientHeight / 2;
     panel.scrollTo({ top: Math.max(0, top), behavior: "smooth" });
   }, [active, scroller]);
 
   return (
-    <div ref={box} className="relative flex flex-col items-center gap-3 px-6" style={{ paddingTop: "30%", paddingBottom: "30%" }}>
-      {lines.map((line, i) => (
-        <button
-          key={i}
-          type="button"
-          data-line={i}
-          aria-current={i === active ? "true" : undefined}
-          className={cx(
-            "max-w-full origin-center text-center transition-all duration-300 hover:text-cream",
-            i === active ? "scale-105 text-[1.25rem] font-semibold text-amber" : i < active ? "text-dim" : "text-muted",
-          )}
-          onClick={() => seek(line.time ?? 0)}
-        >
-          {line.text === "" ? "♪" : line.text}
-        </button>
-      ))}
-    </div>
+    <>
+      {/* Room above and below, so the first and last lines can reach the middle. */}
+      <div style={{ height: "30%" }} />
+      <div ref={box} className="relative flex flex-col items-center gap-3 px-6">
+        {lines.map((line, i) => (
+          <button
+            key={i}
+            type="button"
+            data-line={i}
+            aria-current={i === active ? "true" : undefined}
+            className={cx(
+              "max-w-full origin-center text-center transition-all duration-300 hover:text-cream",
+              i === active ? "scale-105 text-[1.25rem] font-semibold text-amber" : i < active ? "text-dim" : "text-muted",
+            )}
+            onClick={() => seek(line.time ?? 0)}
+          >
+            {line.text === "" ? "♪" : line.text}
+          </button>
+        ))}
+      </div>
+      <div style={{ height: "30%" }} />
+    </>
   );
 }
 
@@ -102,7 +108,7 @@ export function LyricsPanel({ song, className }: { song: Song; className?: strin
         {body}
       </div>
       {current?.answer && lyrics && lyrics.lines.length > 0 ? (
-        <span className="pointer-events-none absolute top-3 right-4 rounded-full bg-raised px-2 py-0.5 text-[10px] tracking-wider text-dim uppercase">
+        <span className="pointer-events-none absolute top-3 right-4 rounded-full bg-raised px-2 py-0.5 text-[11px] text-dim">
           {current.answer.source === "lrc" ? ".lrc file" : "from tags"}
         </span>
       ) : null}

@@ -158,25 +158,25 @@ export function QueuePanel({ onHide, className }: { onHide: () => void; classNam
 
   return (
     <section aria-label="Queue" className={cx("flex min-h-[20rem] flex-col rounded-2xl border border-line bg-panel/80", className)}>
-      <div className="flex items-start gap-2 border-b border-line px-4 py-3">
-        <div className="min-w-0 flex-1">
+      <div className="border-b border-line px-4 py-3">
+        <div className="flex items-center gap-1">
           <button
             type="button"
-            className="truncate font-display text-base font-semibold text-cream hover:text-amber hover:underline"
+            className="min-w-0 flex-1 truncate text-left font-display text-base font-semibold text-cream hover:text-amber hover:underline"
             onClick={() => useAppStore.getState().go({ name: "queue" })}
           >
             {tape ? tape.label : "Up Next"}
           </button>
-          <div className="truncate text-xs text-muted">{queueLine(queue.length, index, timeLeft(queue, index, songs))}</div>
-        </div>
-        {following > 0 ? (
+          {following > 0 ? (
           <Button variant="ghost" className="h-7 px-3 text-xs" title="Remove every song after this one" onClick={clearUpcoming}>
             Clear
           </Button>
         ) : null}
-        <Button variant="ghost" className="h-7 px-3 text-xs" onClick={onHide}>
-          Hide queue
-        </Button>
+          <Button variant="ghost" className="h-7 px-3 text-xs" onClick={onHide}>
+            Hide queue
+          </Button>
+        </div>
+        <div className="mt-0.5 text-xs text-muted">{queueLine(queue.length, index, timeLeft(queue, index, songs))}</div>
       </div>
       <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto" data-queue-scroll="">
         <div className="relative" style={{ height: queue.length * QUEUE_ROW + 8 }}>
