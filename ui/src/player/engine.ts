@@ -1,15 +1,21 @@
-// The player engine: two audio elements taking turns, loads and switches,
-// play counting, error skipping, persistence and media keys. Radio lives in
-// radio.ts and shares the engine's core.
+// The player engine: loads songs, follows the queue and carries out the
+// player's actions. The two elements taking turns live in decks.ts, play
+// counting, error skipping, saving and retry spacing in their own modules;
+// radio lives in radio.ts and shares the engine's core.
 import type { StoreApi } from "zustand";
 import { api } from "../api";
 import { convertFileSrc } from "../bridge/file-src";
-import { attachPlayerElements, fadeCurve, graphInserted, resumeContext, setFade, setOutputVolume, setTrim } from "../audio/graph";
-import { HAVE_CURRENT_DATA, hasSource, isAbort, isSourceFailure, makeElement, release } from "./elements";
+import { attachPlayerElements, graphInserted, resumeContext, setFade, setOutputVolume, setTrim } from "../audio/graph";
+import { systemClock } from "./clock";
+import type { Clock } from "./clock";
+import { createDecks } from "./decks";
+import { hasSource, isAbort, isSourceFailure, makeElement } from "./elements";
+import { createErrorSkipper } from "./error-skip";
 import { fadeLength, levelGain } from "./levels";
 import { registerMediaKeys, setSongMetadata } from "./media-session";
 import { errorToast, infoToast } from "./notify";
 import { persistedState, queueFrom, readStoredPlayer, settingsFrom, writeStoredPlayer } from "./persist";
+import { createPlayCounter } from "./play-count";
 import {
   advanceTarget,
   appendIds,
@@ -17,7 +23,6 @@ import {
   insertAfterCurrent,
   nextAutoPosition,
   nextRepeat,
-  playThreshold,
   prevTarget,
   removeAt,
   roundCrossfade,
@@ -26,6 +31,8 @@ import {
   shuffleOn,
 } from "./queue";
 import { createRadio } from "./radio";
+import { createRetryGate } from "./retry-gate";
+import { createSaver } from "./saving";
 import type { Levelling, PlayOptions, PlayerActions, PlayerState, PlayerStore, Song, Station } from "./types";
 
 /** The player's actions as the engine carries them out; `playSongs` is the store's own. */
@@ -43,57 +50,46 @@ export interface EngineCore {
   dropPrimed: () => void;
 }
 
-interface Primed {
-  index: number;
-  song: Song;
-  primed: boolean;
+const TICK_MS = 25;
+
+/** What the engine runs on: its clock and its two audio elements. */
+export interface EngineDeps {
+  clock: Clock;
+  elements: [HTMLAudioElement, HTMLAudioElement];
 }
 
-const TICK_MS = 25;
-const SAVE_WHILE_PLAYING_MS = 10_000;
-const PERSIST_DEBOUNCE_MS = 500;
-const ERROR_SKIP_MS = 800;
-const MAX_ERROR_SKIPS = 5;
+const pageDeps = (): EngineDeps => ({ clock: systemClock, elements: [makeElement(), makeElement()] });
 
-export function createEngine(store: StoreApi<PlayerStore>): Engine {
+export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pageDeps()): Engine {
   const get = store.getState;
   const set = (patch: Partial<PlayerState>) => store.setState(patch);
+  const { clock } = deps;
 
   const stored = readStoredPlayer();
   set(settingsFrom(stored));
 
-  const els = [makeElement(), makeElement()];
+  const els = deps.elements;
   attachPlayerElements(els);
-  let cur = 0;
-  const current = () => els[cur];
-  const idle = () => els[1 - cur];
-
-  let generation = 0;
-  let counted = false;
-  let errorCount = 0;
-  let pendingStart: number | null = null;
-  let primed: Primed | null = null;
-  let priming = false;
-  let fadingOut: HTMLAudioElement | null = null;
-  let releaseTimer: ReturnType<typeof setTimeout> | null = null;
-  let persistTimer: ReturnType<typeof setTimeout> | null = null;
-
   const applyVolume = () => {
     const s = get();
     setOutputVolume(els, s.muted ? 0 : s.volume);
   };
   applyVolume();
+  const decks = createDecks(els, { clock, restoreVolume: applyVolume });
+  const current = decks.current;
+
+  let generation = 0;
+  let pendingStart: number | null = null;
+  let priming = false;
+  const primeRetry = createRetryGate(clock);
+  const counter = createPlayCounter((id) => {
+    api.recordPlay(id).catch(() => {});
+  });
 
   // Saving
 
   const save = () => writeStoredPlayer(persistedState(get(), current().currentTime));
-  const persist = () => {
-    if (persistTimer) clearTimeout(persistTimer);
-    persistTimer = setTimeout(() => {
-      persistTimer = null;
-      save();
-    }, PERSIST_DEBOUNCE_MS);
-  };
+  const { persist } = createSaver(clock, save, () => get().isPlaying);
 
   // Songs
 
@@ -134,28 +130,13 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
 
   // Switching
 
-  const cancelFadeOut = () => {
-    if (releaseTimer) clearTimeout(releaseTimer);
-    releaseTimer = null;
-    if (fadingOut) {
-      release(fadingOut);
-      setFade(fadingOut, 1);
-      fadingOut = null;
-    }
-  };
-
-  const dropPrimed = () => {
-    if (primed && idle() !== fadingOut) release(idle());
-    primed = null;
-  };
-
   const playRefused = (gen: number, el: HTMLAudioElement, title: string) => (e: unknown) => {
     if (gen === generation && !isAbort(e) && !isSourceFailure(e, el)) errorToast(`Can't play "${title}"`);
   };
 
   const loadIndex = async (position: number, autoplay = true, start = 0): Promise<void> => {
-    cancelFadeOut();
-    dropPrimed();
+    decks.cancelFadeOut();
+    decks.dropPrimed();
     const gen = ++generation;
     const id = get().queue[position];
     if (id === undefined) return;
@@ -165,7 +146,7 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
       if (position + 1 < get().queue.length) void loadIndex(position + 1, autoplay);
       return;
     }
-    counted = false;
+    counter.reset();
     pendingStart = start > 0 ? start : null;
     radio.forget();
     set({
@@ -189,78 +170,42 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     persist();
   };
 
-  const warmUp = async (el: HTMLAudioElement) => {
-    setFade(el, 0);
-    el.volume = 0;
-    try {
-      await el.play();
-    } catch {
-      // Not ready to play yet; the switch waits for data anyway.
-    }
-    el.pause();
-    el.currentTime = 0;
-    applyVolume();
-  };
-
+  // The next song is fetched and loaded ahead; while fetching it fails, the
+  // tries are spaced out instead of repeating on every tick.
   const primeNext = async (position: number) => {
     const id = get().queue[position];
-    if (priming || (primed && primed.index === position && primed.song.id === id)) return;
+    if (priming || id === undefined || decks.holds(position, id)) return;
+    const key = `${position}:${id}`;
+    if (!primeRetry.open(key)) return;
     priming = true;
     try {
       const song = await getSong(id);
-      if (!song || get().queue[position] !== song.id || fadingOut) return;
-      const el = idle();
-      el.src = convertFileSrc(song.path);
-      el.load();
-      setTrim(el, levelGain(song, get().levelling));
-      const record: Primed = { index: position, song, primed: false };
-      primed = record;
-      await warmUp(el);
-      if (primed === record) record.primed = true;
-    } catch {
-      primed = null;
+      if (!song) {
+        primeRetry.failed(key);
+        return;
+      }
+      primeRetry.succeeded(key);
+      if (get().queue[position] !== song.id || decks.fadingOut()) return;
+      await decks.prime(position, song, convertFileSrc(song.path), levelGain(song, get().levelling));
     } finally {
       priming = false;
     }
   };
 
   const switchToPrimed = (fade: number) => {
-    const next = primed;
-    primed = null;
+    const next = decks.switchToPrimed(fade);
     if (!next) return;
-    const old = current();
-    cur = 1 - cur;
-    const el = current();
-    fadingOut = old;
-    counted = false;
+    counter.reset();
     pendingStart = null;
     set({ index: next.index, current: next.song, position: 0, duration: next.song.duration });
-    const fading = fade > 0.05;
-    if (fading) {
-      setFade(el, 0);
-      fadeCurve(el, "in", fade);
-      fadeCurve(old, "out", fade);
-    } else {
-      setFade(el, 1);
-    }
-    el.currentTime = 0;
-    resumeContext();
-    el.play().catch(() => {});
-    rereadLoudness(el, next.song);
+    rereadLoudness(current(), next.song);
     setSongMetadata(next.song);
     persist();
-    releaseTimer = setTimeout(() => {
-      releaseTimer = null;
-      if (fadingOut !== old) return;
-      release(old);
-      setFade(old, 1);
-      fadingOut = null;
-    }, (fading ? fade : 0.15) * 1000 + 250);
   };
 
   const tick = () => {
     const s = get();
-    if (!s.isPlaying || !s.current || fadingOut) return;
+    if (!s.isPlaying || !s.current || decks.fadingOut()) return;
     const el = current();
     const d = el.duration;
     if (!Number.isFinite(d) || d <= 0) return;
@@ -268,8 +213,8 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     const next = nextAutoPosition(s.index, s.queue.length, s.repeat);
     if (next === null) return;
     if (remaining < s.crossfade + 12) void primeNext(next);
-    if (!primed || !primed.primed || primed.index !== next || s.queue[next] !== primed.song.id) return;
-    if (idle().readyState < HAVE_CURRENT_DATA) return;
+    const primed = decks.readyFor(next, s.queue[next]);
+    if (!primed) return;
     const settings = { crossfade: s.crossfade, crossfadeAlbums: s.crossfadeAlbums, graphInserted: graphInserted() };
     const fade = fadeLength(settings, s.current, primed.song, d);
     if (remaining <= Math.max(fade, 0.15)) switchToPrimed(fade);
@@ -287,21 +232,11 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     } else if (target.kind === "load") {
       void loadIndex(target.position);
     } else {
-      cancelFadeOut();
+      decks.cancelFadeOut();
       el.pause();
       el.currentTime = 0;
       set({ isPlaying: false, position: 0 });
     }
-  };
-
-  // Counted only while the element really plays: restoring a saved position
-  // or seeking while paused is no listening.
-  const countPlay = (el: HTMLAudioElement) => {
-    const s = get();
-    if (counted || !s.current || el.paused) return;
-    if (el.currentTime < playThreshold(s.duration, s.current.duration)) return;
-    counted = true;
-    api.recordPlay(s.current.id).catch(() => {});
   };
 
   const radio = createRadio({
@@ -310,15 +245,16 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     current,
     newGeneration: () => ++generation,
     generation: () => generation,
-    cancelFadeOut,
-    dropPrimed,
+    cancelFadeOut: decks.cancelFadeOut,
+    dropPrimed: decks.dropPrimed,
   });
+  const skipper = createErrorSkipper(clock, () => generation, () => advance(true));
 
   // Element events
 
   const onError = (el: HTMLAudioElement) => {
     if (el !== current()) {
-      if (hasSource(el) && el !== fadingOut) primed = null;
+      decks.idleFailed(el);
       return;
     }
     const s = get();
@@ -329,13 +265,7 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     if (!s.current || !hasSource(el)) return;
     set({ isPlaying: false });
     errorToast(`Can't play "${s.current.title}" — the file may be missing or unsupported.`);
-    errorCount += 1;
-    if (errorCount >= MAX_ERROR_SKIPS) return;
-    // Skip only when no other song was chosen meanwhile.
-    const gen = generation;
-    setTimeout(() => {
-      if (gen === generation) advance(true);
-    }, ERROR_SKIP_MS);
+    skipper.failed();
   };
 
   for (const el of els) {
@@ -352,13 +282,13 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     });
     el.addEventListener("playing", () => {
       if (!isCurrent()) return;
-      errorCount = 0;
+      skipper.played();
       radio.started();
     });
     el.addEventListener("timeupdate", () => {
       if (!isCurrent()) return;
       set({ position: el.currentTime });
-      countPlay(el);
+      counter.check(el, get());
     });
     el.addEventListener("ended", () => {
       if (!isCurrent()) return;
@@ -408,7 +338,7 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
       }
       return;
     }
-    cancelFadeOut();
+    decks.cancelFadeOut();
     el.pause();
   };
 
@@ -452,14 +382,14 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
         void loadIndex(target.position);
         return;
       }
-      cancelFadeOut();
+      decks.cancelFadeOut();
       el.currentTime = 0;
       set({ position: 0 });
     },
     seek: (seconds) => {
       const s = get();
       if (!s.current || s.radio || !Number.isFinite(seconds)) return;
-      cancelFadeOut();
+      decks.cancelFadeOut();
       const el = current();
       el.currentTime = s.duration > 0 ? Math.min(Math.max(seconds, 0), s.duration) : Math.max(seconds, 0);
       set({ position: el.currentTime });
@@ -508,7 +438,8 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
       set({ levelling: mode });
       const s = get();
       if (s.current) setTrim(current(), levelGain(s.current, mode));
-      if (primed) setTrim(idle(), levelGain(primed.song, mode));
+      const primed = decks.primed();
+      if (primed) setTrim(decks.idle(), levelGain(primed.song, mode));
       if (s.current) rereadLoudness(current(), s.current);
       persist();
     },
@@ -531,10 +462,7 @@ export function createEngine(store: StoreApi<PlayerStore>): Engine {
     },
   };
 
-  setInterval(tick, TICK_MS);
-  setInterval(() => {
-    if (get().isPlaying) save();
-  }, SAVE_WHILE_PLAYING_MS);
+  clock.setInterval(tick, TICK_MS);
   registerMediaKeys({
     play: () => {
       if (!get().isPlaying) toggle();

@@ -1,0 +1,141 @@
+// @vitest-environment jsdom
+// The engine with fake audio elements and fake timers: the gapless switch,
+// priming while the library does not answer, error skipping, play counting
+// and restoring the saved queue.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createStore } from "zustand/vanilla";
+import type { StoreApi } from "zustand/vanilla";
+
+vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
+
+import { invoke } from "../../src/bridge/invoke";
+import { createEngine } from "../../src/player/engine";
+import type { Engine } from "../../src/player/engine";
+import { PLAYER_KEY } from "../../src/player/persist";
+import { INITIAL_PLAYER_STATE } from "../../src/player/initial-state";
+import type { PlayerStore, Song } from "../../src/player/types";
+import { asElements, fakePair } from "./fake-element";
+import type { FakeElement } from "./fake-element";
+
+const song = (id: number, duration = 30): Song =>
+  ({ id, title: `Song ${id}`, path: `/music/${id}.mp3`, duration, albumId: null, loudness: null, peak: null, albumLoudness: null }) as Song;
+
+let library: Map<number, Song>;
+let songsFail: boolean;
+const calls = (name: string) => vi.mocked(invoke).mock.calls.filter(([n]) => n === name);
+
+function start(): { engine: Engine; store: StoreApi<PlayerStore>; els: [FakeElement, FakeElement] } {
+  const store = createStore<PlayerStore>()(() => ({ ...INITIAL_PLAYER_STATE }) as PlayerStore);
+  const els = fakePair();
+  const engine = createEngine(store, { clock: { now: () => Date.now(), setTimeout, clearTimeout, setInterval }, elements: asElements(els) });
+  return { engine, store, els };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+  library = new Map([1, 2, 3].map((id) => [id, song(id)]));
+  songsFail = false;
+  vi.mocked(invoke).mockReset();
+  vi.mocked(invoke).mockImplementation(async (name: string, args?: Record<string, unknown>) => {
+    if (name === "get_songs") {
+      if (songsFail) throw "database is locked";
+      return (args!.ids as number[]).flatMap((id) => (library.has(id) ? [library.get(id)!] : []));
+    }
+    return null;
+  });
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const src = (id: number) => `/asset/${encodeURIComponent(`/music/${id}.mp3`)}`;
+
+describe("the player engine", () => {
+  it("primes the next song ahead and switches to it without a gap", async () => {
+    const { engine, store, els } = start();
+    engine.playIds([1, 2]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(els[0].src).toBe(src(1));
+    expect(store.getState().current?.id).toBe(1);
+    els[0].loaded(30);
+
+    els[0].at(25);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(els[1].src).toBe(src(2));
+    els[1].readyState = 4;
+
+    els[0].at(29.9);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(store.getState().current?.id).toBe(2);
+    expect(store.getState().index).toBe(1);
+    expect(els[1].paused).toBe(false);
+    // The old element is emptied once its short tail is over.
+    await vi.advanceTimersByTimeAsync(500);
+    expect(els[0].getAttribute("src")).toBeNull();
+  });
+
+  it("spaces out its tries while the next song cannot be read, then primes it", async () => {
+    const { engine, els } = start();
+    engine.playIds([1, 2]);
+    await vi.advanceTimersByTimeAsync(0);
+    els[0].loaded(60);
+    songsFail = true;
+    els[0].at(50);
+    await vi.advanceTimersByTimeAsync(3000);
+    const tries = calls("get_songs").filter(([, a]) => (a!.ids as number[])[0] === 2).length;
+    // Ticks come every 25 ms: 120 of them in these three seconds.
+    expect(tries).toBeGreaterThanOrEqual(2);
+    expect(tries).toBeLessThanOrEqual(4);
+
+    songsFail = false;
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(els[1].src).toBe(src(2));
+  });
+
+  it("skips a song that fails to play after a pause, unless another was chosen", async () => {
+    const { engine, store, els } = start();
+    engine.playIds([1, 2, 3]);
+    await vi.advanceTimersByTimeAsync(0);
+    els[0].fire("error");
+    expect(store.getState().isPlaying).toBe(false);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.getState().current?.id).toBe(2);
+
+    els[0].fire("error");
+    engine.jump(0);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.getState().current?.id).toBe(1);
+  });
+
+  it("counts one play per load while the song really plays", async () => {
+    const { engine, els } = start();
+    engine.playIds([1]);
+    await vi.advanceTimersByTimeAsync(0);
+    els[0].loaded(30);
+    els[0].at(20);
+    els[0].at(25);
+    expect(calls("played")).toEqual([["played", { songId: 1 }]]);
+  });
+
+  it("restores the saved queue paused at its saved position", async () => {
+    localStorage.setItem(PLAYER_KEY, JSON.stringify({ queue: [3, 1], index: 1, position: 12, volume: 0.5 }));
+    const { engine, store, els } = start();
+    expect(store.getState().volume).toBe(0.5);
+    engine.restore();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.getState().current?.id).toBe(1);
+    expect(els[0].played).toBe(0);
+    els[0].loaded(30);
+    expect(els[0].currentTime).toBe(12);
+  });
+
+  it("saves the queue shortly after it changes", async () => {
+    const { engine } = start();
+    engine.playIds([2, 3]);
+    await vi.advanceTimersByTimeAsync(600);
+    const saved = JSON.parse(localStorage.getItem(PLAYER_KEY)!);
+    expect(saved.queue).toEqual([2, 3]);
+    expect(saved.index).toBe(0);
+  });
+});
