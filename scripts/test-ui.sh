@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The page's tests: type check, unit tests (Vitest) and browser tests (Playwright
+# The page's tests: type check, lint, unit tests (Vitest) and browser tests (Playwright
 # with Debian's chromium against `orvanta --headless`).
 # Uses build/orvanta unless ORVANTA_BIN names another program.
 set -euo pipefail
@@ -21,6 +21,9 @@ fi
 
 echo "== page: type check"
 (cd ui && npx --no-install tsc --noEmit)
+
+echo "== page: lint (rules of hooks)"
+(cd ui && npx --no-install eslint .)
 
 echo "== page: unit tests"
 (cd ui && npx --no-install vitest run)
