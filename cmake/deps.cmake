@@ -37,3 +37,9 @@ if(NOT TARGET PkgConfig::PULSE)
   pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
   list(APPEND ORVANTA_EXTRA_LIBS PkgConfig::PULSE)
 endif()
+
+# Receiver control: libcurl for the receiver's JSON-RPC API and device descriptions.
+if(NOT TARGET CURL::libcurl)
+  find_package(CURL REQUIRED)
+endif()
+list(APPEND ORVANTA_EXTRA_LIBS CURL::libcurl)

@@ -11,6 +11,7 @@
 #include "loudness/loudness_commands.hpp"
 #include "scanner/folder_commands.hpp"
 #include "tags/tags_commands.hpp"
+#include "receiver/receiver_commands.hpp"
 
 namespace orvanta::commands {
 
@@ -26,6 +27,7 @@ void register_all_commands(Registry& r) {
   tags::register_tags_commands(r);
   loudness::register_loudness_commands(r);
   scanner::register_scanner_commands(r);
+  receiver::register_receiver_commands(r);
 }
 
 }  // namespace orvanta::commands

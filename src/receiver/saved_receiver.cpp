@@ -1,0 +1,82 @@
+#include "receiver/saved_receiver.hpp"
+
+#include <set>
+
+#include "lib/app_error.hpp"
+#include "lib/app_state.hpp"
+#include "lib/settings.hpp"
+
+namespace orvanta::receiver {
+
+namespace {
+constexpr const char* kKey = "receiver";
+
+// Object keys as they stand in the text, so a duplicated key can be told apart
+// from the parser's last-one-wins.
+bool has_duplicate_keys(const std::string& text) {
+  bool duplicate = false;
+  std::vector<std::set<std::string>> seen;
+  auto cb = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    if (event == E::object_start) seen.emplace_back();
+    if (event == E::object_end && !seen.empty()) seen.pop_back();
+    if (event == E::key && !seen.empty() && !seen.back().insert(parsed.get<std::string>()).second) duplicate = true;
+    (void)depth;
+    return true;
+  };
+  auto parsed = nlohmann::json::parse(text, cb, false);
+  return duplicate;
+}
+}  // namespace
+
+Json receiver_json(const Receiver& r) {
+  Json j = Json::object();
+  j["name"] = r.name;
+  j["model"] = r.model;
+  j["baseUrl"] = r.base_url;
+  return j;
+}
+
+std::optional<Receiver> read_receiver(const std::string& text) {
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_discarded()) return std::nullopt;
+  if (j.is_array()) {
+    if (j.size() != 3 || !j[0].is_string() || !j[1].is_string() || !j[2].is_string()) return std::nullopt;
+    return Receiver{j[0].get<std::string>(), j[1].get<std::string>(), j[2].get<std::string>()};
+  }
+  if (!j.is_object() || has_duplicate_keys(text)) return std::nullopt;
+  for (const char* key : {"name", "model", "baseUrl"}) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) return std::nullopt;
+  }
+  return Receiver{j["name"].get<std::string>(), j["model"].get<std::string>(), j["baseUrl"].get<std::string>()};
+}
+
+std::optional<Receiver> load_saved_receiver(AppState& state) {
+  std::optional<std::string> stored;
+  {
+    auto conn = state.db.lock();
+    stored = get_setting(*conn, kKey);
+  }
+  if (!stored) return std::nullopt;
+  return read_receiver(*stored);
+}
+
+std::string saved_receiver(AppState& state) {
+  auto r = load_saved_receiver(state);
+  if (!r) throw AppError::msg("No receiver connected");
+  return r->base_url;
+}
+
+void save_receiver(AppState& state, const Receiver& r) {
+  std::string text = dump_json(receiver_json(r));
+  auto conn = state.db.lock();
+  set_setting(*conn, kKey, text);
+}
+
+void forget_saved_receiver(AppState& state) {
+  auto conn = state.db.lock();
+  conn->prepare("DELETE FROM settings WHERE key = ?1").bind(1, kKey).exec();
+}
+
+}  // namespace orvanta::receiver
