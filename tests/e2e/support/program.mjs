@@ -29,15 +29,18 @@ export function freePort() {
 /**
  * Returns { launchUrl, origin, key, stop }. `dialogAnswers` answers the
  * program's open and save dialogs in order; without it every dialog is cancelled.
+ * `home` reuses a folder (kept at stop) so a test can prepare the data folder of
+ * a second start; `env` adds variables.
  */
-export async function startProgram({ timeoutMs = 20000, dialogAnswers } = {}) {
-  const home = await mkdtemp(path.join(tmpdir(), "orvanta-e2e-"));
+export async function startProgram({ timeoutMs = 20000, dialogAnswers, home: givenHome, env: extraEnv } = {}) {
+  const home = givenHome ?? (await mkdtemp(path.join(tmpdir(), "orvanta-e2e-")));
   const port = await freePort();
   const env = {
     ...process.env,
     XDG_DATA_HOME: path.join(home, "data"),
     XDG_CACHE_HOME: path.join(home, "cache"),
     HOME: home,
+    ...extraEnv,
   };
   delete env.ORVANTA_DIALOG_ANSWERS;
   if (dialogAnswers !== undefined) env.ORVANTA_DIALOG_ANSWERS = JSON.stringify(dialogAnswers);
@@ -73,6 +76,7 @@ export async function startProgram({ timeoutMs = 20000, dialogAnswers } = {}) {
     port: Number(ready[2]),
     // The program's cache folder; its artwork folder is served from set-up on.
     cacheDir: path.join(home, "cache", "com.brenmoor.orvanta"),
+    dataDir: path.join(home, "data", "com.brenmoor.orvanta"),
     stderr: () => stderr,
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
@@ -81,7 +85,7 @@ export async function startProgram({ timeoutMs = 20000, dialogAnswers } = {}) {
         await exited;
         clearTimeout(timer);
       }
-      await rm(home, { recursive: true, force: true });
+      if (!givenHome) await rm(home, { recursive: true, force: true });
     },
   };
 }
