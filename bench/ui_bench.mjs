@@ -7,10 +7,12 @@
 // 10,000-song queue. Then, with a small library of generated tones that really
 // play: the now-playing page's script per frame (a trace) and the Sound page's
 // band drag (applied and drawn within a frame).
-//   node bench/ui_bench.mjs      (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs)
+//   node bench/ui_bench.mjs      (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs;
+//   ORVANTA_BENCH_DATA=<folder> keeps the written library there and reuses it next time)
 // Frames are measured with the frame-rate limit off, so each frame's time is
 // the work it took rather than the display's refresh interval.
 import { spawn, execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -25,7 +27,8 @@ const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta
 const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
 
 const home = await mkdtemp(path.join(tmpdir(), "orvanta-uibench-"));
-const dataHome = path.join(home, "data");
+const keptData = process.env.ORVANTA_BENCH_DATA;
+const dataHome = keptData || path.join(home, "data");
 let child;
 let browser;
 
@@ -74,9 +77,13 @@ const scrollFrames = ({ step, frames }) =>
   });
 
 try {
-  const t0 = Date.now();
-  execFileSync(MAKE_LIBRARY, ["--user-data", dataHome], { stdio: ["ignore", "ignore", "inherit"] });
-  console.log(`library: 100,000 songs, 1,000,000 plays and 201 playlists written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  if (keptData && existsSync(path.join(keptData, "com.brenmoor.orvanta", "library.db"))) {
+    console.log(`library: reusing ${keptData}`);
+  } else {
+    const t0 = Date.now();
+    execFileSync(MAKE_LIBRARY, ["--user-data", dataHome], { stdio: ["ignore", "ignore", "inherit"] });
+    console.log(`library: 100,000 songs, 1,000,000 plays and 201 playlists written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  }
   const launchUrl = await startProgram();
 
   browser = await chromium.launch({
@@ -163,6 +170,8 @@ try {
       await page.evaluate((p) => localStorage.setItem("orvan.statsPeriod", p), period);
       await page.goto(`${origin}/index.html`);
       await page.locator("[data-album-card]").first().waitFor({ timeout: 30000 });
+      // The start-up reads (albums, folders, playlists) finish first: the figure is the stats page's own.
+      await page.waitForLoadState("networkidle");
       const start = Date.now();
       await sidebar.getByRole("button", { name: "Listening Stats", exact: true }).click();
       await page.locator(`[data-stats-body] svg[aria-label="Plays per ${bucket}"] rect`).first().waitFor({ timeout: 30000 });
