@@ -29,6 +29,7 @@ class NullPlatform : public Platform {
   void reveal_in_file_manager(const std::string&) override {}
   void open_uri(const std::string&) override {}
   void copy_files_to_clipboard(const std::vector<std::string>&) override {}
+  std::optional<std::string> eject_drive(const std::string&) override { return std::nullopt; }
   void quit() override {}
 };
 

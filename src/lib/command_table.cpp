@@ -1,5 +1,6 @@
 // Every command of the program, registered by the folder that owns its feature.
 #include "audio_layout/output_channels.hpp"
+#include "export/export_commands.hpp"
 #include "lib/commands.hpp"
 #include "lib/settings.hpp"
 #include "lib/tray.hpp"
@@ -28,6 +29,7 @@ void register_all_commands(Registry& r) {
   loudness::register_loudness_commands(r);
   scanner::register_scanner_commands(r);
   receiver::register_receiver_commands(r);
+  exports::register_export_commands(r);
 }
 
 }  // namespace orvanta::commands

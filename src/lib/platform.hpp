@@ -4,6 +4,7 @@
 // implements it for the desktop, the headless backend for tests and browsers.
 // Methods may be called from any thread; a backend hands GTK work to the main thread.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class Platform {
   virtual void open_uri(const std::string& uri) = 0;
   // Puts files on the clipboard as file URLs.
   virtual void copy_files_to_clipboard(const std::vector<std::string>& paths) = 0;
+  // Unmounts the drive mounted at `mount_point` and powers it off: nullopt when
+  // done, else the tool's reason (may be empty). Throws AppError(Io) when the
+  // tool cannot be started.
+  virtual std::optional<std::string> eject_drive(const std::string& mount_point) = 0;
 
   // Ends the program (tray Quit).
   virtual void quit() = 0;

@@ -1,5 +1,7 @@
 #include "shell/headless_platform.hpp"
 
+#include "shell/drive_eject.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,6 +76,10 @@ Json HeadlessPlatform::dialog_open(const Json&) { return next_answer(); }
 Json HeadlessPlatform::dialog_save(const Json&) { return next_answer(); }
 
 Json HeadlessPlatform::dialog_message(const Json&) { return scripted_ ? Json(true) : Json(nullptr); }
+
+std::optional<std::string> HeadlessPlatform::eject_drive(const std::string& mount_point) {
+  return eject_with_udisks(mount_point);
+}
 
 void HeadlessPlatform::quit() {
   if (wake_[1] < 0) return;

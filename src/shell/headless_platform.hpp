@@ -2,7 +2,8 @@
 // The platform of `orvanta --headless`: no windows and no tray. Dialogs are
 // answered from ORVANTA_DIALOG_ANSWERS, a JSON array consumed in order (each
 // element a path, an array of paths, or null for a cancelled dialog); without it
-// every dialog is cancelled. Window, file-manager and clipboard requests change nothing.
+// every dialog is cancelled. Window, file-manager and clipboard requests change nothing;
+// drives are ejected.
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,8 @@ class HeadlessPlatform : public Platform {
   void reveal_in_file_manager(const std::string&) override {}
   void open_uri(const std::string&) override {}
   void copy_files_to_clipboard(const std::vector<std::string>&) override {}
+  // Drives are ejected as on the desktop (udisks needs no window).
+  std::optional<std::string> eject_drive(const std::string& mount_point) override;
 
   // Ends wait_until_quit.
   void quit() override;

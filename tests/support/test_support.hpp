@@ -3,9 +3,11 @@
 // an AppState wired to recording services.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/app_error.hpp"
 #include "lib/app_state.hpp"
 #include "lib/events.hpp"
 #include "lib/json.hpp"
@@ -63,13 +65,22 @@ class FakePlatform : public Platform {
   Json dialog_message(const Json&) override { return nullptr; }
   void reveal_in_file_manager(const std::string& path) override { revealed.push_back(path); }
   void open_uri(const std::string& uri) override { opened.push_back(uri); }
-  void copy_files_to_clipboard(const std::vector<std::string>& paths) override { clipboard = paths; }
+  void copy_files_to_clipboard(const std::vector<std::string>& paths) override {
+    if (clipboard_refuses) throw AppError::shell("The clipboard could not be set");
+    clipboard = paths;
+  }
+  std::optional<std::string> eject_drive(const std::string& mount_point) override {
+    ejected.push_back(mount_point);
+    return eject_answer;
+  }
   void quit() override {}
 
   int shown = 0, mini_toggles = 0;
   std::function<void(const std::string&)> tray_handler;
   std::string tray_now, tray_toggle, tray_tooltip;
-  std::vector<std::string> revealed, opened, clipboard;
+  std::vector<std::string> revealed, opened, clipboard, ejected;
+  bool clipboard_refuses = false;
+  std::optional<std::string> eject_answer;
 };
 
 // A data folder with a migrated library.db and an AppState over it, wired to

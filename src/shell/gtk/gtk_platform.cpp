@@ -5,6 +5,7 @@
 #include "lib/app_error.hpp"
 #include "lib/setup.hpp"
 #include "shell/gtk/app_windows.hpp"
+#include "shell/drive_eject.hpp"
 #include "shell/gtk/desktop_actions.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -109,6 +110,10 @@ Json GtkPlatform::dialog_message(const Json& options) {
 void GtkPlatform::reveal_in_file_manager(const std::string& path) { gtk::reveal_in_file_manager(path); }
 
 void GtkPlatform::open_uri(const std::string& uri) { open_default_handler(uri); }
+
+std::optional<std::string> GtkPlatform::eject_drive(const std::string& mount_point) {
+  return shell::eject_with_udisks(mount_point);
+}
 
 void GtkPlatform::copy_files_to_clipboard(const std::vector<std::string>& paths) {
   run_on_main<void>([paths] { put_files_on_clipboard(paths); });

@@ -31,6 +31,7 @@ class GtkPlatform : public Platform {
   void reveal_in_file_manager(const std::string& path) override;
   void open_uri(const std::string& uri) override;
   void copy_files_to_clipboard(const std::vector<std::string>& paths) override;
+  std::optional<std::string> eject_drive(const std::string& mount_point) override;
   void quit() override;
 
  private:

@@ -1,5 +1,9 @@
 import { useAppStore } from "../stores/app-store";
+import { CleanupDialog } from "./CleanupDialog";
 import { ConfirmDialog } from "./ConfirmDialog";
+import { EditInfoDialog } from "./EditInfoDialog";
+import { ExportSummaryDialog } from "./ExportSummaryDialog";
+import type { ExportSummary } from "./export-summary";
 import { PromptDialog } from "./PromptDialog";
 import { SmartPlaylistDialog } from "../pages/playlist/SmartPlaylistDialog";
 
@@ -15,8 +19,13 @@ export function DialogHost() {
       return <ConfirmDialog {...dialog} onClose={close} />;
     case "smart":
       return <SmartPlaylistDialog playlist={dialog.playlist} onClose={close} />;
+    case "tags":
+      return <EditInfoDialog key={dialog.songIds.join(",")} songIds={dialog.songIds} title={dialog.title} onClose={close} />;
+    case "cleanup":
+      return <CleanupDialog songIds={dialog.songIds} title={dialog.title} onClose={close} />;
+    case "exportDone":
+      return <ExportSummaryDialog summary={dialog.summary as ExportSummary} onClose={close} />;
     default:
-      // The tag, clean-up and export-summary dialogs plug in here.
       return null;
   }
 }

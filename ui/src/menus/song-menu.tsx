@@ -15,6 +15,7 @@ import {
 } from "lucide-react";
 import { api } from "../shared";
 import { player } from "../app/player";
+import { openCleanup } from "../actions/tag-actions";
 import { addSongsToPlaylist, newMixtapePrompt, newPlaylistPrompt } from "../actions/playlist-actions";
 import {
   applyRating,
@@ -119,12 +120,7 @@ export function songMenu(song: Song, options: SongMenuOptions = {}): MenuItem[] 
     {
       label: "Clean Up Tags…",
       icon: <WandSparkles size={15} />,
-      onSelect: () =>
-        useAppStore.getState().openDialog({
-          kind: "cleanup",
-          songIds: songs.map((s) => s.id),
-          title: one ? song.title : `${songs.length} songs`,
-        }),
+      onSelect: () => openCleanup(songs),
     },
   );
   if (one) {

@@ -1,0 +1,27 @@
+#pragma once
+// The export job: copies songs into a folder named after the export, under
+// numbered names, with an .m3u playlist, reporting through export-progress and
+// then export-finished or export-error.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/records.hpp"
+
+namespace orvanta {
+struct AppState;
+}
+
+namespace orvanta::exports {
+
+// Starts the job on a thread of its own. The caller has set `exporting`; when
+// the thread cannot start, the flag is cleared again and AppError(Io) thrown.
+void start_export(AppState& app, std::vector<library::ExportEntry> songs, std::string name,
+                  std::filesystem::path destination);
+
+// The job body, run to its end on the calling thread. Clears `exporting` on every
+// way out, before its last event.
+void run_export(AppState& app, const std::vector<library::ExportEntry>& songs, const std::string& name,
+                const std::filesystem::path& destination);
+
+}  // namespace orvanta::exports
