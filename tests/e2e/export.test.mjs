@@ -16,10 +16,7 @@ let browser;
 let page;
 
 const api = (name, ...args) => page.evaluate(([n, a]) => window.bridgeUnderTest.api[n](...a), [name, args]);
-async function allSongs() {
-  const answer = await api("songs", "title", false, 0, 10);
-  return Array.isArray(answer) ? answer : answer.songs ?? answer.items;
-}
+const allSongs = () => api("songs", "title", false, 0, 10);
 
 before(async () => {
   music = await mkdtemp(path.join(tmpdir(), "orvanta-music-"));
@@ -33,12 +30,21 @@ before(async () => {
   await page.waitForSelector("#root > [data-window]");
   await addBridge(page);
   await api("setMusicFolder", music);
-  await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) >= 2, null, { polling: 200, timeout: 30000 });
-  // A title with a download site's address for the clean-up.
+  // Both songs read, with the mp3's tags.
+  await page.waitForFunction(
+    async () => {
+      const songs = await window.bridgeUnderTest.api.songs("title", false, 0, 10);
+      return songs.length >= 2 && songs.some((s) => s.title === "MP3 Tone");
+    },
+    null,
+    { polling: 200, timeout: 30000 },
+  );
   const mp3 = (await allSongs()).find((s) => s.title === "MP3 Tone");
+  // A title with a download site's address for the clean-up.
   await api("writeTags", [mp3.id], { title: "Morning Tone [www.tunes-site.com]" });
   await page.reload();
   await page.waitForSelector("#root > [data-window]");
+  await addBridge(page);
   await page.locator("aside").getByRole("button", { name: "Songs", exact: true }).click();
   await page.getByRole("heading", { name: "Songs" }).waitFor();
 });
@@ -71,7 +77,6 @@ describe("tag and export dialogs", () => {
     await songMenuOf("Morning Tone");
     await page.getByRole("menuitem", { name: "Edit Info…" }).click();
     const dialog = page.getByRole("dialog", { name: "Edit Info" });
-    const title = dialog.getByLabel("Title");
     await page.waitForFunction(() => {
       const input = document.querySelector('[role=dialog] input[name="title"]');
       return input && !input.disabled && input.value === "Morning Tone";
@@ -82,7 +87,6 @@ describe("tag and export dialogs", () => {
     assert.equal(await dialog.count(), 0);
     const ids = (await allSongs()).filter((s) => s.title === "Morning Tone").map((s) => s.id);
     assert.equal((await api("readTags", ids[0])).genre, "Drone");
-    assert.ok(title);
   });
 
   it("Copy File prepares a numbered folder for the clipboard", async () => {
