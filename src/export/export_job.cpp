@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <atomic>
+#include <cerrno>
 #include <iostream>
 #include <set>
 #include <system_error>
@@ -186,8 +188,15 @@ void run_export(AppState& app, const std::vector<library::ExportEntry>& songs, c
   emit_quietly(app.events(), "export-error", Json(message));
 }
 
+namespace {
+std::atomic<bool> g_thread_start_fails{false};
+}
+
+void set_thread_start_fault_for_tests(bool fail) { g_thread_start_fails.store(fail); }
+
 void start_export(AppState& app, std::vector<library::ExportEntry> songs, std::string name, fs::path destination) {
   try {
+    if (g_thread_start_fails.load()) throw std::system_error(EAGAIN, std::generic_category());
     std::thread([&app, songs = std::move(songs), name = std::move(name), destination = std::move(destination)] {
       try {
         run_export(app, songs, name, destination);

@@ -19,6 +19,10 @@ namespace orvanta::exports {
 void start_export(AppState& app, std::vector<library::ExportEntry> songs, std::string name,
                   std::filesystem::path destination);
 
+// Tests only: while set, starting the job's thread fails as when the system has
+// no room for another thread.
+void set_thread_start_fault_for_tests(bool fail);
+
 // The job body, run to its end on the calling thread. Clears `exporting` on every
 // way out, before its last event.
 void run_export(AppState& app, const std::vector<library::ExportEntry>& songs, const std::string& name,

@@ -39,6 +39,7 @@ std::string encode(std::u32string_view text) {
     int32_t len = 0;
     UBool error = false;
     U8_APPEND(reinterpret_cast<uint8_t*>(buf), len, 4, static_cast<UChar32>(c), error);
+    if (error) continue;  // not a code point; decode() never makes one
     out.append(buf, static_cast<size_t>(len));
   }
   return out;

@@ -250,6 +250,17 @@ TEST_F(ExportJob, CommandRefusals) {
   EXPECT_TRUE(app.state().export_cancel.load());
 }
 
+TEST_F(ExportJob, AThreadThatCannotStartLeavesNoExportRunning) {
+  auto ids = add_songs(1);
+  set_thread_start_fault_for_tests(true);
+  auto [ok, value] = app.call("export_songs", {{"songIds", ids}, {"name", "x"}, {"destination", out.string()}});
+  set_thread_start_fault_for_tests(false);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(value, "Resource temporarily unavailable (os error 11)");
+  EXPECT_FALSE(app.state().exporting.load());
+  EXPECT_EQ(export_and_wait(ids, "x", out)["copied"], 1);
+}
+
 TEST_F(ExportJob, EjectNeedsARemovableDriveAndReportsTheToolsReason) {
   *app.state().last_export.lock() = out / "Mix";
   EXPECT_EQ(app.call("eject_export_drive").second, "That folder isn't on a removable drive");

@@ -1,12 +1,8 @@
 // Tag writes and their reports, the clean-up dialog and the undo of the last tag change.
 import { api, countNoun } from "../shared";
+import type { WriteReport } from "../api";
 import { toastError, useAppStore } from "../stores/app-store";
 import type { Song } from "../stores/records";
-
-export interface WriteReport {
-  written: number;
-  failed: { path: string; error: string }[];
-}
 
 /** The toasts after a tag write: how many songs changed, and the first file that failed. */
 export function reportTagWrite(report: WriteReport, verb: "Saved" | "Cleaned up"): void {

@@ -3,7 +3,6 @@ import { Sparkles } from "lucide-react";
 import { api, Button, countNoun } from "../shared";
 import type { TagChange } from "../api";
 import { reportTagWrite } from "../actions/tag-actions";
-import type { WriteReport } from "../actions/tag-actions";
 import { toastError } from "../stores/app-store";
 import { visibleRange } from "../views/visible-range";
 import { DialogFrame } from "./DialogFrame";
@@ -54,7 +53,7 @@ export function CleanupDialog({ songIds, title, onClose }: CleanupDialogProps) {
     if (!changes) return;
     setApplying(true);
     try {
-      const report = (await api.cleanupApply(changes.filter((_, i) => !unticked.has(i)))) as WriteReport;
+      const report = await api.cleanupApply(changes.filter((_, i) => !unticked.has(i)));
       reportTagWrite(report, "Cleaned up");
       onClose();
     } catch (e) {

@@ -2,12 +2,11 @@ import { useEffect, useRef, useState } from "react";
 import { ImagePlus, Trash2 } from "lucide-react";
 import { api, Artwork, Button, countNoun, cx, open } from "../shared";
 import { reportTagWrite } from "../actions/tag-actions";
-import type { WriteReport } from "../actions/tag-actions";
 import { toastError } from "../stores/app-store";
 import type { Song } from "../stores/records";
 import { DialogFrame } from "./DialogFrame";
 import { buildPatch, changeCount, commonValues, EDIT_INFO_LIMIT, emptyValues, TAG_FIELDS } from "./edit-info";
-import type { CoverChoice, FieldValues, TagFieldKey, TagFields } from "./edit-info";
+import type { CoverChoice, FieldValues, TagFieldKey } from "./edit-info";
 
 export interface EditInfoDialogProps {
   songIds: number[];
@@ -37,11 +36,11 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
     const firstId = songIds[0];
     if (firstId !== undefined) {
       api.getSongs([firstId]).then(
-        (songs: Song[]) => open_.current && setFirst(songs[0] ?? null),
+        (songs) => open_.current && setFirst(songs[0] ?? null),
         () => {},
       );
     }
-    Promise.all(songIds.slice(0, EDIT_INFO_LIMIT).map((id) => api.readTags(id) as Promise<TagFields>)).then(
+    Promise.all(songIds.slice(0, EDIT_INFO_LIMIT).map((id) => api.readTags(id))).then(
       (read) => {
         if (!open_.current) return;
         const common = commonValues(read, songIds.length);
@@ -92,7 +91,7 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
     }
     setSaving(true);
     try {
-      const report = (await api.writeTags(songIds, patch)) as WriteReport;
+      const report = await api.writeTags(songIds, patch);
       reportTagWrite(report, "Saved");
       onClose();
     } catch (e) {

@@ -1,6 +1,8 @@
 // The rules of the Edit Info dialog: its fields, which values several songs
 // share, and the patch a save sends.
-import type { TagPatch } from "../api";
+import type { TagFields, TagPatch } from "../api";
+
+export type { TagFields };
 
 /** The most songs whose tags are read to find the values they share. */
 export const EDIT_INFO_LIMIT = 50;
@@ -27,21 +29,6 @@ export const TAG_FIELDS: readonly TagFieldDef[] = [
   { key: "track", label: "Track", narrow: true, oneOnly: true },
   { key: "disc", label: "Disc", narrow: true },
 ];
-
-/** What read_tags answers. */
-export interface TagFields {
-  title: string | null;
-  artist: string | null;
-  album: string | null;
-  albumArtist: string | null;
-  composer: string | null;
-  genre: string | null;
-  year: number | null;
-  track: number | null;
-  disc: number | null;
-  lyrics: string | null;
-  hasArtwork: boolean;
-}
 
 export type FieldValues = Record<TagFieldKey, string>;
 
