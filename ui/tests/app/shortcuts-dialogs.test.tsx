@@ -34,8 +34,8 @@ const press = (key: string) => {
   return e.defaultPrevented;
 };
 
-// A dialog kind no window part draws yet.
-const undrawn: DialogRecord = { kind: "tags", songIds: [1], title: "Song" };
+// A dialog kind that no window part draws.
+const undrawn = { kind: "nothing-drawn" } as unknown as DialogRecord;
 const prompt: DialogRecord = { kind: "prompt", title: "Name", initial: "", confirm: "Save", onSubmit: () => {} };
 
 describe("shortcuts and dialogs", () => {
