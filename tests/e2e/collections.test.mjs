@@ -2,7 +2,7 @@
 // stats and Settings, end to end against `orvanta --headless` with a small
 // library of generated tones in nested folders.
 import assert from "node:assert/strict";
-import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -18,6 +18,7 @@ let program;
 let browser;
 let page;
 let errors;
+let coverPath;
 
 const TONES = [
   ["Artist A/Album X/01 Rain.ogg", { seconds: 4, title: "Rain", album: "Album X", artist: "Artist A", track: 1 }],
@@ -41,7 +42,7 @@ before(async () => {
   await makeTone(extra, "Extra.ogg", { seconds: 1, title: "Extra Song", album: "Extras" });
   // Answers to the dialogs in the order the tests open them: the mixtape
   // cover's save dialog, then Settings' Add Folder….
-  const coverPath = path.join(home, "Drive cover");
+  coverPath = path.join(home, "Drive cover");
   [program, browser] = await Promise.all([startProgram({ dialogAnswers: [coverPath, [extra]] }), openBrowser()]);
   ({ page, errors } = await openPage(browser.context));
   await page.setViewportSize({ width: 1280, height: 900 });
@@ -188,8 +189,16 @@ describe("collections", () => {
     await page.locator("[data-drop-playlist]", { hasText: "Drive" }).click();
     await page.getByRole("img", { name: "Cassette: Sunday Drive, side A" }).first().waitFor();
 
+    // The picture is drawn; it is written once the program has its PNG command.
     await page.getByRole("button", { name: "Save Cover" }).click();
-    await page.locator("[data-toast]", { hasText: /^(Cover saved|Couldn't save the cover: )/ }).waitFor();
+    const toast = page.locator("[data-toast]", { hasText: /^(Cover saved|Couldn't save the cover: Command save_png not found)$/ });
+    await toast.waitFor();
+    if ((await toast.textContent()) === "Cover saved") {
+      const png = await readFile(`${coverPath}.png`);
+      // The IHDR chunk's width and height: 2000 wide, twice the picture's height.
+      assert.equal(png.readUInt32BE(16), 2000);
+      assert.equal(png.readUInt32BE(20) % 2, 0);
+    }
   });
 
   it("search shows its sections and the empty result", async () => {
