@@ -160,6 +160,117 @@ std::optional<uint32_t> parse_ipv4(std::string_view host) {
   return static_cast<uint32_t>(address);
 }
 
+// ---- IPv6 ----
+
+using Ipv6 = std::array<uint16_t, 8>;
+
+std::optional<Ipv6> parse_ipv6(std::string_view in) {
+  Ipv6 address{};
+  int piece = 0;
+  int compress = -1;
+  size_t p = 0;
+  auto at = [&](size_t i) -> int { return i < in.size() ? static_cast<unsigned char>(in[i]) : -1; };
+  if (at(p) == ':') {
+    if (at(p + 1) != ':') return std::nullopt;
+    p += 2;
+    compress = ++piece;
+  }
+  while (at(p) != -1) {
+    if (piece == 8) return std::nullopt;
+    if (at(p) == ':') {
+      if (compress != -1) return std::nullopt;
+      ++p;
+      compress = ++piece;
+      continue;
+    }
+    uint32_t value = 0;
+    int length = 0;
+    while (length < 4 && at(p) != -1 && hex_value(static_cast<char>(at(p))) >= 0) {
+      value = value * 16 + static_cast<uint32_t>(hex_value(static_cast<char>(at(p))));
+      ++p;
+      ++length;
+    }
+    if (at(p) == '.') {
+      // An IPv4 address in the last two pieces.
+      if (length == 0) return std::nullopt;
+      p -= static_cast<size_t>(length);
+      if (piece > 6) return std::nullopt;
+      int numbers_seen = 0;
+      while (at(p) != -1) {
+        int v4_piece = -1;
+        if (numbers_seen > 0) {
+          if (at(p) == '.' && numbers_seen < 4) ++p;
+          else return std::nullopt;
+        }
+        if (at(p) == -1 || !is_digit(static_cast<char>(at(p)))) return std::nullopt;
+        while (at(p) != -1 && is_digit(static_cast<char>(at(p)))) {
+          int number = at(p) - '0';
+          if (v4_piece == -1) v4_piece = number;
+          else if (v4_piece == 0) return std::nullopt;
+          else v4_piece = v4_piece * 10 + number;
+          if (v4_piece > 255) return std::nullopt;
+          ++p;
+        }
+        address[piece] = static_cast<uint16_t>(address[piece] * 0x100 + v4_piece);
+        ++numbers_seen;
+        if (numbers_seen == 2 || numbers_seen == 4) ++piece;
+      }
+      if (numbers_seen != 4) return std::nullopt;
+      break;
+    } else if (at(p) == ':') {
+      ++p;
+      if (at(p) == -1) return std::nullopt;
+    } else if (at(p) != -1) {
+      return std::nullopt;
+    }
+    address[piece++] = static_cast<uint16_t>(value);
+  }
+  if (compress != -1) {
+    int swaps = piece - compress;
+    piece = 7;
+    while (piece != 0 && swaps > 0) {
+      std::swap(address[piece], address[compress + swaps - 1]);
+      --piece;
+      --swaps;
+    }
+  } else if (piece != 8) {
+    return std::nullopt;
+  }
+  return address;
+}
+
+// Lower-case hexadecimal pieces, the first longest run of two or more zeros as "::".
+std::string ipv6_text(const Ipv6& a) {
+  int best = -1, best_len = 1;
+  for (int i = 0; i < 8;) {
+    int j = i;
+    while (j < 8 && a[j] == 0) ++j;
+    if (j - i > best_len) {
+      best = i;
+      best_len = j - i;
+    }
+    i = j == i ? i + 1 : j;
+  }
+  std::string out;
+  static const char* hex = "0123456789abcdef";
+  for (int i = 0; i < 8; ++i) {
+    if (i == best) {
+      out += i == 0 ? "::" : ":";
+      i += best_len - 1;
+      continue;
+    }
+    std::string piece;
+    uint16_t v = a[i];
+    do {
+      piece.insert(piece.begin(), hex[v & 15]);
+      v >>= 4;
+    } while (v);
+    out += piece;
+    if (i != 7) out += ":";
+  }
+  return out;
+}
+
 // ---- hosts ----
 
 bool forbidden_host_char(unsigned char c) {
@@ -200,13 +311,11 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
 
 bool parse_host(std::string_view input, bool special, WebUrl& url) {
   if (!input.empty() && input.front() == '[') {
-    if (input.back() != ']' || input.size() < 3) return false;
-    std::string_view inner = input.substr(1, input.size() - 2);
-    if (inner.find(':') == std::string_view::npos) return false;
-    for (char c : inner)
-      if (hex_value(c) < 0 && c != ':' && c != '.') return false;
+    if (input.back() != ']') return false;
+    auto v6 = parse_ipv6(input.substr(1, input.size() - 2));
+    if (!v6) return false;
     url.host_kind = WebUrl::HostKind::Ipv6;
-    url.host = "[" + lower_ascii(inner) + "]";
+    url.host = "[" + ipv6_text(*v6) + "]";
     return true;
   }
   if (!special) {

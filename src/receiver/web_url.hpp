@@ -4,8 +4,7 @@
 // It follows the standard for absolute URLs (there is never a base URL): input
 // clean-up, schemes, special-scheme authorities with backslashes, userinfo,
 // ports, every IPv4 notation, dot segments and percent-encoding. Domains go
-// through ICU's UTS #46 mapping. IPv6 literals are checked for their characters
-// only and kept as written in lower case: nothing here ever uses them.
+// through ICU's UTS #46 mapping.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@ struct WebUrl {
   std::string scheme;  // lower case, without ':'
   std::string username, password;
   HostKind host_kind = HostKind::None;
-  std::string host;          // serialised: dotted decimal, [v6], domain or opaque text
+  std::string host;          // serialised: dotted decimal, [compressed v6], domain or opaque text
   uint32_t ipv4 = 0;         // when host_kind is Ipv4
   std::optional<uint16_t> port;  // null when absent or the scheme's default
   bool opaque_path = false;

@@ -87,6 +87,25 @@ TEST(ReceiverCall, SendsOneExactRequest) {
   EXPECT_FALSE(seen[0].has("Authorization"));
 }
 
+TEST(ReceiverCall, OnlyPlainHttpAndNoProxy) {
+  FakeHttpServer receiver([](const test::SeenRequest&) {
+    return CannedReply{200, "application/json", test::rpc_answer("[]")};
+  });
+  // A proxy set in the environment is not used: receivers sit on the local network.
+  ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+  EXPECT_EQ(receiver_call(receiver.base() + "/sony", "system", "m", Json::array()).dump(), "[]");
+  ::unsetenv("http_proxy");
+  EXPECT_EQ(receiver.requests().size(), 1u);
+
+  // Any other scheme in a stored base URL is refused by the client itself.
+  for (const std::string& base : {"https://127.0.0.1:" + std::to_string(receiver.port()) + "/sony",
+                                  std::string("file:///etc"), std::string("ftp://127.0.0.1/sony")}) {
+    std::string text = failure_of([&] { receiver_call(base, "system", "m", Json::array()); });
+    EXPECT_EQ(text.rfind("Can't reach the receiver: ", 0), 0u) << base << ": " << text;
+  }
+  EXPECT_EQ(receiver.requests().size(), 1u);
+}
+
 TEST(ReceiverCall, StatusCodesDoNotDecide) {
   FakeHttpServer receiver([](const test::SeenRequest& r) {
     if (r.target == "/sony/html") return CannedReply{404, "text/html", "<html>Not Found</html>"};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/app_state.hpp"
+#include "lib/commands.hpp"
 #include "lib/settings.hpp"
 #include "receiver/fake_http.hpp"
 #include "receiver/receiver_commands.hpp"
@@ -54,6 +55,15 @@ TEST(SavedReceiver, ReadsTheStoredText) {
   }
   EXPECT_EQ(dump_json(receiver_json({"AV", "", "http://192.168.1.20:10000/sony"})),
             R"({"name":"AV","model":"","baseUrl":"http://192.168.1.20:10000/sony"})");
+}
+
+TEST(ReceiverCommands, AllRunOnTheBlockingPool) {
+  for (const char* name : {"receiver_discover", "receiver_connect", "receiver_forget", "receiver_status", "receiver_power",
+                           "receiver_set_sound_field"}) {
+    const auto* def = commands::registry().find(name);
+    ASSERT_NE(def, nullptr) << name;
+    EXPECT_EQ(def->pool, commands::Pool::Blocking) << name;
+  }
 }
 
 TEST(ReceiverCommands, NothingSaved) {
