@@ -1,5 +1,7 @@
 // A Chromium performance trace of a page for a few seconds, summed up as the
 // page's script time: per 60 Hz frame, per animation frame, and its long tasks.
+// Times are the main thread's own CPU time (a busy machine stretches the wall
+// time of every task, not the work in it).
 
 const SCRIPT = new Set([
   "FunctionCall",
@@ -54,7 +56,11 @@ export function scriptSummary(events, ms) {
   }
   let main = null;
   for (const [key, list] of byThread) if (!main || list.length > byThread.get(main).length) main = key;
-  const script = (main ? byThread.get(main) : []).map((e) => [e.ts, e.ts + e.dur]).sort((a, b) => a[0] - b[0]);
+  const cpu = (e) => (typeof e.tdur === "number" ? e.tdur : e.dur);
+  // Intervals on the thread's own clock where it has one.
+  const script = (main ? byThread.get(main) : [])
+    .map((e) => (typeof e.tts === "number" ? [e.tts, e.tts + cpu(e)] : [e.ts, e.ts + e.dur]))
+    .sort((a, b) => a[0] - b[0]);
   let total = 0;
   let end = -Infinity;
   for (const [s, f] of script) {
@@ -64,8 +70,8 @@ export function scriptSummary(events, ms) {
   }
   const onMain = (e) => `${e.pid}:${e.tid}` === main && e.ph === "X";
   const frames = events.filter((e) => onMain(e) && e.name === "FireAnimationFrame");
-  const longTasks = events.filter((e) => onMain(e) && e.name === "RunTask" && e.dur > 50_000);
-  const frameMs = frames.map((e) => e.dur / 1000);
+  const longTasks = events.filter((e) => onMain(e) && e.name === "RunTask" && cpu(e) > 50_000);
+  const frameMs = frames.map((e) => cpu(e) / 1000);
   return {
     scriptMs: total / 1000,
     perFrame60: total / 1000 / ((ms / 1000) * 60),

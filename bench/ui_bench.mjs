@@ -342,6 +342,7 @@ try {
   });
   const drag = async (name, shownOf, paramOf, vertical) => {
     const slider = page.getByRole("slider", { name, exact: true });
+    await slider.scrollIntoViewIfNeeded();
     const box = await slider.boundingBox();
     await page.evaluate(
       ({ name, shownOf, paramOf, vertical }) => {

@@ -15,7 +15,7 @@ import { ScrollContext } from "../../src/app/scroll-context";
 import { QueuePanel } from "../../src/pages/now-playing/QueuePanel";
 import { queueLine, queuePageLine, queueRange, scrollForIndex, timeLeft } from "../../src/pages/now-playing/queue-rows";
 import { asTape, tapeHolds, tapeProgress } from "../../src/pages/now-playing/tape";
-import { QueuePage } from "../../src/pages/queue/QueuePage";
+import { blockIds, QueuePage } from "../../src/pages/queue/QueuePage";
 import type { Song } from "../../src/stores/records";
 
 const song = (id: number, duration = 30): Song => ({ id, title: `Song ${id}`, artist: `Artist ${id}`, duration, albumId: null }) as Song;
@@ -62,6 +62,18 @@ describe("queue panel rows", () => {
 
   it("time left counts the cached songs after the current one", () => {
     expect(timeLeft([1, 2, 3, 4], 1, { 1: song(1, 100), 3: song(3, 180) })).toBe(180);
+  });
+});
+
+describe("the queue page's blocks", () => {
+  const q = Array.from({ length: 250 }, (_, i) => i);
+  it.each([
+    [0, 10, 0, 100],
+    [95, 105, 0, 200],
+    [100, 100, 0, 0],
+    [230, 250, 200, 250],
+  ])("rows %d..%d ask for entries %d..%d", (start, end, from, to) => {
+    expect(blockIds(q, start, end)).toEqual(q.slice(from, to));
   });
 });
 
@@ -149,7 +161,7 @@ describe("the queue page with 10,000 songs", () => {
     expect(screen.getByText(`Song 1 of ${(10_000).toLocaleString()} songs · ${(9_999).toLocaleString()} songs up next`)).toBeTruthy();
     const ids = asked().flat();
     expect(ids.length).toBeGreaterThan(0);
-    expect(ids.length).toBeLessThanOrEqual(80);
+    expect(ids).toEqual(bigQueue.slice(0, 100));
     expect(document.querySelectorAll("[data-row-index]").length).toBeLessThanOrEqual(80);
     // A new order asks for the songs now in the same rows.
     await act(async () => usePlayerStore.setState({ queue: [...bigQueue].reverse() }));

@@ -1,3 +1,4 @@
+import { memo, useCallback } from "react";
 import { CassetteTape, ListMusic, MicVocal } from "lucide-react";
 import { api, Button, Cassette, cx, EmptyState, fileSrc } from "../../shared";
 import { usePlayerStore } from "../../app/player";
@@ -63,14 +64,49 @@ function SongDetails({ song, panel, setPanel }: { song: Song; panel: NowPlayingP
   );
 }
 
+interface DeckCassetteProps {
+  song: Song;
+  albumSongs: Song[] | undefined;
+  albumArtist: string | undefined;
+  albumYear: number | null | undefined;
+}
+
+/** The cassette of what plays: the only part of the deck that follows the play position. */
+const DeckCassette = memo(function DeckCassette({ song, albumSongs, albumArtist, albumYear }: DeckCassetteProps) {
+  const albumProgress = useCassetteProgress(albumSongs);
+  const tape = useTapeProgress();
+  const side = tape ? tape.side : albumProgress.side;
+  const title = tape ? tape.label : (song.album ?? song.title);
+  const subtitle = tape
+    ? `Mixtape · ${song.title}`
+    : [albumArtist || song.artist, albumYear ?? song.year].filter((v) => v !== null && v !== undefined && v !== "").join(" · ");
+  return (
+    <Cassette
+      key={side}
+      title={title}
+      subtitle={subtitle}
+      side={side}
+      spinning={tape ? tape.spinning : albumProgress.spinning}
+      progress={tape ? tape.progress : albumProgress.progress}
+      seed={song.albumId ?? song.id}
+      color={tape?.color || undefined}
+      tape={tape?.tape}
+      artwork={tape ? null : song.artworkPath}
+      className="cassette-flip w-[90%] max-w-[640px] drop-shadow-2xl"
+    />
+  );
+});
+
+const MemoLyricsPanel = memo(LyricsPanel);
+const MemoQueuePanel = memo(QueuePanel);
+
 /** The deck of the current song: cassette, spectrum, details and the queue or lyrics beside it. */
 export function SongDeck() {
   const song = usePlayerStore((s) => s.current);
   const [panel, setPanel] = usePanelPreference();
   const albumId = song?.albumId ?? null;
   const { data: album } = useLibraryQuery(fetchAlbum, [albumId ?? 0], albumId !== null);
-  const albumProgress = useCassetteProgress(albumId !== null ? album?.songs : undefined);
-  const tape = useTapeProgress();
+  const hideQueue = useCallback(() => setPanel("off"), [setPanel]);
 
   if (!song) {
     return (
@@ -81,11 +117,6 @@ export function SongDeck() {
   }
 
   const info = albumId !== null ? album?.album : undefined;
-  const side = tape ? tape.side : albumProgress.side;
-  const title = tape ? tape.label : (song.album ?? song.title);
-  const subtitle = tape
-    ? `Mixtape · ${song.title}`
-    : [info?.artist || song.artist, info?.year ?? song.year].filter((v) => v !== null && v !== undefined && v !== "").join(" · ");
   const art = fileSrc(song.artworkPath);
 
   return (
@@ -97,27 +128,20 @@ export function SongDeck() {
       ) : null}
       <div className={cx("relative px-8 pt-6 pb-10", LAYOUTS[panel])}>
         <div className="flex min-w-0 flex-col items-center">
-          <Cassette
-            key={side}
-            title={title}
-            subtitle={subtitle}
-            side={side}
-            spinning={tape ? tape.spinning : albumProgress.spinning}
-            progress={tape ? tape.progress : albumProgress.progress}
-            seed={song.albumId ?? song.id}
-            color={tape?.color || undefined}
-            tape={tape?.tape}
-            artwork={tape ? null : song.artworkPath}
-            className="cassette-flip w-[90%] max-w-[640px] drop-shadow-2xl"
+          <DeckCassette
+            song={song}
+            albumSongs={albumId !== null ? album?.songs : undefined}
+            albumArtist={info?.artist}
+            albumYear={info?.year}
           />
           <Spectrum className="mt-4 h-28 w-[90%] max-w-[640px]" />
           <SongDetails song={song} panel={panel} setPanel={setPanel} />
           {panel === "off" ? <UpNext /> : null}
         </div>
         {panel === "lyrics" ? (
-          <LyricsPanel song={song} className="h-[calc(100vh-14rem)] xl:sticky xl:top-4" />
+          <MemoLyricsPanel song={song} className="h-[calc(100vh-14rem)] xl:sticky xl:top-4" />
         ) : panel === "queue" ? (
-          <QueuePanel onHide={() => setPanel("off")} className="h-[calc(100vh-14rem)] lg:sticky lg:top-4" />
+          <MemoQueuePanel onHide={hideQueue} className="h-[calc(100vh-14rem)] lg:sticky lg:top-4" />
         ) : null}
       </div>
     </div>

@@ -19,26 +19,27 @@ function draw(s: Surface, bars: BarState): void {
   ctx.clearRect(0, 0, width, height);
   const baseline = height * 0.78;
   const capHeight = Math.max(2, height * 0.012);
+  // One path per layer (bars, reflections, caps), each filled once.
+  const bodies = new Path2D();
+  const reflections = new Path2D();
+  const caps = new Path2D();
   for (let i = 0; i < BAR_COUNT; i++) {
     const box = barBox(i, bars.values[i], bars.peaks[i], width, height);
     const radius = Math.min(box.width / 2, 4 * dpr);
-    ctx.fillStyle = fill;
-    ctx.beginPath();
-    if (ctx.roundRect) ctx.roundRect(box.x, box.top, box.width, box.height, [radius, radius, 0, 0]);
-    else ctx.rect(box.x, box.top, box.width, box.height);
-    ctx.fill();
+    if (bodies.roundRect) bodies.roundRect(box.x, box.top, box.width, box.height, [radius, radius, 0, 0]);
+    else bodies.rect(box.x, box.top, box.width, box.height);
     const reflection = Math.min(height - baseline - 2, 0.35 * box.height);
-    if (reflection > 0) {
-      ctx.globalAlpha = 0.18;
-      ctx.fillStyle = "#eaa53c";
-      ctx.fillRect(box.x, baseline + 2, box.width, reflection);
-      ctx.globalAlpha = 1;
-    }
-    if (box.capTop !== null) {
-      ctx.fillStyle = "#f3e9d7";
-      ctx.fillRect(box.x, box.capTop, box.width, capHeight);
-    }
+    if (reflection > 0) reflections.rect(box.x, baseline + 2, box.width, reflection);
+    if (box.capTop !== null) caps.rect(box.x, box.capTop, box.width, capHeight);
   }
+  ctx.fillStyle = fill;
+  ctx.fill(bodies);
+  ctx.globalAlpha = 0.18;
+  ctx.fillStyle = "#eaa53c";
+  ctx.fill(reflections);
+  ctx.globalAlpha = 1;
+  ctx.fillStyle = "#f3e9d7";
+  ctx.fill(caps);
 }
 
 /**

@@ -8,6 +8,15 @@ import { VirtualSongList } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "../now-playing/fetch-songs";
 import { queuePageLine } from "../now-playing/queue-rows";
 
+/** Rows are asked for in aligned blocks, as the Songs page asks for its pages: a fast scroll makes few requests. */
+const BLOCK = 100;
+
+/** The queue entries of the blocks that hold the rows start to end - 1. */
+export function blockIds(queue: readonly number[], start: number, end: number): number[] {
+  if (end <= start) return [];
+  return queue.slice(Math.floor(start / BLOCK) * BLOCK, Math.min(queue.length, Math.ceil(end / BLOCK) * BLOCK));
+}
+
 /** The whole queue as a song table, asking for the songs of the rows in view. */
 export function QueuePage() {
   const queue = usePlayerStore((s) => s.queue);
@@ -22,12 +31,12 @@ export function QueuePage() {
   const onVisibleRange = useCallback(
     (start: number, end: number) => {
       range.current = [start, end];
-      fetchMissingSongs(queue.slice(start, end));
+      fetchMissingSongs(blockIds(queue, start, end));
     },
     [queue],
   );
   // A new order (shuffle, removal) puts other songs into the same rows.
-  useEffect(() => fetchMissingSongs(queue.slice(range.current[0], range.current[1])), [queue]);
+  useEffect(() => fetchMissingSongs(blockIds(queue, range.current[0], range.current[1])), [queue]);
   const extraMenu = useCallback(
     (_song: Song, i: number): MenuItem[] =>
       i === index ? [] : [{ label: "Remove from Queue", danger: true, icon: <X size={15} />, onSelect: () => usePlayerStore.getState().removeAt(i) }],
