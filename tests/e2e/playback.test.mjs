@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { after, afterEach, before, describe, it } from "node:test";
 import {
+  audioState,
   bar,
   barTitle,
   idsByTitle,
@@ -14,7 +15,11 @@ import {
   savedPlayer,
   seekTo,
   startWithLibrary,
+  waitNoTimeout,
 } from "./support/playback-library.mjs";
+
+// The pause before the player moves on from a song that failed to play.
+const ERROR_SKIP_MS = 800;
 
 const TONES = [
   { file: "alpha.ogg", seconds: 8, title: "Alpha Tone", album: "One" },
@@ -112,9 +117,11 @@ describe("playback", () => {
       const { page } = await openMain(env, { stored: restored([C()], { position: 6 }) });
       await waitTitle(page, "Charlie Tone");
       // Restored at 6 s (past the 4 s threshold) without playing, then seeking while paused.
-      await page.waitForTimeout(1000);
+      await page.waitForFunction(() => Number(document.querySelector('footer [aria-label="Seek"]')?.getAttribute("aria-valuenow")) === 6);
       await seekTo(page, 0.7);
-      await page.waitForTimeout(800);
+      await page.waitForFunction(() => Number(document.querySelector('footer [aria-label="Seek"]')?.getAttribute("aria-valuenow")) !== 6);
+      // Only a playing element counts, and none was ever asked to play.
+      assert.deepEqual(await audioState(page), { plays: 0, anyPlaying: false });
       return { page, count: await playCount(page, C()) };
     })();
     const { page } = before;
@@ -229,7 +236,9 @@ describe("playback", () => {
     await waitTitle(page, "Delta Tone");
     await page.locator("footer").getByRole("button", { name: "Play", exact: true }).click();
     await waitSaved(page, "s.index === 4");
-    await page.waitForTimeout(1500);
+    // The fifth failure has happened and no skip is waiting.
+    await page.waitForFunction(() => window.__els.some((e) => e.getAttribute("src") && e.error !== null));
+    await waitNoTimeout(page, ERROR_SKIP_MS);
     assert.equal((await savedPlayer(page)).index, 4);
     assert.equal(await barTitle(page), "Delta Tone");
     assert.equal((await bar(page)).playing, false);
@@ -240,14 +249,14 @@ describe("playback", () => {
     const { page } = await openMain(env, { stored: restored([A(), B()]) });
     await waitTitle(page, "Alpha Tone");
     const key = (action) => page.evaluate((a) => window.__media[a]({ action: a }), action);
+    // The keys act at once: an element asked to play or pause changes on the spot.
     await key("pause");
-    await page.waitForTimeout(500);
-    assert.equal((await bar(page)).playing, false, "pause while paused stays paused");
+    assert.deepEqual(await audioState(page), { plays: 0, anyPlaying: false }, "pause while paused stays paused");
     await key("play");
     await waitPlaying(page, true);
+    const plays = (await audioState(page)).plays;
     await key("play");
-    await page.waitForTimeout(500);
-    assert.equal((await bar(page)).playing, true, "play while playing keeps playing");
+    assert.deepEqual(await audioState(page), { plays, anyPlaying: true }, "play while playing keeps playing");
     await key("pause");
     await waitPlaying(page, false);
     await key("nexttrack");
@@ -262,7 +271,8 @@ describe("playback", () => {
     // Chosen before the 800 ms skip: the skip must not move on from it.
     await page.locator("footer").getByRole("button", { name: "Next", exact: true }).click();
     await waitTitle(page, "Alpha Tone");
-    await page.waitForTimeout(1500);
+    // The skip's time has come and gone.
+    await waitNoTimeout(page, ERROR_SKIP_MS);
     assert.equal(await barTitle(page), "Alpha Tone");
     await waitPlaying(page, true);
   });

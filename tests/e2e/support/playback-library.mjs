@@ -65,10 +65,30 @@ export async function breakFile(folder, file) {
 
 // Runs in the page before its own scripts: keeps every audio element the page
 // makes, logs their play calls with what the other elements had left, and
-// counts media-element sources and fade curves of the audio graph, and keeps
-// the media-key handlers.
+// counts media-element sources and fade curves of the audio graph, keeps
+// the media-key handlers, and the delays of the page's pending timeouts (so a
+// test can tell that something timed is over instead of waiting it out).
 function instrument() {
   const w = window;
+  w.__pending = new Map();
+  const nativeSetTimeout = w.setTimeout.bind(w);
+  const nativeClearTimeout = w.clearTimeout.bind(w);
+  w.setTimeout = (fn, ms, ...args) => {
+    const id = nativeSetTimeout(
+      (...a) => {
+        w.__pending.delete(id);
+        if (typeof fn === "function") fn(...a);
+      },
+      ms,
+      ...args,
+    );
+    w.__pending.set(id, Number(ms) || 0);
+    return id;
+  };
+  w.clearTimeout = (id) => {
+    w.__pending.delete(id);
+    nativeClearTimeout(id);
+  };
   w.__els = [];
   w.__plays = [];
   w.__sources = 0;
@@ -145,6 +165,16 @@ export async function bar(page) {
       title: title ? title.textContent : null,
     };
   });
+}
+
+/** Waits until the page has no timeout of this delay pending. */
+export function waitNoTimeout(page, ms) {
+  return page.waitForFunction((d) => ![...window.__pending.values()].includes(d), ms, { timeout: 20000 });
+}
+
+/** The number of play calls so far and whether any audio element is playing. */
+export function audioState(page) {
+  return page.evaluate(() => ({ plays: window.__plays.length, anyPlaying: window.__els.some((e) => !e.paused) }));
 }
 
 export async function savedPlayer(page) {
