@@ -117,9 +117,10 @@ describe("playback", () => {
       const { page } = await openMain(env, { stored: restored([C()], { position: 6 }) });
       await waitTitle(page, "Charlie Tone");
       // Restored at 6 s (past the 4 s threshold) without playing, then seeking while paused.
-      await page.waitForFunction(() => Number(document.querySelector('footer [aria-label="Seek"]')?.getAttribute("aria-valuenow")) === 6);
-      await seekTo(page, 0.7);
-      await page.waitForFunction(() => Number(document.querySelector('footer [aria-label="Seek"]')?.getAttribute("aria-valuenow")) !== 6);
+      const seekValue = () => Number(document.querySelector('footer [role="slider"][aria-label="Seek"]')?.getAttribute("aria-valuenow"));
+      await page.waitForFunction(`(${seekValue})() === 6`);
+      await seekTo(page, 0.95);
+      await page.waitForFunction(`(${seekValue})() > 6`);
       // Only a playing element counts, and none was ever asked to play.
       assert.deepEqual(await audioState(page), { plays: 0, anyPlaying: false });
       return { page, count: await playCount(page, C()) };
