@@ -12,8 +12,10 @@ import { useAppStore } from "../../src/stores/app-store";
 const initial = useAppStore.getState();
 const settings = { musicFolder: "/m", folders: ["/m", "/x"], watchEnabled: true, scanning: false, composerFallback: true, cleanupPatterns: ["Rip"] };
 let missing = 2;
+let undoable = false;
 beforeEach(() => {
   missing = 2;
+  undoable = false;
   useAppStore.setState({ ...initial, settings }, true);
   vi.mocked(invoke).mockReset();
   vi.mocked(invoke).mockImplementation(async (name) => {
@@ -24,7 +26,10 @@ beforeEach(() => {
         missing = 0;
         return 2;
       case "tag_undo_available":
-        return false;
+        return undoable;
+      case "undo_tag_edit":
+        undoable = false;
+        return 3;
       case "set_cleanup_patterns":
         return { ...settings, cleanupPatterns: ["Hits", "Rip"] };
       default:
@@ -71,5 +76,22 @@ describe("the Settings page", () => {
     await flush();
     expect(calls("set_cleanup_patterns")[0][1]).toEqual({ patterns: ["Hits", "Rip"] });
     expect(useAppStore.getState().toasts.map((t) => t.text)).toContain("Saved your cleanup words");
+  });
+
+  it("undoes the last tag edit when there is one, then asks again; clean-up opens for the whole library", async () => {
+    undoable = true;
+    render(<SettingsPage />);
+    await flush();
+    const undo = screen.getByRole("button", { name: "Undo Last Tag Edit" }) as HTMLButtonElement;
+    expect(undo.disabled).toBe(false);
+    fireEvent.click(undo);
+    await flush();
+    await flush();
+    expect(calls("undo_tag_edit")).toHaveLength(1);
+    expect(useAppStore.getState().toasts.map((t) => t.text)).toContain("Restored the original tags of 3 songs");
+    expect(calls("tag_undo_available")).toHaveLength(2);
+    expect(undo.disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "Clean Up Tags…" }));
+    expect(useAppStore.getState().dialog).toEqual({ kind: "cleanup", songIds: null, title: "Whole library" });
   });
 });

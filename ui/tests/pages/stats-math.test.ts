@@ -10,7 +10,7 @@ import {
   nothingPlayedTitle,
   readPeriod,
 } from "../../src/pages/stats/stats-math";
-import { cleanupWords, purgedMessage, purgeQuestion, undoMessage } from "../../src/pages/settings/settings-texts";
+import { cleanupWords, purgedMessage, purgeQuestion } from "../../src/pages/settings/settings-texts";
 
 describe("axis ticks", () => {
   it.each([
@@ -103,11 +103,5 @@ describe("settings texts", () => {
   });
   it("asks about missing songs with their count", () => {
     expect(purgeQuestion(2)).toBe("Remove 2 missing songs from the library? They'll also leave any playlists. Files on disk aren't touched.");
-  });
-  it.each([
-    [0, "Nothing to undo"],
-    [4, "Restored the original tags of 4 songs"],
-  ])("an undo of %s toasts %j", (n, text) => {
-    expect(undoMessage(n)).toBe(text);
   });
 });

@@ -6,12 +6,12 @@ import type { Settings } from "../../shared";
 import { addFolders, pickMusicFolder } from "../../app/folder-actions";
 import { useLibraryQuery } from "../../app/use-library-query";
 import { confirmRemoveLibraryFolder } from "../../actions/folder-browser-actions";
-import { openLibraryCleanup } from "../../actions/library-cleanup";
+import { openCleanup, undoLastTagEdit } from "../../actions/tag-actions";
 import { toastError, useAppStore } from "../../stores/app-store";
 import type { Song } from "../../stores/records";
 import { AboutSection } from "./AboutSection";
 import { SongPathRow } from "./SongPathRow";
-import { cleanupWords, purgedMessage, purgeQuestion, SHORTCUT_HELP, undoMessage } from "./settings-texts";
+import { cleanupWords, purgedMessage, purgeQuestion, SHORTCUT_HELP } from "./settings-texts";
 
 interface LibraryStats {
   songs: number;
@@ -177,12 +177,7 @@ function TagsCard({ settings }: { settings: Settings | null }) {
   }, [version, asks]);
 
   const undo = async () => {
-    try {
-      const restored = await api.undoTagEdit();
-      useAppStore.getState().toast(undoMessage(Number(restored) || 0));
-    } catch (e) {
-      toastError(e);
-    }
+    await undoLastTagEdit();
     setAsks((n) => n + 1);
   };
   const saveWords = async () => {
@@ -203,7 +198,7 @@ function TagsCard({ settings }: { settings: Settings | null }) {
         onChange={(on) => void takeSettings(api.setComposerFallback(on))}
       />
       <div className="mt-4 flex flex-wrap gap-2">
-        <Button onClick={openLibraryCleanup}>
+        <Button onClick={() => openCleanup()}>
           <WandSparkles size={15} /> Clean Up Tags…
         </Button>
         <Button variant="ghost" disabled={!canUndo} onClick={() => void undo()}>

@@ -14,8 +14,6 @@ export const purgeQuestion = (missing: number) =>
 
 export const purgedMessage = (removed: number) => `Removed ${countNoun(removed, "song")} from the library`;
 
-export const undoMessage = (restored: number) => (restored > 0 ? `Restored the original tags of ${countNoun(restored, "song")}` : "Nothing to undo");
-
 export const SHORTCUT_HELP: readonly [string, string][] = [
   ["Space", "Play / pause"],
   ["← / →", "Seek 5 seconds (Shift: 30 seconds)"],
