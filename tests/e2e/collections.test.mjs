@@ -189,16 +189,13 @@ describe("collections", () => {
     await page.locator("[data-drop-playlist]", { hasText: "Drive" }).click();
     await page.getByRole("img", { name: "Cassette: Sunday Drive, side A" }).first().waitFor();
 
-    // The picture is drawn; it is written once the program has its PNG command.
+    // The picture is drawn at twice its size and written as a PNG.
     await page.getByRole("button", { name: "Save Cover" }).click();
-    const toast = page.locator("[data-toast]", { hasText: /^(Cover saved|Couldn't save the cover: Command save_png not found)$/ });
-    await toast.waitFor();
-    if ((await toast.textContent()) === "Cover saved") {
-      const png = await readFile(`${coverPath}.png`);
-      // The IHDR chunk's width and height: 2000 wide, twice the picture's height.
-      assert.equal(png.readUInt32BE(16), 2000);
-      assert.equal(png.readUInt32BE(20) % 2, 0);
-    }
+    await page.locator("[data-toast]", { hasText: "Cover saved" }).waitFor();
+    const png = await readFile(`${coverPath}.png`);
+    // The IHDR chunk's width and height: 2000 wide, twice the picture's height.
+    assert.equal(png.readUInt32BE(16), 2000);
+    assert.equal(png.readUInt32BE(20) % 2, 0);
   });
 
   it("search shows its sections and the empty result", async () => {
