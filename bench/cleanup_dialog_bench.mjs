@@ -60,6 +60,10 @@ function watchPreview() {
       const text = response.text.bind(response);
       response.text = async () => {
         const value = await text();
+        // What parsing the answer alone takes (the page parses it again right after).
+        const t0 = performance.now();
+        JSON.parse(value);
+        window.__parse = performance.now() - t0;
         window.__answered = performance.now();
         return value;
       };
@@ -119,10 +123,10 @@ try {
     await row.click({ button: "right" });
     await page.getByRole("menuitem", { name: "Clean Up Tags…" }).click();
     await page.waitForFunction(() => window.__painted, null, { timeout: 30000 });
-    const t = await page.evaluate(() => ({ rows: window.__firstRow - window.__answered, painted: window.__painted - window.__answered }));
+    const t = await page.evaluate(() => ({ rows: window.__firstRow - window.__answered, painted: window.__painted - window.__answered, parse: window.__parse }));
     const inDom = await page.locator("[data-cleanup-row]").count();
     runs.push(t);
-    console.log(`run ${run + 1}: first rows ${ms(t.rows)} after the answer (painted ${ms(t.painted)}); ${inDom} change rows in the DOM`);
+    console.log(`run ${run + 1}: first rows ${ms(t.rows)} after the answer (painted ${ms(t.painted)}; parsing the answer alone ${ms(t.parse)}); ${inDom} change rows in the DOM`);
     if (run === 2) {
       const frames = await page.evaluate(scrollFrames, { step: 640, frames: 300 });
       console.log(`scrolling the preview: p50 ${ms(percentile(frames, 50))}, p95 ${ms(percentile(frames, 95))}, max ${ms(Math.max(...frames))}`);

@@ -1,5 +1,5 @@
 // The export job against `cp`: 1 GB in 200 files copied by the job and by
-// `cp` in the same run, alternating, best of three each; then a re-run over
+// `cp` in the same run, alternating, five times each (best and median); then a re-run over
 // 1,000 files that are all there already (every song skipped).
 //   build/bench/export_bench [folder]   (default: the system's temporary folder)
 // Where the folder's filesystem clones files (Btrfs, XFS), the job clones and
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -87,18 +88,21 @@ int main(int argc, char** argv) {
   std::printf("made 200 files of 5 MB (1 GB) in %.1f s under %s\n", seconds_since(t0), dir.c_str());
   ::sync();
 
-  double best_cp = 1e9, best_job = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  std::vector<double> cps, jobs;
+  for (int run = 0; run < 5; ++run) {
     double cp = time_cp(big, dir / "cp-out");
     fs::remove_all(dir / "cp-out");
     double job = time_export(app, big, dir / "job-out");
     fs::remove_all(dir / "job-out");
     ::sync();
     std::printf("run %d: cp %.3f s, export %.3f s\n", run + 1, cp, job);
-    best_cp = std::min(best_cp, cp);
-    best_job = std::min(best_job, job);
+    cps.push_back(cp);
+    jobs.push_back(job);
   }
-  std::printf("1 GB in 200 files: export %.3f s, cp %.3f s (%.2fx of cp)\n", best_job, best_cp, best_job / best_cp);
+  std::sort(cps.begin(), cps.end());
+  std::sort(jobs.begin(), jobs.end());
+  std::printf("1 GB in 200 files: export best %.3f s, median %.3f s; cp best %.3f s, median %.3f s (%.2fx of cp, best to best)\n",
+              jobs[0], jobs[2], cps[0], cps[2], jobs[0] / cps[0]);
   fs::remove_all(dir / "music");
 
   auto small = make_songs(dir / "music-small", 1000, 20'000);

@@ -6,8 +6,7 @@ import { reportTagWrite } from "../actions/tag-actions";
 import { toastError } from "../stores/app-store";
 import { visibleRange } from "../views/visible-range";
 import { DialogFrame } from "./DialogFrame";
-import { CLEANUP_FIELD_LABELS, cleanupRows } from "./cleanup-rows";
-import type { CleanupRow } from "./cleanup-rows";
+import { CLEANUP_FIELD_LABELS, cleanupRows, pathTail } from "./cleanup-rows";
 
 export interface CleanupDialogProps {
   /** null: the whole library. */
@@ -104,7 +103,7 @@ export function CleanupDialog({ songIds, title, onClose }: CleanupDialogProps) {
 }
 
 interface ChangeRowsProps {
-  rows: CleanupRow[];
+  rows: Int32Array;
   changes: TagChange[];
   unticked: ReadonlySet<number>;
   onToggle: (index: number) => void;
@@ -131,18 +130,19 @@ function ChangeRows({ rows, changes, unticked, onToggle }: ChangeRowsProps) {
   for (let i = range[0]; i < range[1]; i++) {
     const row = rows[i];
     const style = { top: i * CLEANUP_ROW_HEIGHT, height: CLEANUP_ROW_HEIGHT };
-    if (row.kind === "song") {
+    if (row < 0) {
+      const label = pathTail(changes[-row - 1].path);
       drawn.push(
-        <div key={i} style={style} className="absolute inset-x-0 flex items-end truncate px-1 pb-1 text-xs font-semibold text-cream" title={row.label}>
-          {row.label}
+        <div key={i} style={style} className="absolute inset-x-0 flex items-end truncate px-1 pb-1 text-xs font-semibold text-cream" title={label}>
+          {label}
         </div>,
       );
       continue;
     }
-    const c = changes[row.index];
+    const c = changes[row];
     drawn.push(
       <label key={i} style={style} className="absolute inset-x-0 flex items-center gap-2 px-1 text-xs" data-cleanup-row>
-        <input type="checkbox" checked={!unticked.has(row.index)} onChange={() => onToggle(row.index)} className="accent-amber" />
+        <input type="checkbox" checked={!unticked.has(row)} onChange={() => onToggle(row)} className="accent-amber" />
         <span className="w-24 shrink-0 text-dim">{CLEANUP_FIELD_LABELS[c.field] ?? c.field}</span>
         <span className="min-w-0 flex-1 truncate text-muted line-through" title={c.old}>
           {c.old}

@@ -149,7 +149,7 @@ describe("Clean Up Tags dialog", () => {
   it("groups runs of one song and tells the path's last two parts", () => {
     const { rows, songs } = cleanupRows([change(1, "title", "a", "b"), change(1, "album", "c", "d"), change(2, "title", "e", "f")] as never);
     expect(songs).toBe(2);
-    expect(rows.map((r) => r.kind)).toEqual(["song", "change", "change", "song", "change"]);
+    expect([...rows]).toEqual([-1, 0, 1, -3, 2]);
     expect(pathTail("/m/Album 1/s1.mp3")).toBe("Album 1/s1.mp3");
   });
 
