@@ -43,3 +43,21 @@ if(NOT TARGET CURL::libcurl)
   find_package(CURL REQUIRED)
 endif()
 list(APPEND ORVANTA_EXTRA_LIBS CURL::libcurl)
+
+# Radio: libcurl (above) fetches stations and the station directory. The network
+# settings of config/network.json (the maker's web address in the user agent, the
+# station directory) are compiled in as radio/network_config.hpp.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/network.json)
+file(READ ${CMAKE_SOURCE_DIR}/config/network.json ORVANTA_NETWORK_JSON)
+string(JSON ORVANTA_MAKER_WEB_ADDRESS GET "${ORVANTA_NETWORK_JSON}" makerWebAddress)
+string(JSON ORVANTA_STATION_DIRECTORY GET "${ORVANTA_NETWORK_JSON}" stationDirectory)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/radio/network_config.hpp @ONLY CONTENT [[
+#pragma once
+// Made by the build from config/network.json.
+namespace orvanta::radio::config {
+inline constexpr const char* kMakerWebAddress = "@ORVANTA_MAKER_WEB_ADDRESS@";
+inline constexpr const char* kStationDirectory = "@ORVANTA_STATION_DIRECTORY@";
+}  // namespace orvanta::radio::config
+]])
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/radio/http_agent.cpp ${CMAKE_SOURCE_DIR}/src/radio/directory.cpp
+  PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/generated)

@@ -10,6 +10,7 @@
 #include "library/playlists.hpp"
 #include "stats/stats_commands.hpp"
 #include "loudness/loudness_commands.hpp"
+#include "radio/radio_commands.hpp"
 #include "scanner/folder_commands.hpp"
 #include "tags/tags_commands.hpp"
 #include "receiver/receiver_commands.hpp"
@@ -30,6 +31,7 @@ void register_all_commands(Registry& r) {
   scanner::register_scanner_commands(r);
   receiver::register_receiver_commands(r);
   exports::register_export_commands(r);
+  radio::register_radio_commands(r);
 }
 
 }  // namespace orvanta::commands

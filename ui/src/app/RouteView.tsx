@@ -12,6 +12,7 @@ import { SettingsPage } from "../pages/settings/SettingsPage";
 import { StatsPage } from "../pages/stats/StatsPage";
 import { PlaceholderPage } from "../pages/PlaceholderPage";
 import { PlaylistView } from "../pages/playlist/PlaylistView";
+import { RadioPage } from "../pages/radio/RadioPage";
 import { RecentPage } from "../pages/RecentPage";
 import { SongsPage } from "../pages/SongsPage";
 import type { Route } from "../stores/route";
@@ -52,7 +53,7 @@ export function RouteView({ route }: { route: Route }) {
     case "stats":
       return <StatsPage />;
     case "radio":
-      return <PlaceholderPage title="Radio" />;
+      return <RadioPage />;
     case "settings":
       return <SettingsPage />;
   }

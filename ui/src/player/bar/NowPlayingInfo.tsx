@@ -2,6 +2,7 @@ import { CassetteTape, Heart, Radio } from "lucide-react";
 import { Artwork, IconButton, cx } from "../../shared";
 import { useAppStore } from "../../stores/app-store";
 import { applyRating, toggleFavourite } from "../../actions/song-actions";
+import { StationArt } from "../../pages/radio/StationArt";
 import { StarRating } from "../../views/StarRating";
 import { usePlayerStore } from "../store";
 import type { RadioState, Song } from "../types";
@@ -27,7 +28,7 @@ function RadioInfo({ radio }: { radio: RadioState }) {
   return (
     <div className="flex min-w-0 items-center gap-3">
       <button type="button" aria-label="Open radio" title="Open radio" className="h-14 w-14 shrink-0" onClick={() => go({ name: "radio" })}>
-        <Artwork seed={radio.station.id} name={name} className="h-14 w-14 rounded" />
+        <StationArt station={radio.station} className="h-14 w-14" />
       </button>
       <div className="min-w-0">
         <div className="truncate text-sm font-semibold text-cream">{radio.title ?? name}</div>

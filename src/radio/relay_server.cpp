@@ -1,0 +1,176 @@
+#include "radio/relay_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "lib/app_error.hpp"
+#include "lib/json.hpp"
+#include "radio/http_agent.hpp"
+#include "radio/playlist.hpp"
+#include "radio/relay_request.hpp"
+#include "radio/relay_station.hpp"
+#include "radio/socket_io.hpp"
+
+namespace orvanta::radio {
+
+namespace {
+
+constexpr int kHeadWaitMs = 10'000;
+constexpr size_t kHeadLimit = 16384;
+constexpr size_t kPlaylistLimit = 65536;
+
+// The request head, or none when the connection must close unanswered.
+std::optional<std::string> read_head(int fd) {
+  std::string head;
+  char buf[1024];
+  while (true) {
+    if (head.size() > kHeadLimit) return std::nullopt;
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, kHeadWaitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    head.append(buf, static_cast<size_t>(n));
+    if (head_complete(head)) return head;
+  }
+}
+
+void handle_stream_connection(int fd, const std::string& token, const StreamRegistry& streams,
+                              const TitleSink& titles) {
+  SocketGuard guard(fd);
+  auto head = read_head(fd);
+  if (!head) return;
+  auto req = parse_relay_request(*head, token);
+  if (!req) return;
+  if (!req->token_ok) return send_plain_response(fd, req->head, "403 Forbidden", "forbidden");
+  auto url = streams.find(req->key);
+  if (!url) return send_plain_response(fd, req->head, "404 Not Found", "unknown stream");
+
+  auto client = http_agent(std::nullopt);
+  std::string stream_url = *url;
+  switch (link_kind(*url)) {
+    case LinkKind::Hls:
+      return send_plain_response(fd, req->head, "502 Bad Gateway", "HLS streams aren't supported");
+    case LinkKind::Playlist: {
+      auto body = client->get_body(*url, kPlaylistLimit, [fd] { return page_connected(fd); });
+      if (body.ok && valid_utf8(body.text) != body.text) {
+        body.ok = false;
+        body.error = "the playlist is not valid UTF-8";
+      }
+      if (!body.ok) return send_plain_response(fd, req->head, "502 Bad Gateway", body.error);
+      auto found = playlist_stream(body.text);
+      if (!found) return send_plain_response(fd, req->head, "502 Bad Gateway", "No stream found in the playlist");
+      stream_url = *found;
+      break;
+    }
+    case LinkKind::Stream:
+      break;
+  }
+  relay_station(fd, stream_url, *client, req->key, titles, req->head);
+}
+
+bool out_of_descriptors(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
+
+void stream_relay_accept_loop(int listener, const std::string& token, std::shared_ptr<StreamRegistry> streams,
+                              TitleSink titles) {
+  while (true) {
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      // Out of descriptors: the pending connection stays queued, so an immediate
+      // retry would spin; wait for connection threads to give some back.
+      if (out_of_descriptors(errno)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) {
+      ::close(fd);
+      continue;
+    }
+    try {
+      std::thread([fd, token, streams, titles] {
+        try {
+          handle_stream_connection(fd, token, *streams, titles);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "radio: %s\n", e.what());
+        } catch (...) {
+        }
+      }).detach();
+    } catch (...) {
+      ::close(fd);  // no thread could be started for it
+    }
+  }
+}
+
+}  // namespace
+
+void StreamRegistry::put(const std::string& key, const std::string& url) {
+  std::lock_guard lock(m_);
+  streams_[key] = url;
+}
+
+std::optional<std::string> StreamRegistry::find(const std::string& key) const {
+  std::lock_guard lock(m_);
+  auto it = streams_.find(key);
+  if (it == streams_.end()) return std::nullopt;
+  return it->second;
+}
+
+void send_plain_response(int fd, bool head, const std::string& status, const std::string& body) {
+  std::string out = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                    std::to_string(body.size()) +
+                    "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n";
+  if (!head) out += body;
+  send_all(fd, out.data(), out.size());
+}
+
+std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw AppError::io(errno);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw AppError::io(err);
+  }
+  auto streams = std::make_shared<StreamRegistry>();
+  std::shared_ptr<StreamRelay> relay(new StreamRelay(ntohs(addr.sin_port), make_relay_token(), streams));
+  try {
+    std::thread([fd, token = relay->token_, streams, sink = std::move(sink)] {
+      try {
+        stream_relay_accept_loop(fd, token, streams, sink);
+      } catch (...) {
+        std::fprintf(stderr, "radio: the relay stopped accepting connections\n");
+      }
+    }).detach();
+  } catch (const std::system_error& e) {
+    ::close(fd);
+    throw AppError::io(e.code());
+  }
+  return relay;
+}
+
+std::string StreamRelay::add(const std::string& key, const std::string& url) {
+  streams_->put(key, url);
+  return relay_url(port_, key, token_);
+}
+
+}  // namespace orvanta::radio

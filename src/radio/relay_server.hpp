@@ -1,0 +1,50 @@
+#pragma once
+// The stream relay: a small HTTP server on 127.0.0.1 through which the page plays
+// internet radio. Each connection is served on a thread of its own.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace orvanta::radio {
+
+// Called with (station key, stream title) for each new title, on connection threads.
+using TitleSink = std::function<void(const std::string&, const std::string&)>;
+
+// Station key -> station URL, shared by the relay and its threads.
+class StreamRegistry {
+ public:
+  void put(const std::string& key, const std::string& url);
+  std::optional<std::string> find(const std::string& key) const;
+
+ private:
+  mutable std::mutex m_;
+  std::unordered_map<std::string, std::string> streams_;
+};
+
+class StreamRelay {
+ public:
+  // Binds 127.0.0.1:0 and starts the accept thread, which runs until the process
+  // ends. AppError Io when the listener cannot be bound.
+  static std::shared_ptr<StreamRelay> start(TitleSink sink);
+
+  uint16_t port() const { return port_; }
+  const std::string& token() const { return token_; }
+  // Registers the key (replacing its URL) and gives the relay URL for it.
+  std::string add(const std::string& key, const std::string& url);
+
+ private:
+  StreamRelay(uint16_t port, std::string token, std::shared_ptr<StreamRegistry> streams)
+      : port_(port), token_(std::move(token)), streams_(std::move(streams)) {}
+  uint16_t port_;
+  std::string token_;
+  std::shared_ptr<StreamRegistry> streams_;
+};
+
+// Writes a plain-text reply (no body for HEAD) and closes the connection.
+void send_plain_response(int fd, bool head, const std::string& status, const std::string& body);
+
+}  // namespace orvanta::radio
