@@ -173,7 +173,7 @@ const SETTLE_MS = 150;
  * True while the list scrolls so fast that most rows are new at each step (the
  * rows are gone before a picture could load), until it has settled a moment.
  */
-function useFlying(start: number, end: number): boolean {
+export function useFlying(start: number, end: number): boolean {
   const [flying, setFlying] = useState(false);
   const last = useRef(start);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);

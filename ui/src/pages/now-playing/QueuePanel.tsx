@@ -6,6 +6,7 @@ import { openSongMenu } from "../../menus/song-menu";
 import { useAppStore } from "../../stores/app-store";
 import type { Song } from "../../stores/records";
 import { PlayingIndicator } from "../../views/PlayingIndicator";
+import { useFlying } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "./fetch-songs";
 import { ASSUMED_HEIGHT, QUEUE_ROW, queueLine, queueRange, scrollForIndex, timeLeft } from "./queue-rows";
 import { asTape, tapeHolds } from "./tape";
@@ -17,9 +18,11 @@ interface QueueRowProps {
   past: boolean;
   playing: boolean;
   sideLabel: string | null;
+  /** Rows flying by in a fast scroll draw a plain tile and ask for no picture. */
+  flying: boolean;
 }
 
-const QueueRow = memo(function QueueRow({ position, song, current, past, playing, sideLabel }: QueueRowProps) {
+const QueueRow = memo(function QueueRow({ position, song, current, past, playing, sideLabel, flying }: QueueRowProps) {
   const title = song?.title ?? "…";
   const play = () => usePlayerStore.getState().jump(position);
   return (
@@ -53,7 +56,7 @@ const QueueRow = memo(function QueueRow({ position, song, current, past, playing
       }}
     >
       <div className="relative h-10 w-10 shrink-0">
-        {song ? (
+        {song && !flying ? (
           <Artwork path={song.artworkPath} seed={song.albumId ?? song.id} name={song.album} size={40} className="h-10 w-10 rounded" />
         ) : (
           <div className="h-10 w-10 rounded bg-raised" />
@@ -134,24 +137,29 @@ export function QueuePanel({ onHide, className }: { onHide: () => void; classNam
   }, [index]);
 
   const [start, end] = queueRange(view.offset, view.height, queue.length);
+  const flying = useFlying(start, end);
   useEffect(() => {
     fetchMissingSongs(queue.slice(start, end));
   }, [queue, start, end]);
 
   const following = queue.length - index - 1;
+  // Rows are keyed by their slot in the window, so a row scrolled out hands its
+  // elements to the row scrolled in.
+  const slots = Math.max(1, end - start);
   const rows = [];
   for (let i = start; i < end; i++) {
     const sideLabel =
       tapeHolds(tape, queue, i) && (i === 0 || tape.sides[i - 1] !== tape.sides[i]) ? tape.sides[i] : null;
     rows.push(
       <QueueRow
-        key={i}
+        key={i % slots}
         position={i}
         song={songs[queue[i]]}
         current={i === index}
         past={i < index}
         playing={i === index && playing}
         sideLabel={sideLabel}
+        flying={flying}
       />,
     );
   }
