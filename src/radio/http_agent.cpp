@@ -62,6 +62,8 @@ HttpClient::HttpClient(std::optional<std::chrono::milliseconds> whole_call) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 8000L);
   if (whole_call) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(whole_call->count()));
   curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent().c_str());
+  // Larger arrivals: fewer callbacks and writes per megabyte relayed.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);

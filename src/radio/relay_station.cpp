@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 #include "radio/icy.hpp"
 #include "radio/socket_io.hpp"
@@ -22,6 +23,9 @@ void relay_station(int fd, const std::string& stream_url, HttpClient& client, co
                    const TitleSink& titles, bool head) {
   bool head_written = false;
   std::unique_ptr<IcyStripper> stripper;
+  // The audio pieces of one arrival, written together: they point into the
+  // client's buffer, which stays valid until the arrival has been handled.
+  std::vector<iovec> pieces;
   TitleTracker tracker;
 
   HttpClient::Handlers h;
@@ -37,7 +41,11 @@ void relay_station(int fd, const std::string& stream_url, HttpClient& client, co
     head_written = true;
     if (head) return false;
     stripper = std::make_unique<IcyStripper>(
-        interval, [fd](const char* data, size_t n) { return send_all(fd, data, n); },
+        interval,
+        [&pieces](const char* data, size_t n) {
+          pieces.push_back({const_cast<char*>(data), n});
+          return true;
+        },
         [&](std::string_view block) {
           if (auto title = tracker.next(block)) {
             try {
@@ -48,7 +56,7 @@ void relay_station(int fd, const std::string& stream_url, HttpClient& client, co
         });
     return true;
   };
-  h.on_body = [&](const char* data, size_t n) { return stripper->feed(data, n); };
+  h.on_body = [&](const char* data, size_t n) { return stripper->feed(data, n) && send_pieces(fd, pieces); };
 
   auto r = client.get(stream_url, h);
   if (!head_written && r.kind == HttpClient::Result::Kind::Failed)
