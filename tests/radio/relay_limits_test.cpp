@@ -1,0 +1,69 @@
+// The relay's accept loop when the process has no descriptors left: it waits for
+// some to come back instead of spinning on the queued connection.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "radio/fake_http.hpp"
+#include "radio/relay_server.hpp"
+
+namespace orvanta::radio {
+namespace {
+
+int open_descriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n - 1;  // the listing's own
+}
+
+double process_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+TEST(RelayLimits, OutOfDescriptorsDoesNotSpin) {
+  auto relay = StreamRelay::start({});
+  std::string request = "GET /stream/none?t=" + relay->token() + " HTTP/1.1\r\n\r\n";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  std::vector<std::unique_ptr<test::RawClient>> clients;
+  {
+    // Every descriptor taken but one, which the client then takes: its connection
+    // waits in the listener's queue while accept fails with EMFILE.
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(open_descriptors() + 64);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    ASSERT_FALSE(filler.empty());
+    ::close(filler.back());
+    filler.pop_back();
+    clients.push_back(std::make_unique<test::RawClient>(relay->port()));
+    double before = process_cpu_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    double spent = process_cpu_ms() - before;
+    for (int fd : filler) ::close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_LT(spent, 150.0) << "the accept loop spun while out of descriptors";
+  }
+  // Descriptors back: the queued connection is served.
+  clients[0]->send(request);
+  EXPECT_EQ(clients[0]->read_to_close().substr(0, 22), "HTTP/1.1 404 Not Found");
+}
+
+}  // namespace
+}  // namespace orvanta::radio
