@@ -66,12 +66,12 @@ describe("queue panel rows", () => {
 });
 
 describe("the queue page's blocks", () => {
-  const q = Array.from({ length: 250 }, (_, i) => i);
+  const q = Array.from({ length: 450 }, (_, i) => i);
   it.each([
-    [0, 10, 0, 100],
-    [95, 105, 0, 200],
-    [100, 100, 0, 0],
-    [230, 250, 200, 250],
+    [0, 10, 0, 200],
+    [195, 205, 0, 400],
+    [200, 200, 0, 0],
+    [430, 450, 400, 450],
   ])("rows %d..%d ask for entries %d..%d", (start, end, from, to) => {
     expect(blockIds(q, start, end)).toEqual(q.slice(from, to));
   });
@@ -161,7 +161,7 @@ describe("the queue page with 10,000 songs", () => {
     expect(screen.getByText(`Song 1 of ${(10_000).toLocaleString()} songs · ${(9_999).toLocaleString()} songs up next`)).toBeTruthy();
     const ids = asked().flat();
     expect(ids.length).toBeGreaterThan(0);
-    expect(ids).toEqual(bigQueue.slice(0, 100));
+    expect(ids).toEqual(bigQueue.slice(0, 200));
     expect(document.querySelectorAll("[data-row-index]").length).toBeLessThanOrEqual(80);
     // A new order asks for the songs now in the same rows.
     await act(async () => usePlayerStore.setState({ queue: [...bigQueue].reverse() }));

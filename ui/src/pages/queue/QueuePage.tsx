@@ -8,8 +8,8 @@ import { VirtualSongList } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "../now-playing/fetch-songs";
 import { queuePageLine } from "../now-playing/queue-rows";
 
-/** Rows are asked for in aligned blocks, as the Songs page asks for its pages: a fast scroll makes few requests. */
-const BLOCK = 100;
+/** Rows are asked for in aligned blocks of 200, as the Songs page asks for its pages: a fast scroll makes few requests. */
+const BLOCK = 200;
 
 /** The queue entries of the blocks that hold the rows start to end - 1. */
 export function blockIds(queue: readonly number[], start: number, end: number): number[] {
