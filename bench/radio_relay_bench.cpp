@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -136,6 +137,8 @@ class Station {
     while (!stop_) {
       int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) continue;
+      int one = 1;  // each chunk leaves at once, so the latency is the relay's, not Nagle's
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       ++active;
       std::thread([this, fd] {
         serve(fd);
@@ -294,9 +297,12 @@ int main(int argc, char** argv) {
   };
   auto direct_ms = latency(false);
   auto relay_ms = latency(true);
-  std::printf("latency per chunk: direct p50 %.3f ms p99 %.3f ms; relay p50 %.3f ms p99 %.3f ms; added p99 %.3f ms\n",
-              percentile(direct_ms, 0.5), percentile(direct_ms, 0.99), percentile(relay_ms, 0.5),
-              percentile(relay_ms, 0.99), percentile(relay_ms, 0.99) - percentile(direct_ms, 0.99));
+  std::printf(
+      "latency per chunk: direct p50 %.3f ms p90 %.3f ms p99 %.3f ms; relay p50 %.3f ms p90 %.3f ms p99 %.3f ms; "
+      "added p50 %.3f ms p99 %.3f ms\n",
+      percentile(direct_ms, 0.5), percentile(direct_ms, 0.9), percentile(direct_ms, 0.99), percentile(relay_ms, 0.5),
+      percentile(relay_ms, 0.9), percentile(relay_ms, 0.99), percentile(relay_ms, 0.5) - percentile(direct_ms, 0.5),
+      percentile(relay_ms, 0.99) - percentile(direct_ms, 0.99));
 
   // 3. Memory with 100 listeners.
   std::this_thread::sleep_for(200ms);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -98,6 +99,10 @@ void stream_relay_accept_loop(int listener, const std::string& token, std::share
       ::close(fd);
       continue;
     }
+    // Audio goes out as it arrives: a small write never waits for the page's
+    // acknowledgement of the one before.
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     try {
       std::thread([fd, token, streams, titles] {
         try {
