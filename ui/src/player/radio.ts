@@ -28,6 +28,19 @@ export function createRadio(core: EngineCore): Radio {
   let retried = false;
   let relayUrl: string | null = null;
 
+  // Stream titles are listened for from the first tuning on, so a page that
+  // never plays radio keeps no subscription.
+  let titles: Promise<unknown> | null = null;
+  const listenForTitles = () =>
+    (titles ??= listen<{ key?: unknown; title?: unknown }>("radio-title", (event) => {
+      const r = get().radio;
+      const p = event.payload;
+      if (!r || !p || p.key !== key || key === null) return;
+      const title = typeof p.title === "string" ? p.title : null;
+      set({ radio: { ...r, title } });
+      setRadioMetadata(r.station, title);
+    }).catch(() => {}));
+
   const failed = (message?: string) => {
     const r = get().radio;
     if (!r) return;
@@ -52,23 +65,25 @@ export function createRadio(core: EngineCore): Radio {
     core.current().pause();
     set({ radio: { station, title, status: "connecting" }, current: null, position: 0, duration: 0 });
     setRadioMetadata(station, title);
-    api.radioStreamUrl(k, station.url).then(
-      (url) => {
-        if (gen !== core.generation()) return;
-        const el = core.current();
-        setFade(el, 1);
-        setTrim(el, 1);
-        el.src = url;
-        relayUrl = el.src;
-        resumeContext();
-        el.play().catch((e) => {
-          if (gen === core.generation() && !isAbort(e)) retry();
-        });
-      },
-      (e) => {
-        if (gen === core.generation()) failed(errorText(e));
-      },
-    );
+    listenForTitles()
+      .then(() => api.radioStreamUrl(k, station.url))
+      .then(
+        (url) => {
+          if (gen !== core.generation()) return;
+          const el = core.current();
+          setFade(el, 1);
+          setTrim(el, 1);
+          el.src = url;
+          relayUrl = el.src;
+          resumeContext();
+          el.play().catch((e) => {
+            if (gen === core.generation() && !isAbort(e)) retry();
+          });
+        },
+        (e) => {
+          if (gen === core.generation()) failed(errorText(e));
+        },
+      );
   };
 
   const retry = () => {
@@ -82,15 +97,6 @@ export function createRadio(core: EngineCore): Radio {
     retried = true;
     tune(r.station);
   };
-
-  listen<{ key?: unknown; title?: unknown }>("radio-title", (event) => {
-    const r = get().radio;
-    const p = event.payload;
-    if (!r || !p || p.key !== key || key === null) return;
-    const title = typeof p.title === "string" ? p.title : null;
-    set({ radio: { ...r, title } });
-    setRadioMetadata(r.station, title);
-  }).catch(() => {});
 
   return {
     play: (station) => {

@@ -7,7 +7,9 @@ import { createStore } from "zustand/vanilla";
 import type { StoreApi } from "zustand/vanilla";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
+vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}) }));
 
+import { listen } from "../../src/bridge/events";
 import { invoke } from "../../src/bridge/invoke";
 import { createEngine } from "../../src/player/engine";
 import type { Engine } from "../../src/player/engine";
@@ -37,6 +39,7 @@ beforeEach(() => {
   library = new Map([1, 2, 3].map((id) => [id, song(id)]));
   songsFail = false;
   vi.mocked(invoke).mockReset();
+  vi.mocked(listen).mockClear();
   vi.mocked(invoke).mockImplementation(async (name: string, args?: Record<string, unknown>) => {
     if (name === "get_songs") {
       if (songsFail) throw "database is locked";
@@ -137,5 +140,25 @@ describe("the player engine", () => {
     const saved = JSON.parse(localStorage.getItem(PLAYER_KEY)!);
     expect(saved.queue).toEqual([2, 3]);
     expect(saved.index).toBe(0);
+  });
+
+  it("listens for stream titles only once radio plays, before it asks for the stream", async () => {
+    const { engine } = start();
+    expect(listen).not.toHaveBeenCalled();
+    const order: string[] = [];
+    vi.mocked(listen).mockImplementation(async () => {
+      order.push("listen");
+      return () => {};
+    });
+    vi.mocked(invoke).mockImplementation(async (name: string) => {
+      order.push(name);
+      return name === "radio_stream_url" ? "http://127.0.0.1:9/stream" : null;
+    });
+    const station = { id: 1, uuid: null, name: "Fake FM", url: "http://127.0.0.1:9/fm", homepage: null, favicon: null, country: null, codec: null, bitrate: null, tags: null };
+    engine.playRadio(station);
+    await vi.advanceTimersByTimeAsync(0);
+    engine.playRadio(station);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(order).toEqual(["listen", "radio_stream_url", "radio_stream_url"]);
   });
 });
