@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scanner/path_rules.hpp"
+#include "scanner/save_leftovers.hpp"
 
 namespace fs = std::filesystem;
 
@@ -35,13 +37,19 @@ void walk(const fs::path& dir, std::vector<fs::path>& out) {
   std::vector<Entry> entries;
   if (!list_dir(dir, entries)) return;
   for (const Entry& e : entries) {
-    if (is_hidden_name(e.name)) continue;
+    bool leftover = is_save_leftover_name(e.name);
+    if (is_hidden_name(e.name) && !leftover) continue;
     fs::path p = dir / e.name;
     unsigned char type = e.type;
     if (type == DT_UNKNOWN) {
       struct stat st {};
       if (::lstat(p.c_str(), &st) != 0) continue;
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    }
+    if (leftover) {
+      // The copy of a tag save that was killed midway (saves and walks both hold scan_lock).
+      if (type == DT_REG) ::unlink(p.c_str());
+      continue;
     }
     if (type == DT_DIR) {
       walk(p, out);

@@ -9,7 +9,9 @@ namespace orvanta::scanner {
 // The audio files under one folder, recursively, in the order the file system
 // lists them. The folder itself is followed when it is a symbolic link; links
 // below it are not. Names beginning with "." are left out and not entered (the
-// folder's own name too). Unreadable entries are skipped.
+// folder's own name too), except that the copies a killed tag save left behind
+// (regular files named as save_copy_name makes them) are removed on the way.
+// Callers hold scan_lock, so no save is under way. Unreadable entries are skipped.
 std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder);
 
 // The audio files under every folder of the list that is a directory, in list order.

@@ -9,6 +9,7 @@
 #include <taglib/flacpicture.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
@@ -27,6 +28,8 @@
 
 #include <array>
 #include <cctype>
+
+#include "tags/capped_stream.hpp"
 
 namespace orvanta::tags {
 
@@ -400,14 +403,30 @@ std::unique_ptr<TagAccess> ape_or_v1(F* f) {
 
 }  // namespace
 
-OpenedFile::OpenedFile(const std::string& path) {
+namespace {
+
+bool raw_aac_name(const std::string& path) {
   auto dot = path.rfind('.');
   std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == "aac" && path.find('/', dot) == std::string::npos)
+  return ext == "aac" && path.find('/', dot) == std::string::npos;
+}
+
+}  // namespace
+
+OpenedFile::OpenedFile(const std::string& path) {
+  if (raw_aac_name(path))
     aac_ = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
   else
     ref_ = std::make_unique<TagLib::FileRef>(path.c_str(), false);
+}
+
+OpenedFile::OpenedFile(const std::string& path, uint64_t max_size)
+    : stream_(std::make_unique<CappedFileStream>(path, max_size)) {
+  if (raw_aac_name(path))
+    aac_ = std::make_unique<TagLib::MPEG::File>(stream_.get(), TagLib::ID3v2::FrameFactory::instance(), false);
+  else
+    ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), false);
 }
 
 OpenedFile::~OpenedFile() = default;

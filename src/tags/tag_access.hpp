@@ -1,6 +1,7 @@
 #pragma once
 // One tag of an open TagLib file seen through the items this program touches,
 // whatever its format (ID3v2, MP4, Vorbis comments, APE, RIFF INFO, ID3v1).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 namespace TagLib {
 class File;
 class FileRef;
+class IOStream;
 namespace MPEG {
 class File;
 }
@@ -22,11 +24,14 @@ namespace orvanta::tags {
 class OpenedFile {
  public:
   explicit OpenedFile(const std::string& path);
+  // Opened for a save that may not grow the file past `max_size` bytes (see CappedFileStream).
+  OpenedFile(const std::string& path, uint64_t max_size);
   ~OpenedFile();
   bool ok() const;
   TagLib::File* file() const;
 
  private:
+  std::unique_ptr<TagLib::IOStream> stream_;  // outlives the file reading it
   std::unique_ptr<TagLib::FileRef> ref_;
   std::unique_ptr<TagLib::MPEG::File> aac_;
 };

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include <taglib/fileref.h>
+#include <taglib/mp4file.h>
 #include <taglib/tfile.h>
 
 #include "lib/app_error.hpp"
+#include "tags/mp4_structure.hpp"
 #include "tags/safe_replace.hpp"
 #include "tags/tag_access.hpp"
 #include "tags/text_util.hpp"
@@ -26,8 +28,9 @@ std::optional<std::string> cleaned(const std::optional<std::string>& s) {
   return std::string(t);
 }
 
-// Whether the path names a regular file we can open (a FIFO must never block us).
-void check_readable(const std::string& path, const char* prefix) {
+// Whether the path names a regular file we can open (a FIFO must never block us);
+// its size.
+uint64_t check_readable(const std::string& path, const char* prefix) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw AppError::msg(prefix + os_error_text(errno));
   struct stat st {};
@@ -36,6 +39,18 @@ void check_readable(const std::string& path, const char* prefix) {
   ::close(fd);
   if (rc != 0) throw AppError::msg(prefix + os_error_text(err));
   if (!S_ISREG(st.st_mode)) throw AppError::msg(std::string(prefix) + "not a regular file");
+  return static_cast<uint64_t>(st.st_size);
+}
+
+// How large a save may make a file: its size, the new tag's values twice over
+// (text may be stored as UTF-16), and room for padding and the tag's own frames.
+uint64_t save_size_cap(uint64_t original, const TagPatch& patch, const std::optional<Bytes>& cover) {
+  constexpr uint64_t kMargin = 4u << 20;
+  uint64_t values = cover ? cover->size() : 0;
+  for (const auto* v : {&patch.title, &patch.artist, &patch.album, &patch.album_artist, &patch.composer, &patch.genre,
+                        &patch.lyrics, &patch.year, &patch.track, &patch.disc})
+    if (*v) values += (*v)->size();
+  return original + 2 * values + kMargin;
 }
 
 std::unique_ptr<OpenedFile> open_tagged(const std::string& path) {
@@ -151,9 +166,13 @@ Bytes read_artwork_image(const std::string& path) {
 
 void write_file_tags(const std::string& path, const TagPatch& patch, const RestoreCover& restore) {
   // Everything that can fail without touching the file comes first.
+  uint64_t original_size = check_readable(path, "Can't read tags: ");
   {
     auto ref = open_tagged(path);
     if (!tag_for_writing(ref->file())) throw AppError::msg("This file type can't hold tags");
+    // The MP4 writer trusts the box sizes it rewrites: a damaged tree is refused.
+    if (dynamic_cast<TagLib::MP4::File*>(ref->file()))
+      if (auto fault = mp4_file_structure_fault(path)) throw AppError::msg("Can't write tags: " + *fault);
   }
   NumberEdit year = parse_tag_number(patch.year);
   NumberEdit track = parse_tag_number(patch.track);
@@ -171,8 +190,9 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
       break;
   }
 
+  uint64_t max_size = save_size_cap(original_size, patch, new_cover);
   auto edit = [&](const std::string& copy) {
-    OpenedFile ref(copy);
+    OpenedFile ref(copy, max_size);
     if (!ref.ok())
       throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
     std::optional<TagFields> seed;

@@ -3,6 +3,7 @@
 
 #include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
+#include "scanner/save_leftovers.hpp"
 #include "scanner/siphash.hpp"
 
 using namespace orvanta::scanner;
@@ -113,4 +114,20 @@ TEST(scanner_SipHash, MatchesReference) {
   unsigned char twenty[20];
   for (int i = 0; i < 20; ++i) twenty[i] = static_cast<unsigned char>(i);
   EXPECT_EQ(picture_hash(twenty, 20), 0xb8892d44e23ef4c1ULL);
+}
+
+TEST(scanner_NameRules, SaveLeftoverNames) {
+  struct Case {
+    const char* name;
+    bool leftover;
+  } cases[] = {
+      {".orvanta-0a1b2c3d4e.mp3", true},   {".orvanta-abcdefghij", true},        {".orvanta-abcdefghij.", true},
+      {".orvanta-zzzzzzzzzz.flac", true},  {".orvanta-abcdefghi.mp3", false},   {".orvanta-abcdefghijk.mp3", false},
+      {".orvanta-ABCDEFGHIJ.mp3", false},  {".orvanta-abcdefghij.tar.gz", false}, {".orvanta-abcde-ghij.mp3", false},
+      {"x.orvanta-abcdefghij.mp3", false}, {".orvanta-abcdefghijmp3", false},    {"orvanta-abcdefghij.mp3", false},
+      {".Orvanta-abcdefghij.mp3", false},  {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_save_leftover_name(c.name), c.leftover) << c.name;
+  EXPECT_TRUE(is_save_leftover_name(save_copy_name("0123456789", ".m4a")));
+  EXPECT_TRUE(is_save_leftover_name(save_copy_name("0123456789", "")));
 }

@@ -198,6 +198,29 @@ TEST(scanner_ScanJob, DiscoveryFollowsTheRules) {
             2u);
 }
 
+TEST(scanner_ScanJob, DiscoveryRemovesOnlyTheCopiesAKilledSaveLeft) {
+  TempDir tmp;
+  fs::path lib = tmp / "lib";
+  const char* removed[] = {".orvanta-0123456789.mp3", "a/.orvanta-abcdefghij.flac", "a/b/.orvanta-zzzzzzzzzz"};
+  const char* kept[] = {"a/Song.mp3", ".orvanta-012345678.mp3", "a/.orvanta-ABCDEFGHIJ.mp3",
+                        ".orvanta-0123456789.tar.gz", "a/x.orvanta-0123456789.mp3", ".h/.orvanta-0123456789.mp3"};
+  for (const char* f : removed) write_file(lib / f, "copy");
+  for (const char* f : kept) write_file(lib / f, "keep");
+  fs::create_directories(lib / ".orvanta-dddddddddd.mp3" / "inside");  // a folder of that name stays
+  write_file(tmp / "outside.mp3", "target");
+  fs::create_symlink(tmp / "outside.mp3", lib / ".orvanta-llllllllll.mp3");  // a link stays, and its target
+
+  std::vector<std::string> found;
+  for (const auto& p : scanner::discover_audio_files({lib.string()})) found.push_back(p.filename().string());
+  std::sort(found.begin(), found.end());
+  EXPECT_THAT(found, ::testing::ElementsAre("Song.mp3", "x.orvanta-0123456789.mp3"));
+  for (const char* f : removed) EXPECT_FALSE(fs::exists(fs::symlink_status(lib / f))) << f;
+  for (const char* f : kept) EXPECT_EQ(read_file(lib / f), "keep") << f;
+  EXPECT_TRUE(fs::is_directory(lib / ".orvanta-dddddddddd.mp3" / "inside"));
+  EXPECT_TRUE(fs::is_symlink(lib / ".orvanta-llllllllll.mp3"));
+  EXPECT_EQ(read_file(tmp / "outside.mp3"), "target");
+}
+
 TEST(scanner_ScanJob, BadFilesAndNamesDoNotStopTheScan) {
   ScanApp app;
   fs::path lib = app.dir() / "lib";
