@@ -130,10 +130,16 @@ Connection::Connection(const std::string& path) {
   sqlite3_extended_result_codes(db_, 0);
 }
 
-Connection::~Connection() {
+Connection::~Connection() { close(); }
+
+void Connection::close() {
   for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+  cache_.clear();
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
+
+bool Connection::read_only() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 void Connection::fail() const { throw_sql(db_, sqlite3_errcode(db_)); }
 

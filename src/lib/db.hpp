@@ -104,6 +104,12 @@ class Connection {
   int64_t last_insert_rowid() const;
   int64_t changes() const;
   sqlite3* raw() const { return db_; }
+  // Whether the file was opened read-only (the system refused to open it for writing).
+  bool read_only() const;
+  // Finalizes the cached statements and closes the connection; the last connection
+  // to close folds the write-ahead log back and removes it. Nothing may use the
+  // connection afterwards.
+  void close();
   [[noreturn]] void fail() const;
 
  private:

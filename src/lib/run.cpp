@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/app.hpp"
+#include "lib/instance_lock.hpp"
 #include "lib/setup.hpp"
 #include "library/warm_reads.hpp"
 #include "shell/bridge_server.hpp"
@@ -58,8 +59,23 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
     return 1;
   }
 
+  // One program per data folder, decided before anything listens or reads the library.
+  std::string holder;
+  std::optional<InstanceLock> instance;
+  try {
+    instance = InstanceLock::take(folders.data, holder);
+  } catch (const std::exception& e) {
+    std::cerr << "Orvanta could not start: " << e.what() << std::endl;
+    return 1;
+  }
+
   std::unique_ptr<ShellBackend> backend;
   if (!options.headless && make_desktop_backend) backend = make_desktop_backend(options);
+  if (!instance) {
+    if (backend && backend->hand_over_to_running()) return 0;
+    std::cerr << already_running_text(holder) << std::endl;
+    return 1;
+  }
   if (!backend) backend = std::make_unique<shell::HeadlessBackend>();
 
   shell::EventHub hub;
@@ -89,6 +105,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
     }
   });
   server.stop();
+  if (AppState* state = app.state_if_ready()) shut_down_app(*state);
   // Running jobs are not waited for.
   std::cout.flush();
   std::_Exit(status);

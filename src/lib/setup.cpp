@@ -1,7 +1,9 @@
 #include "lib/setup.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "lib/database.hpp"
 #include "lib/settings.hpp"
@@ -42,6 +44,8 @@ std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services
 
   fs::path db_path = folders.data / "library.db";
   db::Connection conn = open_database(db_path.string());
+  if (conn.read_only())
+    throw AppError::io_text("the library file " + db_path.string() + " is read-only, so nothing could be saved");
   migrate_database(conn);
 
   services.scope->allow(artwork);
@@ -74,6 +78,24 @@ std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services
     scanner::start_library_scan(*state);
   }
   return state;
+}
+
+void shut_down_app(AppState& state) {
+  // A watcher batch ends within moments; a scan or a loudness run is not waited
+  // for (their connections close with the process, and the log is folded back at
+  // the next start).
+  std::unique_lock scan(state.scan_lock, std::defer_lock);
+  for (int i = 0; i < 100 && !scan.try_lock(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Both locks stay taken on purpose: a job still running waits on them until the
+  // process ends, and never meets the closed connection.
+  (void)scan.release();
+  auto* db = new Guarded<db::Connection>::Lock(state.db.lock());
+  try {
+    (*db)->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  } catch (const std::exception& e) {
+    std::cerr << "library: " << e.what() << std::endl;
+  }
+  (*db)->close();
 }
 
 bool on_main_window_close_request(const std::string& window_label) { return window_label == "main"; }

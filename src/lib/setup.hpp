@@ -21,6 +21,11 @@ AppFolders resolve_folders();
 // Runs the set-up steps and returns the state to register. Throws AppError on a fatal step.
 std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services);
 
+// The way out: waits a moment for a watcher batch to end, then closes the
+// library's connection so the write-ahead log is folded back and removed. Nothing
+// may use the library afterwards; the process exits next.
+void shut_down_app(AppState& state);
+
 // The window-event rule: a close request of `main` is turned into hiding it.
 // Returns true when the close must be cancelled.
 bool on_main_window_close_request(const std::string& window_label);

@@ -18,6 +18,9 @@ class ShellBackend {
   virtual void run_event_loop(const std::string& main_url, std::function<void()> on_ready) = 0;
   // Whether this backend shows windows (false: print the ready line instead).
   virtual bool headless() const = 0;
+  // Asks the program already running on this data folder to show its main
+  // window; true when it was asked (this start then ends).
+  virtual bool hand_over_to_running() { return false; }
 };
 
 }  // namespace orvanta

@@ -34,6 +34,7 @@ GtkShell::GtkShell(std::filesystem::path data_dir, std::filesystem::path cache_d
 
 void GtkShell::run_event_loop(const std::string& main_url, std::function<void()> on_ready) {
   platform_.open_main_window(main_url);
+  instance_.serve([this] { platform_.show_main_window(); });
   auto* ready = new std::function<void()>(std::move(on_ready));
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,

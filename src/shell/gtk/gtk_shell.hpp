@@ -6,6 +6,7 @@
 #include "lib/run.hpp"
 #include "lib/shell_backend.hpp"
 #include "shell/gtk/gtk_platform.hpp"
+#include "shell/gtk/single_instance.hpp"
 
 namespace orvanta::gtk {
 
@@ -15,9 +16,11 @@ class GtkShell : public ShellBackend {
   Platform& platform() override { return platform_; }
   void run_event_loop(const std::string& main_url, std::function<void()> on_ready) override;
   bool headless() const override { return false; }
+  bool hand_over_to_running() override { return SingleInstance::ask_running_program(); }
 
  private:
   GtkPlatform platform_;
+  SingleInstance instance_;
 };
 
 // The desktop backend, or nullptr (after a one-line note on standard error) when

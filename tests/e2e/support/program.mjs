@@ -86,6 +86,7 @@ export async function startProgram({ timeoutMs = 20000, dialogAnswers, home: giv
         clearTimeout(timer);
       }
       if (!givenHome) await rm(home, { recursive: true, force: true });
+      return exited;
     },
   };
 }
