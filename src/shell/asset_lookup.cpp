@@ -98,4 +98,10 @@ std::string mime_for_path(std::string_view path) {
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
+std::string served_file_mime(std::string_view path) {
+  std::string mime = mime_for_path(path);
+  if (mime.starts_with("audio/") || mime.starts_with("image/")) return mime;
+  return "application/octet-stream";
+}
+
 }  // namespace orvanta::shell

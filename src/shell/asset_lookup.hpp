@@ -24,5 +24,8 @@ std::optional<AssetHit> resolve_page_path(std::string_view path);
 std::string decompress_asset(const AssetHit& hit);
 // MIME type by file extension (html, css, js, svg, png, json, audio types, ...).
 std::string mime_for_path(std::string_view path);
+// The type a music-folder file is served with: audio and image types by
+// extension, anything else as "application/octet-stream" (never active content).
+std::string served_file_mime(std::string_view path);
 
 }  // namespace orvanta::shell

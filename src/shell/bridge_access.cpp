@@ -107,9 +107,11 @@ bool same_secret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-bool carries_key(std::string_view cookie_header, std::string_view authorization, std::string_view key) {
+std::string key_cookie_name(uint16_t port) { return "orvanta_key_" + std::to_string(port); }
+
+bool carries_key(std::string_view cookie_header, std::string_view authorization, std::string_view key, uint16_t port) {
   if (key.empty()) return false;
-  if (auto v = cookie_value(cookie_header, kKeyCookie); v && same_secret(*v, key)) return true;
+  if (auto v = cookie_value(cookie_header, key_cookie_name(port)); v && same_secret(*v, key)) return true;
   authorization = trim(authorization);
   if (authorization.size() > 7 && iequals(authorization.substr(0, 7), "Bearer ")) {
     if (same_secret(trim(authorization.substr(7)), key)) return true;

@@ -9,7 +9,9 @@
 
 namespace orvanta::shell {
 
-inline constexpr std::string_view kKeyCookie = "orvanta_key";
+// The key's cookie, "orvanta_key_<port>": a browser shares cookies between the
+// ports of one host, so each program's cookie carries its own port.
+std::string key_cookie_name(uint16_t port);
 
 // 256 bits from the system's random source as 64 lowercase hexadecimal digits.
 // Throws AppError(Io) when no random source answers.
@@ -22,8 +24,8 @@ bool origin_allowed(std::string_view origin, uint16_t port);
 
 // The value of a cookie in a Cookie header ("a=1; b=2").
 std::optional<std::string_view> cookie_value(std::string_view cookie_header, std::string_view name);
-// True when the Cookie header holds orvanta_key=<key> or Authorization is "Bearer <key>".
-bool carries_key(std::string_view cookie_header, std::string_view authorization, std::string_view key);
+// True when the Cookie header holds orvanta_key_<port>=<key> or Authorization is "Bearer <key>".
+bool carries_key(std::string_view cookie_header, std::string_view authorization, std::string_view key, uint16_t port);
 // Comparison whose time does not depend on where the texts differ.
 bool same_secret(std::string_view a, std::string_view b);
 

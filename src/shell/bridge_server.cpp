@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -27,6 +29,7 @@
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_access.hpp"
 #include "shell/byte_range.hpp"
+#include "shell/deadline_stream.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/file_scope.hpp"
 #include "shell/port_memory.hpp"
@@ -43,9 +46,9 @@ namespace orvanta::shell {
 
 namespace {
 
-constexpr uint64_t kBodyLimit = 512ull << 20;      // save_png sends pictures as JSON arrays of numbers
 constexpr uint32_t kHeaderLimit = 64 * 1024;       // /asset targets hold whole encoded paths
-constexpr int kIdleTimeoutMs = 120'000;            // an idle keep-alive connection is closed after this
+constexpr auto kBodyReadWait = std::chrono::seconds(30);  // a body that stops arriving this long is dropped
+constexpr uint64_t kLargeBody = 4u << 20;          // bodies above this are read one at a time
 constexpr size_t kFileChunk = 256 * 1024;          // files are streamed in pieces of this size
 constexpr size_t kMaxQueuedFrames = 8192;          // a page that stops reading events is dropped
 constexpr uint64_t kMaxClientMessage = 1 << 20;    // the page sends nothing we read on /events
@@ -60,15 +63,25 @@ struct Link {
   tcp::socket socket{ioc};
 };
 
-// Waits until the socket has something to read; false after the idle time-out.
+// Waits until the socket has something to read; false after `wait`.
 // (Blocking Asio reads ignore SO_RCVTIMEO, hence poll on the native handle.)
-bool wait_readable(int fd) {
+bool wait_readable(int fd, std::chrono::milliseconds wait) {
   pollfd p{fd, POLLIN, 0};
   for (;;) {
-    int r = ::poll(&p, 1, kIdleTimeoutMs);
+    int r = ::poll(&p, 1, static_cast<int>(wait.count()));
     if (r < 0 && errno == EINTR) continue;
     return r > 0;
   }
+}
+
+// The open-connection cap by the descriptor limit: each connection holds its
+// socket and its I/O context's three, and some are kept for files and the library.
+size_t connection_cap(size_t chosen) {
+  if (chosen) return chosen;
+  rlimit r{};
+  size_t fds = ::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<size_t>(r.rlim_cur) : 4096;
+  size_t spare = fds > 128 ? (fds - 128) / 5 : 0;
+  return std::clamp<size_t>(spare, 16, 512);
 }
 
 // One /events connection: frames from the event hub are queued and written in
@@ -150,13 +163,20 @@ struct Core {
   const std::string key;
   uint16_t port = 0;
   std::atomic<bool> stopping{false};
+  std::chrono::milliseconds head_timeout{5'000};
+  std::chrono::milliseconds idle_timeout{60'000};
+  // Large bodies are read one at a time, so a few of them never hold many copies.
+  std::mutex large_body;
 };
 
 }  // namespace
 
 struct BridgeServer::Impl : Core {
   Impl(App& app, EventHub& hub, FileScope& scope, BridgeOptions options)
-      : Core(app, hub, scope), options(std::move(options)) {}
+      : Core(app, hub, scope), options(std::move(options)) {
+    head_timeout = this->options.head_timeout;
+    idle_timeout = this->options.idle_timeout;
+  }
 
   BridgeOptions options;
   asio::io_context accept_ioc{1};
@@ -170,6 +190,7 @@ struct BridgeServer::Impl : Core {
   std::unordered_map<uint64_t, int> open_fds;
   uint64_t next_conn = 1;
   size_t active = 0;
+  size_t cap = 0;
 
   bool try_listen(uint16_t p, beast::error_code& ec);
   void accept_loop();
@@ -183,19 +204,30 @@ class Connection {
  public:
   // `hold` keeps an upgraded connection's session (and with it the socket) alive
   // until the server has forgotten the connection.
-  Connection(Core& server, Link& link, std::shared_ptr<void>& hold) : s_(server), link_(link), hold_(hold) {}
+  Connection(Core& server, Link& link, std::shared_ptr<void>& hold)
+      : s_(server), link_(link), hold_(hold), in_(link.socket) {}
 
   void run() {
+    // A new connection gets the head time-out for its first request; between
+    // requests a keep-alive connection may idle longer.
+    bool first = true;
     while (!s_.stopping) {
-      if (buffer_.size() == 0 && !wait_readable(link_.socket.native_handle())) return;
+      if (buffer_.size() == 0 &&
+          !wait_readable(link_.socket.native_handle(), first ? s_.head_timeout : s_.idle_timeout))
+        return;
+      first = false;
       Parser parser;
       parser.header_limit(kHeaderLimit);
-      parser.body_limit(kBodyLimit);
+      parser.body_limit(kBridgeBodyLimit);
       beast::error_code ec;
-      http::read_header(link_.socket, buffer_, parser, ec);
+      in_.read_by(DeadlineStream::Clock::now() + s_.head_timeout);
+      http::read_header(in_, buffer_, parser, ec);
       if (ec) {
         if (ec == http::error::header_limit) reply_plain(11, false, http::status::request_header_fields_too_large, "");
-        else if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != asio::error::connection_reset)
+        else if (ec == http::error::body_limit)  // its declared length: refused before a byte of it is read
+          reply_plain(11, false, http::status::payload_too_large, "request body too large");
+        else if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != asio::error::connection_reset &&
+                 ec != asio::error::timed_out)
           reply_plain(11, false, http::status::bad_request, "");
         return;
       }
@@ -261,7 +293,7 @@ class Connection {
       cookies.append(it->value().data(), it->value().size());
     }
     auto auth = req[http::field::authorization];
-    return carries_key(cookies, std::string_view(auth.data(), auth.size()), s_.key);
+    return carries_key(cookies, std::string_view(auth.data(), auth.size()), s_.key, s_.port);
   }
 
   bool launch(std::string_view query, bool body_unread) {
@@ -271,14 +303,20 @@ class Connection {
     http::response<http::string_body> res{http::status::see_other, version_};
     res.set(http::field::location, mini ? "/index.html#mini" : "/index.html");
     res.set(http::field::set_cookie,
-            std::string(kKeyCookie) + "=" + s_.key + "; HttpOnly; SameSite=Strict; Path=/");
+            key_cookie_name(s_.port) + "=" + s_.key + "; HttpOnly; SameSite=Strict; Path=/");
     res.set(http::field::cache_control, "no-store");
     return send(res, body_unread);
   }
 
   bool invoke(Parser& parser, std::string_view encoded_name) {
     Request& req = parser.get();
+    std::unique_lock<std::mutex> large;
     if (!parser.is_done()) {
+      // Refused from its declared length, before a byte of it is read.
+      auto declared = parser.content_length();
+      if (declared && *declared > kBridgeBodyLimit)
+        return reply(http::status::payload_too_large, "request body too large", true);
+      if (!declared || *declared > kLargeBody) large = std::unique_lock(s_.large_body);
       auto expect = req[http::field::expect];
       if (beast::iequals(expect, "100-continue")) {
         http::response<http::empty_body> cont{http::status::continue_, version_};
@@ -287,7 +325,8 @@ class Connection {
         if (ec) return false;
       }
       beast::error_code ec;
-      http::read(link_.socket, buffer_, parser, ec);
+      in_.each_read_within(std::chrono::duration_cast<std::chrono::milliseconds>(kBodyReadWait));
+      http::read(in_, buffer_, parser, ec);
       if (ec == http::error::body_limit) return reply(http::status::payload_too_large, "request body too large", true);
       if (ec) return false;
     }
@@ -312,6 +351,7 @@ class Connection {
       auto future = promise->get_future();
       invoke_handler(s_.app, std::move(call),
                      [promise](commands::Outcome o) { promise->set_value(std::move(o)); });
+      if (large) large.unlock();
       out = future.get();
     } catch (const std::exception& e) {
       out = {false, Json(std::string(e.what()))};
@@ -364,36 +404,51 @@ class Connection {
     return send(res, body_unread);
   }
 
+  // Every /asset answer: a music folder's file is never active content on our origin.
+  template <class Response>
+  static void inert(Response& res) {
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set("Content-Security-Policy", "sandbox");
+  }
+
   bool serve_file(const Request& req, std::string_view encoded_path, bool body_unread) {
     std::string requested = percent_decode(encoded_path);
     if (requested.empty() || requested.front() != '/') requested.insert(requested.begin(), '/');
+    auto refuse = [&](http::status status, std::string_view text) {
+      http::response<http::string_body> res{status, version_};
+      res.set(http::field::content_type, "text/plain; charset=utf-8");
+      inert(res);
+      res.body() = std::string(text);
+      return send(res, body_unread);
+    };
     fs::path real;
     switch (s_.scope.classify(requested, real)) {
-      case FileScope::Access::Outside: return reply(http::status::forbidden, "outside the allowed folders", body_unread);
-      case FileScope::Access::Missing: return reply(http::status::not_found, "not found", body_unread);
+      case FileScope::Access::Outside: return refuse(http::status::forbidden, "outside the allowed folders");
+      case FileScope::Access::Missing: return refuse(http::status::not_found, "not found");
       case FileScope::Access::Allowed: break;
     }
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO named like a song must not hold the connection.
+    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       int err = errno;
-      return reply(err == EACCES || err == EPERM ? http::status::forbidden : http::status::not_found, "not found",
-                   body_unread);
+      return refuse(err == EACCES || err == EPERM ? http::status::forbidden : http::status::not_found, "not found");
     }
     struct FdCloser {
       int fd;
       ~FdCloser() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return reply(http::status::not_found, "not found", body_unread);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(http::status::not_found, "not found");
     uint64_t size = static_cast<uint64_t>(st.st_size);
 
     ByteRange range;
     auto range_field = req.find(http::field::range);
     if (range_field != req.end())
       range = parse_byte_range(std::string_view(range_field->value().data(), range_field->value().size()), size);
-    std::string mime = mime_for_path(requested);
+    std::string mime = served_file_mime(requested);
     if (range.kind == ByteRange::Kind::Unsatisfiable) {
       http::response<http::string_body> res{http::status::range_not_satisfiable, version_};
+      inert(res);
       res.set(http::field::content_range, "bytes */" + std::to_string(size));
       res.set(http::field::accept_ranges, "bytes");
       return send(res, body_unread);
@@ -404,6 +459,7 @@ class Connection {
     uint64_t length = part ? range.length() : size;
     http::response<http::empty_body> res{part ? http::status::partial_content : http::status::ok, version_};
     res.set(http::field::content_type, mime);
+    inert(res);
     res.set(http::field::accept_ranges, "bytes");
     if (part)
       res.set(http::field::content_range,
@@ -473,6 +529,7 @@ class Connection {
   Core& s_;
   Link& link_;
   std::shared_ptr<void>& hold_;
+  DeadlineStream in_;
   beast::flat_buffer buffer_;
   unsigned version_ = 11;
   bool keep_alive_ = true;
@@ -499,17 +556,24 @@ bool BridgeServer::Impl::try_listen(uint16_t p, beast::error_code& ec) {
 
 void BridgeServer::Impl::accept_loop() {
   while (!stopping) {
-    auto link = std::make_unique<Link>();
-    beast::error_code ec;
-    acceptor->accept(link->socket, ec);
-    if (stopping) break;
-    if (ec) {
-      // Out of descriptors and the like: give the system a moment rather than spin.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
+    {
+      // At the cap, new connections wait in the listen queue until one closes.
+      std::unique_lock lk(conn_m);
+      while (active >= cap && !stopping) conn_cv.wait_for(lk, std::chrono::milliseconds(100));
     }
-    link->socket.set_option(tcp::no_delay(true), ec);
-    spawn(std::move(link));
+    if (stopping) break;
+    try {
+      auto link = std::make_unique<Link>();
+      beast::error_code ec;
+      acceptor->accept(link->socket, ec);
+      if (stopping) break;
+      if (ec) throw beast::system_error(ec);
+      link->socket.set_option(tcp::no_delay(true), ec);
+      spawn(std::move(link));
+    } catch (const std::exception&) {
+      // Out of descriptors and the like: give the system a moment, then go on.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
 }
 
@@ -524,7 +588,8 @@ void BridgeServer::Impl::spawn(std::unique_ptr<Link> link) {
   auto finish = [this, id] {
     std::lock_guard lk(conn_m);
     open_fds.erase(id);
-    if (--active == 0) conn_cv.notify_all();
+    --active;
+    conn_cv.notify_all();
   };
   try {
     std::thread([this, link = std::move(link), finish]() mutable {
@@ -567,6 +632,7 @@ void BridgeServer::start() {
       throw AppError::io_text("cannot listen on 127.0.0.1: " + ec.message());
   }
   remember_port(s.options.port_file, s.port);
+  s.cap = connection_cap(s.options.max_connections);
   s.stopping = false;
   s.running = true;
   s.accept_thread = std::thread([&s] {

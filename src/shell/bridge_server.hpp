@@ -2,6 +2,7 @@
 // The page bridge: an HTTP/1.1 and WebSocket server on 127.0.0.1 that serves the
 // embedded page, the file-serving route, page calls (/invoke) and events (/events).
 // Boost.Beast stays inside bridge_server.cpp.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,9 +18,19 @@ namespace orvanta::shell {
 class EventHub;
 class FileScope;
 
+// The largest request body: a 20 MiB picture sent as a JSON array of numbers
+// (up to four bytes a number) with room to spare. Larger ones get 413 unread.
+inline constexpr uint64_t kBridgeBodyLimit = 96ull << 20;
+
 struct BridgeOptions {
   std::optional<uint16_t> port;          // --port N
   std::filesystem::path port_file;       // remembers the port from launch to launch
+  // A request's head must arrive within this of the connection's first byte
+  // being awaited; a keep-alive connection idle longer than idle_timeout closes.
+  std::chrono::milliseconds head_timeout{5'000};
+  std::chrono::milliseconds idle_timeout{60'000};
+  // Open connections at most; 0: as many as the descriptor limit allows, within 16..512.
+  size_t max_connections = 0;
 };
 
 class BridgeServer {

@@ -84,6 +84,23 @@ describe("boot", () => {
     });
   }
 
+  it("a second program on the same host leaves the first page's key cookie alone", async () => {
+    const { page } = await boot(program.launchUrl);
+    const other = await startProgram();
+    try {
+      const second = await openPage(browser.context);
+      await second.page.goto(other.launchUrl);
+      await second.page.close();
+      const names = (await browser.context.cookies()).map((c) => c.name).sort();
+      assert.ok(names.includes(`orvanta_key_${program.port}`) && names.includes(`orvanta_key_${other.port}`), names.join());
+      const status = await page.evaluate(async () => (await fetch("/invoke/get_settings", { method: "POST" })).status);
+      assert.equal(status, 200);
+    } finally {
+      await other.stop();
+      await page.close();
+    }
+  });
+
   it("a wrong key gets no cookie", async () => {
     const { page } = await openPage(browser.context);
     const response = await page.goto(`${program.origin}/launch?key=${"0".repeat(64)}`);

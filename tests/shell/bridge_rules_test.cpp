@@ -65,24 +65,30 @@ TEST(shell_bridge_access, HostAndOriginMustNameThisServer) {
 }
 
 TEST(shell_bridge_access, KeyComesFromCookieOrBearer) {
-  const std::string key = make_bridge_key();
+  const std::string key = make_bridge_key(), other = make_bridge_key();
   struct Case {
     std::string cookie, authorization;
     bool ok;
   } cases[] = {
-      {"orvanta_key=" + key, "", true},
-      {"theme=dark; orvanta_key=" + key + "; x=1", "", true},
+      {"orvanta_key_4000=" + key, "", true},
+      {"theme=dark; orvanta_key_4000=" + key + "; x=1", "", true},
+      {"orvanta_key_4001=" + other + "; orvanta_key_4000=" + key, "", true},
       {"", "Bearer " + key, true},
       {"", "bearer " + key, true},
-      {"orvanta_key=wrong", "Bearer " + key, true},
+      {"orvanta_key_4000=wrong", "Bearer " + key, true},
       {"", "", false},
-      {"orvanta_key=" + key.substr(0, 63), "", false},
-      {"orvanta_key=" + key + "0", "", false},
-      {"xorvanta_key=" + key, "", false},
+      {"orvanta_key=" + key, "", false},
+      {"orvanta_key_4001=" + key, "", false},
+      {"orvanta_key_40000=" + key, "", false},
+      {"orvanta_key_4000=" + key.substr(0, 63), "", false},
+      {"orvanta_key_4000=" + key + "0", "", false},
+      {"xorvanta_key_4000=" + key, "", false},
       {"", "Basic " + key, false},
       {"", key, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(carries_key(c.cookie, c.authorization, key), c.ok) << c.cookie << c.authorization;
+  for (const auto& c : cases)
+    EXPECT_EQ(carries_key(c.cookie, c.authorization, key, 4000), c.ok) << c.cookie << c.authorization;
+  EXPECT_EQ(key_cookie_name(4000), "orvanta_key_4000");
 }
 
 TEST(shell_bridge_access, KeysAre256RandomBitsInHex) {
@@ -135,6 +141,21 @@ TEST(shell_asset_lookup, MimeByExtension) {
       {"/m/a.m4a", "audio/mp4"},     {"/m/cover.jpg", "image/jpeg"},      {"/m.dir/noext", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(mime_for_path(c.path), c.mime) << c.path;
+}
+
+TEST(shell_bridge_access, MusicFolderFilesAreServedAsAudioImagesOrBytes) {
+  struct Case {
+    const char* path;
+    const char* mime;
+  } cases[] = {
+      {"/m/a.mp3", "audio/mpeg"},        {"/m/a.FLAC", "audio/flac"},       {"/m/cover.png", "image/png"},
+      {"/m/x.svg", "image/svg+xml"},     {"/m/x.html", "application/octet-stream"},
+      {"/m/x.htm", "application/octet-stream"}, {"/m/x.js", "application/octet-stream"},
+      {"/m/x.css", "application/octet-stream"}, {"/m/x.json", "application/octet-stream"},
+      {"/m/x.wasm", "application/octet-stream"}, {"/m/x.txt", "application/octet-stream"},
+      {"/m/noext", "application/octet-stream"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(served_file_mime(c.path), c.mime) << c.path;
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class BridgeServerTest : public ::testing::Test {
   fs::path port_file() const { return dir / "data/bridge-port"; }
   std::string key() const { return server->key(); }
   Headers bearer() const { return {{"Authorization", "Bearer " + key()}}; }
-  Headers cookie() const { return {{"Cookie", "orvanta_key=" + key()}}; }
+  Headers cookie() const { return {{"Cookie", "orvanta_key_" + std::to_string(port) + "=" + key()}}; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port); }
   static std::string asset_target(const fs::path& p) { return "/asset/" + test::encode_component(p.string()); }
   static Headers with(Headers a, const Headers& b) {
@@ -90,7 +90,11 @@ TEST_F(shell_bridge_server, BridgeRoutesNeedTheKey) {
       {"HEAD", asset_target(dir / "music/a.mp3"), 200},
       {"GET", "/events?window=main", 426},  // a plain GET: no upgrade asked for
   };
-  Headers wrong[] = {{}, {{"Authorization", "Bearer " + std::string(64, '0')}}, {{"Cookie", "orvanta_key="}},
+  Headers wrong[] = {{},
+                     {{"Authorization", "Bearer " + std::string(64, '0')}},
+                     {{"Cookie", "orvanta_key_" + std::to_string(port) + "="}},
+                     {{"Cookie", "orvanta_key=" + key()}},
+                     {{"Cookie", "orvanta_key_" + std::to_string(port + 1) + "=" + key()}},
                      {{"Authorization", key()}}};
   for (const auto& r : routes) {
     for (const auto& h : wrong) EXPECT_EQ(http(port, r.method, r.target, h).status, 401) << r.target;
@@ -118,7 +122,8 @@ TEST_F(shell_bridge_server, LaunchSetsTheCookieAndRedirects) {
     EXPECT_EQ(r.status, c.status) << c.query;
     EXPECT_EQ(r.header("location"), c.location) << c.query;
     if (c.status == 303)
-      EXPECT_EQ(r.header("set-cookie"), "orvanta_key=" + key() + "; HttpOnly; SameSite=Strict; Path=/");
+      EXPECT_EQ(r.header("set-cookie"),
+                "orvanta_key_" + std::to_string(port) + "=" + key() + "; HttpOnly; SameSite=Strict; Path=/");
     else
       EXPECT_FALSE(r.has("set-cookie"));
   }

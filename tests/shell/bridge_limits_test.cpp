@@ -1,0 +1,208 @@
+// The bridge under hostile clients: silent and half-sent requests time out, a
+// descriptor shortage never stops it for good, oversized bodies are refused
+// before they are read, and /asset serves only regular files, never as active content.
+#include "shell/bridge_server.hpp"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "lib/app.hpp"
+#include "lib/database.hpp"
+#include "shell/bridge_client.hpp"
+#include "shell/event_hub.hpp"
+#include "shell/file_scope.hpp"
+#include "support/test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace orvanta::shell {
+namespace {
+
+using test::Headers;
+using test::http;
+
+// A raw loopback connection; reads give up after a few seconds.
+class RawClient {
+ public:
+  explicit RawClient(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool connected() const { return connected_; }
+  void send(const std::string& s) { ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL); }
+  // What arrives until the server closes or `wait_ms` passes without a byte.
+  std::string read_all(int wait_ms = 5000) {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, wait_ms) <= 0) return out;
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        closed_ = true;
+        return out;
+      }
+      out.append(buf, static_cast<size_t>(n));
+    }
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
+
+class BridgeLimitsTest : public ::testing::Test {
+ protected:
+  BridgeLimitsTest() : app(Services{&hub, &platform, &scope}) {
+    fs::path data = dir / "data";
+    fs::create_directories(data);
+    fs::create_directories(dir / "cache/artwork");
+    db::Connection conn = open_database((data / "library.db").string());
+    migrate_database(conn);
+    app.set_state(std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
+  }
+
+  void start(BridgeOptions options = {}) {
+    options.port_file = dir / "data/bridge-port";
+    server = std::make_unique<BridgeServer>(app, hub, scope, options);
+    server->start();
+    port = server->port();
+  }
+
+  Headers bearer() const { return {{"Authorization", "Bearer " + server->key()}}; }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port); }
+  static std::string asset_target(const fs::path& p) { return "/asset/" + test::encode_component(p.string()); }
+
+  test::TempDir dir;
+  EventHub hub;
+  FileScope scope;
+  test::FakePlatform platform;
+  App app;
+  std::unique_ptr<BridgeServer> server;
+  uint16_t port = 0;
+};
+
+using shell_bridge_limits = BridgeLimitsTest;
+
+TEST_F(shell_bridge_limits, SilentAndHalfSentRequestsAreClosedAfterTheHeadTimeOut) {
+  BridgeOptions o;
+  o.head_timeout = std::chrono::milliseconds(200);
+  start(o);
+  RawClient silent(port), half(port);
+  half.send("GET / HTTP/1.1\r\nHost: " + host() + "\r\nX-Slow: ");
+  silent.read_all(10'000);
+  half.read_all(10'000);
+  EXPECT_TRUE(silent.closed());
+  EXPECT_TRUE(half.closed());
+  EXPECT_EQ(http(port, "GET", "/", {}).status, 200);
+}
+
+TEST_F(shell_bridge_limits, IdleConnectionsUnderALowDescriptorLimitNeverStopTheBridge) {
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  struct Restore {
+    rlimit r;
+    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &r); }
+  } restore{old};
+
+  start();
+  {
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 150; ++i) {
+      auto c = std::make_unique<RawClient>(port);
+      if (!c->connected()) break;
+      idle.push_back(std::move(c));
+    }
+    ASSERT_GE(idle.size(), 100u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server takes what it can
+  }
+  // The idle connections are gone: the bridge answers again.
+  auto answered = std::async(std::launch::async, [&] { return http(port, "GET", "/", {}).status; });
+  ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the bridge stopped answering";
+  EXPECT_EQ(answered.get(), 200);
+  EXPECT_EQ(http(port, "POST", "/invoke/plugin%3Aapp%7Cname", bearer()).status, 200);
+}
+
+TEST_F(shell_bridge_limits, ABodyOverTheCapIsRefusedBeforeItIsRead) {
+  start();
+  RawClient c(port);
+  c.send("POST /invoke/plugin%3Aapp%7Cname HTTP/1.1\r\nHost: " + host() + "\r\nAuthorization: Bearer " + server->key() +
+         "\r\nContent-Length: " + std::to_string(kBridgeBodyLimit + 1) + "\r\n\r\n{\"pad\":\"");
+  std::string answer = c.read_all();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+  EXPECT_TRUE(c.closed());
+  // A 20 MiB picture as a JSON array of numbers fits.
+  EXPECT_GE(kBridgeBodyLimit, (20u << 20) * 4 + 4096);
+  EXPECT_GE(kBridgeBodyLimit, 64u << 20);
+}
+
+TEST_F(shell_bridge_limits, AFifoNamedLikeASongIsNotServedAndDoesNotHang) {
+  fs::create_directories(dir / "music");
+  ASSERT_EQ(::mkfifo((dir / "music/song.mp3").c_str(), 0600), 0);
+  scope.allow(dir / "music");
+  start();
+  auto r = std::async(std::launch::async, [&] { return http(port, "GET", asset_target(dir / "music/song.mp3"), bearer()); });
+  if (r.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    int w = ::open((dir / "music/song.mp3").c_str(), O_WRONLY | O_NONBLOCK);  // let the stuck request go
+    if (w >= 0) ::close(w);
+    FAIL() << "the request hangs on the FIFO";
+  }
+  EXPECT_EQ(r.get().status, 404);
+}
+
+TEST_F(shell_bridge_limits, AssetAnswersAreNeverActiveContent) {
+  test::write_file(dir / "music/page.html", "<script>fetch('/invoke/x')</script>");
+  test::write_file(dir / "music/pic.svg", "<svg xmlns='http://www.w3.org/2000/svg'><script>1</script></svg>");
+  test::write_file(dir / "music/song.mp3", "abc");
+  scope.allow(dir / "music");
+  start();
+  struct Case {
+    fs::path file;
+    Headers extra;
+    int status;
+    std::string type;
+  } cases[] = {
+      {dir / "music/page.html", {}, 200, "application/octet-stream"},
+      {dir / "music/pic.svg", {}, 200, "image/svg+xml"},
+      {dir / "music/song.mp3", {}, 200, "audio/mpeg"},
+      {dir / "music/song.mp3", {{"Range", "bytes=1-"}}, 206, "audio/mpeg"},
+      {dir / "music/song.mp3", {{"Range", "bytes=9-"}}, 416, ""},
+      {dir / "music/none.html", {}, 404, ""},
+      {dir / "secret.html", {}, 403, ""},
+  };
+  for (const auto& c : cases) {
+    Headers h = bearer();
+    h.insert(h.end(), c.extra.begin(), c.extra.end());
+    for (const char* method : {"GET", "HEAD"}) {
+      auto r = http(port, method, asset_target(c.file), h);
+      EXPECT_EQ(r.status, c.status) << method << " " << c.file;
+      EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << c.file;
+      EXPECT_EQ(r.header("content-security-policy"), "sandbox") << c.file;
+      if (!c.type.empty()) EXPECT_EQ(r.header("content-type"), c.type) << c.file;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::shell
