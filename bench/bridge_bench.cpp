@@ -22,6 +22,7 @@
 
 #include "lib/app.hpp"
 #include "lib/commands.hpp"
+#include "lib/json.hpp"
 #include "lib/database.hpp"
 #include "lib/settings.hpp"
 #include "scanner/scan_job.hpp"
@@ -210,6 +211,14 @@ int main(int argc, char** argv) {
     auto d = direct(name, body.empty() ? Json::object() : Json::parse(body));
     auto r = round_trip(name, body);
     std::printf("%-34s %10.3f %9.3f %9.3f\n", name.c_str(), d.p50, r.p50, r.p50 - d.p50);
+  }
+  {
+    // The answer's JSON text, which the bridge writes for every call.
+    Json args = Json::parse(page_args(0));
+    commands::Call c{"list_songs", &args, "main", &state};
+    Json page = commands::run_command(*commands::registry().find("list_songs"), c).value;
+    auto text = bench::time_runs(200, [&] { (void)dump_json(page).size(); });
+    std::printf("%-34s %10s %9.3f %9s\n", "(list_songs answer as JSON text)", "-", text.p50, "-");
   }
   auto empty = round_trip("", "");
   std::printf("%-34s %10s %9.3f %9.3f\n", "(no command: not-found answer)", "-", empty.p50, empty.p50);
