@@ -20,7 +20,8 @@
 #include <random>
 #include <thread>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
+#include "app/command_table.hpp"
 #include "lib/commands.hpp"
 #include "lib/json.hpp"
 #include "lib/database.hpp"
@@ -29,7 +30,7 @@
 #include "scan_library_maker.hpp"
 #include "shell/bridge_server.hpp"
 #include "shell/event_hub.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 #include "bench_services.hpp"
 #include "bench_timing.hpp"
 #include "synthetic_library.hpp"
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
 
   bench::NullEvents events;
   bench::NullPlatform platform;
-  shell::FileScope scope;
+  FileScope scope;
   shell::EventHub hub;
   Services services{&events, &platform, &scope};
   App app(services);

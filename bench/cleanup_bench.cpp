@@ -15,7 +15,7 @@
 #include "lib/events.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 #include "bench_services.hpp"
 #include "synthetic_library.hpp"
 #include "tags/cleanup.hpp"
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   NullEvents events;
   NullPlatform platform;
-  shell::FileScope scope;
+  FileScope scope;
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
   std::vector<double> times;

@@ -21,7 +21,7 @@
 #include "export/export_job.hpp"
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 using namespace orvanta;
 namespace fs = std::filesystem;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   migrate_database(conn);
   bench::NullEvents events;
   bench::NullPlatform platform;
-  shell::FileScope scope;
+  FileScope scope;
   AppState app(dir / "library.db", dir / "cache" / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
   auto t0 = Clock::now();

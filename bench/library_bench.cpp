@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "lib/app_state.hpp"
+#include "app/command_table.hpp"
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
@@ -17,7 +18,7 @@
 #include "lib/settings.hpp"
 #include "library/records.hpp"
 #include "library/song_order.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 #include "bench_services.hpp"
 #include "bench_timing.hpp"
 #include "synthetic_library.hpp"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
 
   NullEvents events;
   NullPlatform platform;
-  shell::FileScope scope;
+  FileScope scope;
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
   // Reads are kept while the library is unchanged; "fresh" is the first call

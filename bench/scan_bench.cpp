@@ -19,7 +19,7 @@
 #include "bench_services.hpp"
 #include "scan_library_maker.hpp"
 #include "scanner/scan_job.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::printf("made in %.1f s\n\n", seconds_since(t0));
 
     NullEvents events;
-    shell::FileScope scope;
+    FileScope scope;
     db::Connection conn = open_database((root / "data" / "library.db").string());
     migrate_database(conn);
     AppState state(root / "data" / "library.db", root / "artwork", std::move(conn), Services{&events, nullptr, &scope});

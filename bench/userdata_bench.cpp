@@ -12,12 +12,13 @@
 #include <random>
 
 #include "lib/app_state.hpp"
+#include "app/command_table.hpp"
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 #include "bench_services.hpp"
 #include "bench_timing.hpp"
 #include "synthetic_library.hpp"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
 
   NullEvents events;
   NullPlatform platform;
-  shell::FileScope scope;
+  FileScope scope;
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
   std::printf("%-44s %9s %9s\n", "command", "p50 ms", "p99 ms");

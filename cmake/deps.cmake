@@ -1,5 +1,6 @@
-# Libraries that parts of the core need beyond the base set. Each feature folder
-# appends what it uses here, so the top-level list stays short.
+# Outside libraries the folders need beyond the base set, found once here. Each
+# folder names the ones it uses on its orvanta_module line (CMakeLists.txt);
+# ORVANTA_EXTRA_LIBS is linked into the program as well.
 set(ORVANTA_EXTRA_LIBS "")
 set(ORVANTA_DESKTOP_LIBS "")
 

@@ -3,6 +3,8 @@
 namespace orvanta::about {
 
 inline constexpr const char* kProductName = "Orvanta";
+// The bundle identifier: the data and cache folders' name, the desktop application id.
+inline constexpr const char* kBundleId = "com.brenmoor.orvanta";
 inline constexpr const char* kVersion = "0.1.1";
 
 // Opened by open_developer_link.

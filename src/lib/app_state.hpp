@@ -15,7 +15,7 @@ namespace orvanta {
 
 class EventSink;
 class Platform;
-namespace shell { class FileScope; }
+class FileScope;
 namespace radio { class StreamRelay; }
 namespace scanner { class FolderWatcher; }
 
@@ -46,7 +46,7 @@ class Guarded {
 struct Services {
   EventSink* events = nullptr;
   Platform* platform = nullptr;
-  shell::FileScope* scope = nullptr;
+  FileScope* scope = nullptr;
 };
 
 struct AppState {
@@ -78,7 +78,7 @@ struct AppState {
 
   EventSink& events() const { return *services.events; }
   Platform& platform() const { return *services.platform; }
-  shell::FileScope& scope() const { return *services.scope; }
+  FileScope& scope() const { return *services.scope; }
 };
 
 }  // namespace orvanta

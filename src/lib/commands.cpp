@@ -17,15 +17,6 @@ const CommandDef* Registry::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : &it->second;
 }
 
-const Registry& registry() {
-  static Registry r = [] {
-    Registry x;
-    register_all_commands(x);
-    return x;
-  }();
-  return r;
-}
-
 namespace {
 
 std::string invalid_args(const Call& c, const char* key, const std::string& reason) {

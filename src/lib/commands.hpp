@@ -58,10 +58,6 @@ class Registry {
   std::unordered_map<std::string, CommandDef> by_name_;
 };
 
-// The registry of every command, built once on first use by register_all_commands.
-const Registry& registry();
-void register_all_commands(Registry& r);
-
 // Argument readers: the value, or ArgError with the page's text.
 int64_t arg_i64(const Call& c, const char* key);
 uint64_t arg_index(const Call& c, const char* key);

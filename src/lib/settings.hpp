@@ -43,9 +43,4 @@ struct Settings {
 Settings load_settings(AppState& state);
 Json settings_json(const Settings& s);
 
-namespace commands {
-class Registry;
-}
-void register_settings_commands(commands::Registry& r);
-
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #pragma once
 // The desktop or headless shell that owns the main thread's event loop.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,5 +23,14 @@ class ShellBackend {
   // window; true when it was asked (this start then ends).
   virtual bool hand_over_to_running() { return false; }
 };
+
+// What start-up tells a backend when it makes one: the program's data and cache folders.
+struct BackendOptions {
+  std::filesystem::path data_dir;
+  std::filesystem::path cache_dir;
+};
+
+// Makes the desktop backend, or returns nullptr when none can run (the program then runs headless).
+using BackendFactory = std::function<std::unique_ptr<ShellBackend>(const BackendOptions&)>;
 
 }  // namespace orvanta

@@ -5,14 +5,14 @@
 
 namespace orvanta::library {
 
-void warm_library_reads(AppState& state) {
-  runtime::post_blocking([&state] {
+void warm_library_reads(AppState& state, const commands::Registry& registry) {
+  runtime::post_blocking([&state, &registry] {
     const std::pair<const char*, Json> calls[] = {
         {"list_songs", {{"sort", "title"}, {"desc", false}, {"offset", 0}, {"limit", 1}}},
         {"albums", {{"sort", "name"}}},
     };
     for (const auto& [name, args] : calls) {
-      const commands::CommandDef* def = commands::registry().find(name);
+      const commands::CommandDef* def = registry.find(name);
       if (!def) continue;
       commands::Call call{name, &args, "main", &state};
       commands::run_command(*def, call);  // never throws; a failure is the page's to see later

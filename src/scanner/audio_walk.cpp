@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "scanner/path_rules.hpp"
-#include "scanner/save_leftovers.hpp"
+#include "tags/save_leftovers.hpp"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ void walk(const fs::path& dir, std::vector<fs::path>& out) {
   std::vector<Entry> entries;
   if (!list_dir(dir, entries)) return;
   for (const Entry& e : entries) {
-    bool leftover = is_save_leftover_name(e.name);
+    bool leftover = tags::is_save_leftover_name(e.name);
     if (is_hidden_name(e.name) && !leftover) continue;
     fs::path p = dir / e.name;
     unsigned char type = e.type;

@@ -11,7 +11,7 @@
 #include "scanner/ingest.hpp"
 #include "scanner/scan_job.hpp"
 #include "scanner/watcher.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 namespace orvanta::scanner {
 

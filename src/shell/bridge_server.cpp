@@ -24,14 +24,14 @@
 #include <thread>
 #include <unordered_map>
 
-#include "lib/app.hpp"
 #include "lib/app_error.hpp"
+#include "lib/file_scope.hpp"
+#include "lib/page_calls.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_access.hpp"
 #include "shell/byte_range.hpp"
 #include "shell/deadline_stream.hpp"
 #include "shell/event_hub.hpp"
-#include "shell/file_scope.hpp"
 #include "shell/port_memory.hpp"
 #include "shell/url_text.hpp"
 
@@ -156,8 +156,8 @@ class EventSession : public std::enable_shared_from_this<EventSession> {
 
 // What every connection reads of the server.
 struct Core {
-  Core(App& app, EventHub& hub, FileScope& scope) : app(app), hub(hub), scope(scope), key(make_bridge_key()) {}
-  App& app;
+  Core(PageCalls& calls, EventHub& hub, FileScope& scope) : calls(calls), hub(hub), scope(scope), key(make_bridge_key()) {}
+  PageCalls& calls;
   EventHub& hub;
   FileScope& scope;
   const std::string key;
@@ -172,8 +172,8 @@ struct Core {
 }  // namespace
 
 struct BridgeServer::Impl : Core {
-  Impl(App& app, EventHub& hub, FileScope& scope, BridgeOptions options)
-      : Core(app, hub, scope), options(std::move(options)) {
+  Impl(PageCalls& calls, EventHub& hub, FileScope& scope, BridgeOptions options)
+      : Core(calls, hub, scope), options(std::move(options)) {
     head_timeout = this->options.head_timeout;
     idle_timeout = this->options.idle_timeout;
   }
@@ -349,7 +349,7 @@ class Connection {
     try {
       auto promise = std::make_shared<std::promise<commands::Outcome>>();
       auto future = promise->get_future();
-      invoke_handler(s_.app, std::move(call),
+      s_.calls.invoke(std::move(call),
                      [promise](commands::Outcome o) { promise->set_value(std::move(o)); });
       if (large) large.unlock();
       out = future.get();
@@ -614,8 +614,8 @@ void BridgeServer::Impl::spawn(std::unique_ptr<Link> link) {
   }
 }
 
-BridgeServer::BridgeServer(App& app, EventHub& hub, FileScope& scope, BridgeOptions options)
-    : impl_(std::make_unique<Impl>(app, hub, scope, std::move(options))) {}
+BridgeServer::BridgeServer(PageCalls& calls, EventHub& hub, FileScope& scope, BridgeOptions options)
+    : impl_(std::make_unique<Impl>(calls, hub, scope, std::move(options))) {}
 
 BridgeServer::~BridgeServer() { stop(); }
 

@@ -10,13 +10,13 @@
 #include <string>
 
 namespace orvanta {
-class App;
-}
+class FileScope;
+class PageCalls;
+}  // namespace orvanta
 
 namespace orvanta::shell {
 
 class EventHub;
-class FileScope;
 
 // The largest request body: a 20 MiB picture sent as a JSON array of numbers
 // (up to four bytes a number) with room to spare. Larger ones get 413 unread.
@@ -35,7 +35,7 @@ struct BridgeOptions {
 
 class BridgeServer {
  public:
-  BridgeServer(App& app, EventHub& hub, FileScope& scope, BridgeOptions options);
+  BridgeServer(PageCalls& calls, EventHub& hub, FileScope& scope, BridgeOptions options);
   ~BridgeServer();
 
   // Binds (the chosen port, else the remembered one, else a free one) and starts

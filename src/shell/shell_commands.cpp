@@ -54,11 +54,11 @@ std::string event_name(const Json* args) {
 
 bool capability_allows(const std::string& name) { return allowed().count(name) > 0; }
 
-commands::Outcome run_shell_command(App& app, const InvokeRequest& request) {
+commands::Outcome run_shell_command(const Services& services, const InvokeRequest& request) {
   const std::string& name = request.name;
   if (!capability_allows(name)) return {false, Json("Command " + name + " not allowed by ACL")};
   const Json* args = request.args ? &*request.args : nullptr;
-  const Services& s = app.services();
+  const Services& s = services;
   try {
     if (name == "plugin:event|listen") {
       event_name(args);

@@ -105,13 +105,13 @@ std::vector<TagPatchItem> group_changes(const std::vector<Change>& changes,
   return items;
 }
 
-WriteReport cleanup_apply(AppState& state, const std::vector<Change>& changes) {
+WriteReport cleanup_apply(AppState& state, const std::vector<Change>& changes, const SongRefresher& refresh) {
   std::vector<int64_t> ids;
   ids.reserve(changes.size());
   for (const auto& c : changes) ids.push_back(c.song_id);
   std::unordered_map<int64_t, std::string> paths;
   for (auto& [id, path] : library::song_paths_by_ids(state, ids)) paths.emplace(id, std::move(path));
-  return apply_tag_patches(state, group_changes(changes, paths));
+  return apply_tag_patches(state, group_changes(changes, paths), refresh);
 }
 
 }  // namespace orvanta::tags

@@ -46,6 +46,6 @@ std::vector<Change> cleanup_preview(AppState& state, const std::optional<std::ve
 std::vector<TagPatchItem> group_changes(const std::vector<Change>& changes,
                                         const std::unordered_map<int64_t, std::string>& paths);
 
-WriteReport cleanup_apply(AppState& state, const std::vector<Change>& changes);
+WriteReport cleanup_apply(AppState& state, const std::vector<Change>& changes, const SongRefresher& refresh);
 
 }  // namespace orvanta::tags

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "lib/app_error.hpp"
-#include "scanner/save_leftovers.hpp"
+#include "tags/save_leftovers.hpp"
 
 namespace orvanta::tags {
 
@@ -36,7 +36,7 @@ std::string random_suffix() {
   uint64_t v = (static_cast<uint64_t>(rd()) << 32) ^ rd() ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   static const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string s;
-  for (size_t i = 0; i < scanner::kSaveCopyTagLength; ++i) {
+  for (size_t i = 0; i < kSaveCopyTagLength; ++i) {
     s += digits[v % 36];
     v /= 36;
   }
@@ -87,7 +87,7 @@ void replace_via_copy(const fs::path& target_in, const std::function<void(const 
   fs::path copy;
   Fd dst;
   for (int attempt = 0; attempt < 20 && dst.fd < 0; ++attempt) {
-    copy = target.parent_path() / scanner::save_copy_name(random_suffix(), ext);
+    copy = target.parent_path() / save_copy_name(random_suffix(), ext);
     dst.fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (dst.fd < 0 && errno != EEXIST) throw AppError::io(errno);
   }

@@ -9,10 +9,6 @@
 #include "lib/commands.hpp"
 #include "lib/db.hpp"
 #include "lib/events.hpp"
-#include "lib/settings.hpp"
-#include "library/upsert.hpp"
-#include "scanner/file_reader.hpp"
-#include "scanner/ingest.hpp"
 #include "tags/tag_io.hpp"
 
 namespace orvanta::tags {
@@ -42,23 +38,6 @@ std::string backup_json(const TagFields& fields, bool cover_touched) {
 
 namespace {
 
-// Whether `folder`'s components are a leading run of `path`'s components.
-bool folder_contains(const fs::path& folder, const fs::path& path) {
-  auto f = folder.begin(), p = path.begin();
-  for (; f != folder.end(); ++f, ++p) {
-    if (f->empty() && std::next(f) == folder.end()) return true;  // trailing separator
-    if (p == path.end() || *f != *p) return false;
-  }
-  return true;
-}
-
-fs::path library_folder_for(const std::vector<std::string>& folders, const fs::path& path) {
-  for (const auto& f : folders)
-    if (folder_contains(fs::path(f), path)) return fs::path(f);
-  if (path.has_parent_path()) return path.parent_path();
-  return path;
-}
-
 std::string text_or_empty(const std::optional<std::string>& s) { return s ? *s : std::string(); }
 std::string number_or_empty(const std::optional<int64_t>& n) { return n ? std::to_string(*n) : std::string(); }
 
@@ -79,26 +58,7 @@ TagPatch restoring_patch(const TagFields& f) {
 
 }  // namespace
 
-void refresh_edited_songs(AppState& state, const std::vector<std::pair<int64_t, std::string>>& songs) {
-  if (songs.empty()) return;
-  std::vector<std::string> folders = read_library_folders(state);
-  scanner::ArtworkContext ctx(state.artwork_dir);
-  // The files are read before the database is locked: no file work under the lock.
-  std::vector<library::ScannedSong> records;
-  records.reserve(songs.size());
-  for (const auto& [id, path] : songs)
-    records.push_back(scanner::read_audio_file(path, library_folder_for(folders, fs::path(path)), ctx));
-
-  auto conn = state.db.lock();
-  {
-    db::Transaction tx(*conn);
-    for (size_t i = 0; i < songs.size(); ++i) library::upsert_song(*conn, songs[i].second, records[i], songs[i].first);
-    tx.commit();
-  }
-  scanner::run_library_cleanup(*conn);
-}
-
-WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items) {
+WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items, const SongRefresher& refresh) {
   std::lock_guard scan(state.scan_lock);
   int64_t batch = 0;
   {
@@ -156,13 +116,13 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
     }
   }
 
-  refresh_edited_songs(state, written);
+  refresh(state, written);
   emit_quietly(state.events(), "library-changed", nullptr);
   report.written = static_cast<int64_t>(written.size());
   return report;
 }
 
-int64_t undo_tag_edit(AppState& state) {
+int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
   std::lock_guard scan(state.scan_lock);
   struct Row {
     int64_t song_id;
@@ -222,7 +182,7 @@ int64_t undo_tag_edit(AppState& state) {
     auto conn = state.db.lock();
     conn->prepare("DELETE FROM tag_backups WHERE batch_id = ?1").bind_values(*batch).exec();
   }
-  refresh_edited_songs(state, restored);
+  refresh(state, restored);
   emit_quietly(state.events(), "library-changed", nullptr);
   return static_cast<int64_t>(restored.size());
 }

@@ -2,6 +2,7 @@
 // Tag edits with undo: every write of a batch backs the file's tags up first, the
 // library rows follow the files, and the newest batch can be undone.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,10 @@ struct AppState;
 }
 
 namespace orvanta::tags {
+
+// Reads edited files again into their library rows; called with scan_lock held and
+// db free. The scanner owns the file reader, so start-up hands its refresh in.
+using SongRefresher = std::function<void(AppState&, const std::vector<std::pair<int64_t, std::string>>&)>;
 
 struct TagPatchItem {
   std::string path;
@@ -37,13 +42,10 @@ Json write_report_json(const WriteReport& r);
 // statements, never while a file is read or written. A file whose
 // write fails keeps no backup row, so a batch in which nothing was written leaves
 // nothing to undo.
-WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items);
-
-// Re-reads the files into their library rows. Called with scan_lock held and db free.
-void refresh_edited_songs(AppState& state, const std::vector<std::pair<int64_t, std::string>>& songs);
+WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items, const SongRefresher& refresh);
 
 // Restores the newest batch, its rows newest first; returns the number of files restored.
-int64_t undo_tag_edit(AppState& state);
+int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh);
 bool tag_undo_available(AppState& state);
 
 // The backup text: {"fields": TagFields, "cover_touched": bool}, compact.

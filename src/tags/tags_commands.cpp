@@ -29,7 +29,7 @@ Json read_tags_cmd(Call& c) {
   return tag_fields_json(read_file_tags(*path).fields);
 }
 
-Json write_tags_cmd(Call& c) {
+Json write_tags_cmd(Call& c, const SongRefresher& refresh) {
   auto ids = commands::arg_i64_list(c, "songIds");
   const Json& raw = commands::arg_value(c, "patch");
   TagPatch patch;
@@ -40,7 +40,7 @@ Json write_tags_cmd(Call& c) {
   }
   std::vector<TagPatchItem> items;
   for (auto& [id, path] : library::song_paths_by_ids(c.app(), ids)) items.push_back({path, id, patch});
-  return write_report_json(apply_tag_patches(c.app(), items));
+  return write_report_json(apply_tag_patches(c.app(), items, refresh));
 }
 
 Json cleanup_preview_cmd(Call& c) {
@@ -50,7 +50,7 @@ Json cleanup_preview_cmd(Call& c) {
   return out;
 }
 
-Json cleanup_apply_cmd(Call& c) {
+Json cleanup_apply_cmd(Call& c, const SongRefresher& refresh) {
   const Json& raw = commands::arg_value(c, "changes");
   std::vector<Change> changes;
   try {
@@ -59,7 +59,7 @@ Json cleanup_apply_cmd(Call& c) {
   } catch (const std::invalid_argument& e) {
     commands::record_error(c, "changes", e.what());
   }
-  return write_report_json(cleanup_apply(c.app(), changes));
+  return write_report_json(cleanup_apply(c.app(), changes, refresh));
 }
 
 Json song_lyrics_cmd(Call& c) {
@@ -71,13 +71,13 @@ Json song_lyrics_cmd(Call& c) {
 
 }  // namespace
 
-void register_tags_commands(commands::Registry& r) {
+void register_tags_commands(commands::Registry& r, SongRefresher refresh) {
   r.add("read_tags", read_tags_cmd);
-  r.add("write_tags", write_tags_cmd, Pool::Blocking);
-  r.add("undo_tag_edit", [](Call& c) -> Json { return undo_tag_edit(c.app()); }, Pool::Blocking);
+  r.add("write_tags", [refresh](Call& c) { return write_tags_cmd(c, refresh); }, Pool::Blocking);
+  r.add("undo_tag_edit", [refresh](Call& c) -> Json { return undo_tag_edit(c.app(), refresh); }, Pool::Blocking);
   r.add("tag_undo_available", [](Call& c) -> Json { return tag_undo_available(c.app()); });
   r.add("cleanup_preview", cleanup_preview_cmd);
-  r.add("cleanup_apply", cleanup_apply_cmd, Pool::Blocking);
+  r.add("cleanup_apply", [refresh](Call& c) { return cleanup_apply_cmd(c, refresh); }, Pool::Blocking);
   r.add("song_lyrics", song_lyrics_cmd);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/command_table.hpp"
 #include "lib/commands.hpp"
 
 using namespace orvanta;

@@ -11,8 +11,8 @@
 
 #include "lib/database.hpp"
 #include "lib/instance_lock.hpp"
-#include "lib/setup.hpp"
-#include "shell/file_scope.hpp"
+#include "app/setup.hpp"
+#include "lib/file_scope.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta {
@@ -53,7 +53,7 @@ TEST(lib_library_file, AReadOnlyLibraryFileStopsStartUpWithAPlainMessage) {
         become_ordinary_user();
         test::RecordingEvents events;
         test::FakePlatform platform;
-        shell::FileScope scope;
+        FileScope scope;
         try {
           setup_app(folders, {&events, &platform, &scope});
         } catch (const std::exception& e) {
@@ -70,7 +70,7 @@ TEST(lib_library_file, TheWayOutRemovesTheWriteAheadLog) {
   AppFolders folders{dir / "data", dir / "cache"};
   test::RecordingEvents events;
   test::FakePlatform platform;
-  shell::FileScope scope;
+  FileScope scope;
   auto state = setup_app(folders, {&events, &platform, &scope});
   state->db.lock()->exec("INSERT INTO settings(key, value) VALUES ('k', 'v')");
   ASSERT_TRUE(fs::exists(folders.data / "library.db-wal"));

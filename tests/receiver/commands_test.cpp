@@ -3,6 +3,7 @@
 // loopback address).
 #include <gtest/gtest.h>
 
+#include "app/command_table.hpp"
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/settings.hpp"

@@ -5,7 +5,7 @@
 #include "lib/app_state.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/folder_list.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvanta;

@@ -3,10 +3,12 @@
 
 #include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
-#include "scanner/save_leftovers.hpp"
+#include "tags/save_leftovers.hpp"
 #include "scanner/siphash.hpp"
 
 using namespace orvanta::scanner;
+using orvanta::tags::is_save_leftover_name;
+using orvanta::tags::save_copy_name;
 
 TEST(scanner_NameRules, TitleAndTrackFromStem) {
   struct Case {

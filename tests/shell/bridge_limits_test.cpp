@@ -15,11 +15,11 @@
 
 #include <future>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "lib/database.hpp"
 #include "shell/bridge_client.hpp"
 #include "shell/event_hub.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;

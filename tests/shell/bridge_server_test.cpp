@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <future>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "lib/app_error.hpp"
 #include "lib/database.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_client.hpp"
 #include "shell/event_hub.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;

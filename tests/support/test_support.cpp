@@ -4,9 +4,10 @@
 #include <random>
 #include <sstream>
 
+#include "app/command_table.hpp"
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ void RecordingEvents::clear() {
 }
 
 TestApp::TestApp() {
-  scope_ = std::make_unique<shell::FileScope>();
+  scope_ = std::make_unique<FileScope>();
   fs::path data = dir_ / "data";
   fs::path artwork = dir_ / "cache" / "artwork";
   fs::create_directories(data);

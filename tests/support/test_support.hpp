@@ -100,7 +100,7 @@ class TestApp {
   TempDir dir_;
   RecordingEvents events_;
   FakePlatform platform_;
-  std::unique_ptr<shell::FileScope> scope_;
+  std::unique_ptr<FileScope> scope_;
   std::unique_ptr<AppState> state_;
 };
 

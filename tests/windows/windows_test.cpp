@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/command_table.hpp"
 #include "lib/commands.hpp"
 #include "shell/headless_platform.hpp"
 #include "support/test_support.hpp"

@@ -3,13 +3,13 @@
 #include <gtk/gtk.h>
 
 #include "lib/app_error.hpp"
-#include "lib/setup.hpp"
 #include "shell/gtk/app_windows.hpp"
 #include "shell/drive_eject.hpp"
 #include "shell/gtk/desktop_actions.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/web_view.hpp"
+#include "shell/window_commands.hpp"
 
 namespace orvanta::gtk {
 
@@ -28,7 +28,7 @@ void GtkPlatform::open_main_window(const std::string& launch_url) {
 // tray on screen (no status-notifier host) nothing could, so the program ends.
 int GtkPlatform::on_main_delete(GtkWidget* window, void*, void* data) {
   auto* self = static_cast<GtkPlatform*>(data);
-  if (!on_main_window_close_request("main")) return FALSE;
+  if (!shell::on_main_window_close_request("main")) return FALSE;
   if (self->tray_.shown()) {
     gtk_widget_hide(window);
   } else {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "lib/setup.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace orvanta::gtk {
@@ -49,7 +48,7 @@ void GtkShell::run_event_loop(const std::string& main_url, std::function<void()>
   mark_main_loop_ended();
 }
 
-std::unique_ptr<ShellBackend> make_gtk_shell(const RunOptions&) {
+std::unique_ptr<ShellBackend> make_gtk_shell(const BackendOptions& options) {
   if (!has_display_variable()) {
     std::cerr << "shell: no display found; running headless" << std::endl;
     return nullptr;
@@ -59,8 +58,7 @@ std::unique_ptr<ShellBackend> make_gtk_shell(const RunOptions&) {
     return nullptr;
   }
   mark_main_thread();
-  AppFolders folders = resolve_folders();
-  return std::make_unique<GtkShell>(folders.data, folders.cache);
+  return std::make_unique<GtkShell>(options.data_dir, options.cache_dir);
 }
 
 }  // namespace orvanta::gtk

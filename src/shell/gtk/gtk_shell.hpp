@@ -3,7 +3,6 @@
 // when the loop starts, then the set-up callback.
 #include <memory>
 
-#include "lib/run.hpp"
 #include "lib/shell_backend.hpp"
 #include "shell/gtk/gtk_platform.hpp"
 #include "shell/gtk/single_instance.hpp"
@@ -25,6 +24,6 @@ class GtkShell : public ShellBackend {
 
 // The desktop backend, or nullptr (after a one-line note on standard error) when
 // no display can be opened; the program then runs headless.
-std::unique_ptr<ShellBackend> make_gtk_shell(const RunOptions& options);
+std::unique_ptr<ShellBackend> make_gtk_shell(const BackendOptions& options);
 
 }  // namespace orvanta::gtk

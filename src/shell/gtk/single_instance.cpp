@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "lib/setup.hpp"
+#include "lib/about.hpp"
 
 namespace orvanta::gtk {
 
@@ -22,7 +22,7 @@ bool session_bus_present() {
 }
 
 GApplication* registered_application(GError** error) {
-  GApplication* app = g_application_new(kBundleId, static_cast<GApplicationFlags>(0));
+  GApplication* app = g_application_new(about::kBundleId, static_cast<GApplicationFlags>(0));
   if (!g_application_register(app, nullptr, error)) {
     g_object_unref(app);
     return nullptr;

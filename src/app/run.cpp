@@ -1,17 +1,18 @@
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
 #include <csignal>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
-#include "lib/app.hpp"
+#include "app/app.hpp"
+#include "app/command_table.hpp"
+#include "app/setup.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/instance_lock.hpp"
-#include "lib/setup.hpp"
 #include "library/warm_reads.hpp"
 #include "shell/bridge_server.hpp"
 #include "shell/event_hub.hpp"
-#include "shell/file_scope.hpp"
 #include "shell/headless_backend.hpp"
 
 namespace orvanta {
@@ -70,7 +71,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   }
 
   std::unique_ptr<ShellBackend> backend;
-  if (!options.headless && make_desktop_backend) backend = make_desktop_backend(options);
+  if (!options.headless && make_desktop_backend) backend = make_desktop_backend({folders.data, folders.cache});
   if (!instance) {
     if (backend && backend->hand_over_to_running()) return 0;
     std::cerr << already_running_text(holder) << std::endl;
@@ -79,7 +80,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   if (!backend) backend = std::make_unique<shell::HeadlessBackend>();
 
   shell::EventHub hub;
-  shell::FileScope scope;
+  FileScope scope;
   Services services{&hub, &backend->platform(), &scope};
   App app(services);
 
@@ -95,7 +96,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   backend->run_event_loop(server.launch_url(false), [&] {
     try {
       app.set_state(setup_app(folders, services));
-      library::warm_library_reads(*app.state_if_ready());
+      library::warm_library_reads(*app.state_if_ready(), commands::registry());
     } catch (const std::exception& e) {
       std::cerr << "Orvanta could not start: " << e.what() << std::endl;
       std::_Exit(1);

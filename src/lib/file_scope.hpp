@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvanta::shell {
+namespace orvanta {
 
 class FileScope {
  public:
@@ -33,4 +33,4 @@ class FileScope {
 // True when `path` lies in `folder` by whole path components (a folder lies in itself).
 bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
 
-}  // namespace orvanta::shell
+}  // namespace orvanta

@@ -4,11 +4,13 @@
 #include <string>
 
 namespace orvanta {
-
 struct AppState;
 namespace commands {
 class Registry;
 }
+}  // namespace orvanta
+
+namespace orvanta::shell {
 
 // Builds the tray with its menu; throws when the platform cannot.
 void build_tray(AppState& state);
@@ -18,4 +20,4 @@ std::string now_playing_label(const std::optional<std::string>& title, const std
 
 void register_tray_commands(commands::Registry& r);
 
-}  // namespace orvanta
+}  // namespace orvanta::shell

@@ -12,12 +12,15 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/json.hpp"
+#include "lib/page_calls.hpp"
 
 namespace orvanta {
 
-class App {
+class App : public PageCalls {
  public:
   explicit App(Services services) : services_(services) {}
+
+  void invoke(InvokeRequest request, std::function<void(commands::Outcome)> done) override;
 
   const Services& services() const { return services_; }
 
@@ -32,13 +35,6 @@ class App {
   std::mutex m_;
   std::condition_variable cv_;
   std::unique_ptr<AppState> state_;
-};
-
-// A page call as the bridge hands it over.
-struct InvokeRequest {
-  std::string name;
-  std::optional<Json> args;  // nullopt: the body was not JSON (the raw-bytes case)
-  std::string window = "main";
 };
 
 // Matches the name and starts the call as a task; `done` is called exactly once,

@@ -1,11 +1,11 @@
-#include "lib/tray.hpp"
+#include "shell/tray.hpp"
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/events.hpp"
 #include "lib/platform.hpp"
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 // Unicode scalar values of UTF-8 text.
@@ -93,4 +93,4 @@ void register_tray_commands(commands::Registry& r) {
   });
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::shell

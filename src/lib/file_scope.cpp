@@ -1,11 +1,11 @@
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 #include <algorithm>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
-namespace orvanta::shell {
+namespace orvanta {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::vector<fs::path> FileScope::folders() const {
   return folders_;
 }
 
-}  // namespace orvanta::shell
+}  // namespace orvanta

@@ -1,4 +1,4 @@
-#include "shell/file_scope.hpp"
+#include "lib/file_scope.hpp"
 
 #include <gtest/gtest.h>
 

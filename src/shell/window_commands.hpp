@@ -7,7 +7,7 @@ namespace orvanta::commands {
 class Registry;
 }
 
-namespace orvanta {
+namespace orvanta::shell {
 
 // The address open_developer_link opens for a kind ("website" or "email", exact),
 // or nullopt for any other kind.
@@ -15,4 +15,8 @@ std::optional<std::string> developer_link_target(const std::string& kind);
 
 void register_window_commands(commands::Registry& r);
 
-}  // namespace orvanta
+// The window-event rule: a close request of `main` is turned into hiding it.
+// Returns true when the close must be cancelled.
+bool on_main_window_close_request(const std::string& window_label);
+
+}  // namespace orvanta::shell

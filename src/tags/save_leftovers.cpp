@@ -1,6 +1,6 @@
-#include "scanner/save_leftovers.hpp"
+#include "tags/save_leftovers.hpp"
 
-namespace orvanta::scanner {
+namespace orvanta::tags {
 
 namespace {
 constexpr std::string_view kPrefix = ".orvanta-";
@@ -23,4 +23,4 @@ bool is_save_leftover_name(std::string_view name) {
          extension.find('/') == std::string_view::npos;
 }
 
-}  // namespace orvanta::scanner
+}  // namespace orvanta::tags

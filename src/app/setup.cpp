@@ -1,4 +1,4 @@
-#include "lib/setup.hpp"
+#include "app/setup.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "lib/database.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/settings.hpp"
-#include "lib/tray.hpp"
 #include "scanner/scan_job.hpp"
 #include "scanner/watcher.hpp"
-#include "shell/file_scope.hpp"
+#include "shell/tray.hpp"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services
   state->cache_dir = folders.cache;
 
   try {
-    build_tray(*state);
+    shell::build_tray(*state);
   } catch (const std::exception& e) {
     std::cerr << "tray: " << e.what() << std::endl;
   }
@@ -97,7 +97,5 @@ void shut_down_app(AppState& state) {
   }
   (*db)->close();
 }
-
-bool on_main_window_close_request(const std::string& window_label) { return window_label == "main"; }
 
 }  // namespace orvanta

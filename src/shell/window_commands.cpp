@@ -1,4 +1,4 @@
-#include "lib/windows.hpp"
+#include "shell/window_commands.hpp"
 
 #include <cctype>
 
@@ -7,7 +7,7 @@
 #include "lib/commands.hpp"
 #include "lib/platform.hpp"
 
-namespace orvanta {
+namespace orvanta::shell {
 
 namespace {
 
@@ -65,4 +65,6 @@ void register_window_commands(commands::Registry& r) {
   });
 }
 
-}  // namespace orvanta
+bool on_main_window_close_request(const std::string& window_label) { return window_label == "main"; }
+
+}  // namespace orvanta::shell

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "lib/about.hpp"
 #include "lib/app_state.hpp"
 
 namespace orvanta {
 
-inline constexpr const char* kBundleId = "com.brenmoor.orvanta";
+inline constexpr const char* kBundleId = about::kBundleId;
 
 struct AppFolders {
   std::filesystem::path data;   // $XDG_DATA_HOME/com.brenmoor.orvanta
@@ -25,9 +26,5 @@ std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services
 // library's connection so the write-ahead log is folded back and removed. Nothing
 // may use the library afterwards; the process exits next.
 void shut_down_app(AppState& state);
-
-// The window-event rule: a close request of `main` is turned into hiding it.
-// Returns true when the close must be cancelled.
-bool on_main_window_close_request(const std::string& window_label);
 
 }  // namespace orvanta

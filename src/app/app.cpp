@@ -1,5 +1,6 @@
-#include "lib/app.hpp"
+#include "app/app.hpp"
 
+#include "app/command_table.hpp"
 #include "lib/runtime.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -30,7 +31,7 @@ bool is_shell_command(const std::string& name) { return name.rfind("plugin:", 0)
 
 commands::Outcome invoke_now(App& app, InvokeRequest request) {
   AppState& state = app.wait_ready();
-  if (is_shell_command(request.name)) return shell::run_shell_command(app, request);
+  if (is_shell_command(request.name)) return shell::run_shell_command(app.services(), request);
   const commands::CommandDef* def = commands::registry().find(request.name);
   if (!def) return {false, commands::not_found(request.name)};
   commands::Call call{request.name, request.args ? &*request.args : nullptr, request.window, &state};
@@ -58,6 +59,10 @@ void invoke_handler(App& app, InvokeRequest request, std::function<void(commands
     runtime::post_blocking(std::move(task));
   else
     runtime::post_command(std::move(task));
+}
+
+void App::invoke(InvokeRequest request, std::function<void(commands::Outcome)> done) {
+  invoke_handler(*this, std::move(request), std::move(done));
 }
 
 }  // namespace orvanta

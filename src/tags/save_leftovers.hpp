@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanta::scanner {
+namespace orvanta::tags {
 
 inline constexpr size_t kSaveCopyTagLength = 10;
 
@@ -16,4 +16,4 @@ std::string save_copy_name(std::string_view tag, std::string_view extension);
 // True for exactly the names save_copy_name makes.
 bool is_save_leftover_name(std::string_view name);
 
-}  // namespace orvanta::scanner
+}  // namespace orvanta::tags

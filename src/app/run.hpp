@@ -1,7 +1,7 @@
 #pragma once
 // The process: command line, shell backend, bridge server, set-up, event loop.
-#include <functional>
-#include <memory>
+#include <cstdint>
+#include <optional>
 
 #include "lib/shell_backend.hpp"
 
@@ -14,8 +14,6 @@ struct RunOptions {
 
 // Parses --headless and --port N; throws std::invalid_argument with a usage text.
 RunOptions parse_run_options(int argc, char** argv);
-
-using BackendFactory = std::function<std::unique_ptr<ShellBackend>(const RunOptions&)>;
 
 // Builds and runs the application; returns the process exit status.
 int run(int argc, char** argv, const BackendFactory& make_desktop_backend);
