@@ -75,9 +75,22 @@ int main(int argc, char** argv) {
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
   // Reads are kept while the library is unchanged; "fresh" is the first call
-  // after a change (here a write that changes nothing but the data version).
-  std::printf("%-44s %9s %9s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "cpu p50", "fresh p50", "rows");
+  // after a change of the library (here a write that changes nothing but the
+  // data version), "played" the first call after a song was played (its play
+  // count, last-played time and history row, as the played command writes them).
+  std::printf("%-44s %9s %9s %9s %9s %9s %7s\n", "command", "p50 ms", "p99 ms", "cpu p50", "fresh p50", "played p50",
+              "rows");
   auto touch = [&] { state.db.lock()->exec("UPDATE settings SET value = value WHERE key = 'library_folders'"); };
+  int64_t played_at = 1700000000;
+  auto play = [&] {
+    auto c = state.db.lock();
+    db::Transaction tx(*c);
+    c->prepare("UPDATE songs SET play_count = play_count + 1, last_played = ?1 WHERE id = ?2")
+        .bind_values(++played_at, int64_t{12345})
+        .exec();
+    c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(int64_t{12345}, played_at).exec();
+    tx.commit();
+  };
   auto run = [&](const std::string& label, const std::string& name, const Json& args) {
     if (!only.empty() && label.rfind(only, 0) != 0) return Stats{};
     const commands::CommandDef* def = commands::registry().find(name);
@@ -99,9 +112,11 @@ int main(int argc, char** argv) {
     };
     Stats s = time_runs(runs, call);
     Stats fresh = time_runs(runs, call, touch);
+    Stats played = time_runs(runs, call, play);
     if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
     else
-      std::printf("%-44s %9.2f %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, fresh.p50, rows);
+      std::printf("%-44s %9.2f %9.2f %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, fresh.p50,
+                  played.p50, rows);
     return s;
   };
   auto bare = [&](const std::string& label, const std::string& sql) {
@@ -113,7 +128,7 @@ int main(int argc, char** argv) {
       rows = 0;
       while (st.step()) ++rows;
     });
-    std::printf("%-44s %9.2f %9.2f %9.2f %9s %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, "", rows);
+    std::printf("%-44s %9.2f %9.2f %9.2f %9s %9s %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, "", "", rows);
   };
 
   const char* sorts[] = {"title", "artist", "album", "date_added", "play_count", "duration", "year"};
@@ -152,6 +167,7 @@ int main(int argc, char** argv) {
   run("missing", "missing", Json::object());
   run("recent_songs 200", "recent_songs", {{"limit", 200}});
   run("genre_names", "genre_names", Json::object());
+  run("playlists", "playlists", Json::object());
 
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "lib/data_versions.hpp"
+
 namespace orvanta {
 
 namespace {
@@ -213,6 +215,8 @@ void migrate_database(db::Connection& conn) {
   // (missing rows of one size) would otherwise scan all missing songs, which
   // makes a scan of many new files quadratic in a library with many missing ones.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_moved_lookup ON songs(missing, file_size)");
+  // Last, after every change of the schema: the change counts of the read cache.
+  install_data_versions(conn);
 }
 
 }  // namespace orvanta

@@ -1,20 +1,22 @@
 #include "lib/read_cache.hpp"
 
-#include <sqlite3.h>
-
 namespace orvanta {
-
-std::optional<DataVersion> data_version_of(db::Connection& conn) {
-  if (!sqlite3_get_autocommit(conn.raw())) return std::nullopt;
-  auto st = conn.cached("PRAGMA data_version");
-  if (!st.step()) return std::nullopt;
-  return DataVersion{st.get_i64(0), sqlite3_total_changes64(conn.raw())};
-}
 
 void ReadCache::move_to(const DataVersion& v) {
   if (version_ == v) return;
-  entries_.clear();
-  used_ = 0;
+  // Counts only grow: a reader that read its version before a write it has not
+  // seen leaves the newer values where they are.
+  if (version_ && version_->whole == v.whole)
+    for (size_t a = 0; a < kAspectCount; ++a)
+      if (v.aspects[a] < version_->aspects[a]) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->version.agrees(v, it->reads)) {
+      ++it;
+      continue;
+    }
+    used_ -= it->bytes;
+    it = entries_.erase(it);
+  }
   version_ = v;
 }
 
@@ -23,16 +25,19 @@ std::shared_ptr<const void> ReadCache::find_any(const DataVersion& v, const std:
   move_to(v);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->key != key) continue;
+    if (!it->version.agrees(v, it->reads)) return nullptr;
     entries_.splice(entries_.begin(), entries_, it);
     return entries_.front().value;
   }
   return nullptr;
 }
 
-void ReadCache::keep_any(const DataVersion& v, std::string key, std::shared_ptr<const void> value, size_t bytes) {
+void ReadCache::keep_any(const DataVersion& v, std::string key, std::shared_ptr<const void> value, size_t bytes,
+                         Reads reads) {
   std::lock_guard lock(m_);
-  // A value computed before a newer version was seen may be stale: dropped.
-  if (version_ && !(*version_ == v)) return;
+  // A value computed before a newer version of its aspects was seen may be
+  // stale: dropped.
+  if (version_ && !version_->agrees(v, reads)) return;
   if (bytes > budget_) return;
   move_to(v);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -42,7 +47,7 @@ void ReadCache::keep_any(const DataVersion& v, std::string key, std::shared_ptr<
       break;
     }
   }
-  entries_.push_front(Entry{std::move(key), std::move(value), bytes});
+  entries_.push_front(Entry{std::move(key), std::move(value), bytes, v, reads});
   used_ += bytes;
   while (used_ > budget_) {
     used_ -= entries_.back().bytes;

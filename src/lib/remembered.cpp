@@ -17,8 +17,8 @@ size_t json_bytes(const Json& j) {
   return n;
 }
 
-Body remembered(Body body) {
-  return [body = std::move(body)](Call& c) -> Json {
+Body remembered(Body body, Reads reads) {
+  return [body = std::move(body), reads](Call& c) -> Json {
     std::string key = "call:" + c.name + ":" + (c.args ? c.args->dump() : std::string());
     std::optional<DataVersion> v;
     {
@@ -28,9 +28,11 @@ Body remembered(Body body) {
     if (v)
       if (auto hit = c.app().read_cache.find<Json>(*v, key)) return *hit;
     // The body reads under its own lock. Should a write land in between, the
-    // version has moved and the value kept under the older one is never found.
+    // value may be newer than the version it is kept under, never older: once
+    // the write is seen, the value kept under the older version is dropped.
     Json out = body(c);
-    if (v) c.app().read_cache.keep<Json>(*v, std::move(key), std::make_shared<const Json>(out), json_bytes(out));
+    if (v) c.app().read_cache.keep<Json>(*v, std::move(key), std::make_shared<const Json>(out), json_bytes(out),
+                                    reads);
     return out;
   };
 }

@@ -67,7 +67,7 @@ void register_browse_commands(commands::Registry& r) {
     }
     sort_by_name(list);
     return summaries_json(list);
-  }));
+  }, Reads::library_only()));
 
   r.add("artist", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");
@@ -105,7 +105,7 @@ void register_browse_commands(commands::Registry& r) {
       list = list_albums(*conn, sort);
     }
     return albums_json(list);
-  }));
+  }, Reads::library_only()));
 
   r.add("album", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");
@@ -135,7 +135,7 @@ void register_browse_commands(commands::Registry& r) {
     }
     sort_by_name(list);
     return summaries_json(list);
-  }));
+  }, Reads::library_only()));
 
   r.add("composer", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");

@@ -5,6 +5,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/read_cache.hpp"
 #include "lib/remembered.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
@@ -32,11 +33,18 @@ struct FolderView {
   std::string name;
   std::vector<std::pair<std::string, std::optional<std::string>>> crumbs;
   std::vector<FolderEntry> folders;
-  std::vector<Song> songs;
+  std::vector<int64_t> song_ids;
   int64_t total_songs = 0;
 };
 
-Json view_json(const FolderView& v) {
+size_t view_bytes(const FolderView& v) {
+  size_t n = sizeof(FolderView) + v.song_ids.capacity() * sizeof(int64_t) + v.name.capacity();
+  for (const auto& [name, path] : v.crumbs) n += 64 + name.capacity() + (path ? path->capacity() : 0);
+  for (const auto& e : v.folders) n += sizeof(FolderEntry) + e.path.capacity() + e.name.capacity() + 64;
+  return n;
+}
+
+Json view_json(const FolderView& v, const std::vector<Song>& songs) {
   Json j = Json::object();
   j["path"] = v.path ? Json(*v.path) : Json(nullptr);
   j["name"] = v.name;
@@ -44,7 +52,7 @@ Json view_json(const FolderView& v) {
   for (const auto& [name, path] : v.crumbs) j["crumbs"].push_back(crumb(name, path));
   j["folders"] = Json::array();
   for (const auto& e : v.folders) j["folders"].push_back(folder_entry_json(e));
-  j["songs"] = songs_json(v.songs);
+  j["songs"] = songs_json(songs);
   j["totalSongs"] = v.total_songs;
   return j;
 }
@@ -92,7 +100,7 @@ FolderView folder_view(db::Connection& conn, const std::vector<std::string>& fol
   }
 
   FolderContents listing = list_folder(conn, target);
-  v.songs = songs_by_ids(conn, listing.song_ids);
+  v.song_ids = std::move(listing.song_ids);
   v.folders = std::move(listing.folders);
   v.total_songs = listing.total_songs;
   return v;
@@ -104,13 +112,23 @@ void register_folder_commands(commands::Registry& r) {
   r.add("folder", commands::remembered([](commands::Call& c) -> Json {
     std::optional<std::string> path = commands::arg_opt_string(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
-    FolderView view;
+    std::shared_ptr<const FolderView> view;
+    std::vector<Song> songs;
     {
       auto conn = c.app().db.lock();
-      view = (!path && folders.size() != 1) ? roots_view(*conn, folders)
-                                            : folder_view(*conn, folders, path ? *path : folders.front());
+      // The listing moves with the library only; the songs' records are read
+      // again after a play or a rating.
+      std::string key = "folder:" + Json(folders).dump() + ":" + (path ? Json(*path).dump() : std::string("null"));
+      view = cached_read<FolderView>(
+          c.app().read_cache, *conn, key,
+          [&](db::Connection& cn) {
+            return (!path && folders.size() != 1) ? roots_view(cn, folders)
+                                                  : folder_view(cn, folders, path ? *path : folders.front());
+          },
+          view_bytes, Reads::library_only());
+      songs = songs_by_ids(*conn, view->song_ids);
     }
-    return view_json(view);
+    return view_json(*view, songs);
   }));
 
   r.add("folder_songs", commands::remembered([](commands::Call& c) -> Json {

@@ -6,6 +6,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/read_cache.hpp"
 #include "lib/remembered.hpp"
 #include "lib/platform.hpp"
 #include "library/library_commands.hpp"
@@ -190,7 +191,17 @@ void register_maintenance_commands(commands::Registry& r) {
     std::vector<Song> rows;
     {
       auto conn = c.app().db.lock();
-      rows = duplicate_songs(*conn);
+      // Which songs repeat, and their order, move with the library only: after
+      // a play or a rating the kept ids are read again as records.
+      auto ids = cached_read<std::vector<int64_t>>(
+          c.app().read_cache, *conn, "duplicates",
+          [](db::Connection& cn) {
+            std::vector<int64_t> out;
+            for (const Song& s : duplicate_songs(cn)) out.push_back(s.id);
+            return out;
+          },
+          [](const std::vector<int64_t>& v) { return v.capacity() * sizeof(int64_t); }, Reads::library_only());
+      rows = songs_by_ids(*conn, *ids);
     }
     Json out = Json::array();
     for (const auto& group : group_duplicates(std::move(rows))) out.push_back(songs_json(group));
@@ -216,7 +227,7 @@ void register_maintenance_commands(commands::Registry& r) {
       names = genre_names(*conn);
     }
     return Json(names);
-  }));
+  }, Reads::library_only()));
 
   r.add("reveal_in_finder", [](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "songId");

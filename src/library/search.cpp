@@ -20,24 +20,44 @@ namespace orvanta::library {
 
 namespace {
 
-// The 50 most played present songs among the full-text matches (ties by id). The
-// matches are read into a set and the songs walked once in storage order: cheaper
-// than a lookup per match when nearly every row matches.
-std::vector<Song> most_played_matches(db::Connection& conn, const std::string& match) {
-  std::unordered_set<int64_t> matched;
+// The full-text matches of a query that nearly every row has, in id order; or
+// none when the query has few enough matches to be ranked by relevance.
+struct BroadMatches {
+  bool broad = false;
+  std::vector<int64_t> ids;
+};
+
+BroadMatches broad_matches(db::Connection& conn, const std::string& match, int64_t ranked_match_limit) {
+  BroadMatches m;
   {
-    auto st = conn.prepare("SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1");
-    st.bind_values(match);
-    while (st.step()) matched.insert(st.get_i64(0));
+    auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM songs_fts WHERE songs_fts MATCH ?1 LIMIT ?2)");
+    st.bind_values(match, ranked_match_limit + 1);
+    st.step();
+    m.broad = st.get_i64(0) > ranked_match_limit;
   }
+  if (!m.broad) return m;
+  auto st = conn.prepare("SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1");
+  st.bind_values(match);
+  while (st.step()) m.ids.push_back(st.get_i64(0));
+  std::sort(m.ids.begin(), m.ids.end());
+  return m;
+}
+
+// The 50 most played present songs among the full-text matches (ties by id). The
+// songs are walked once in id order beside the matches: cheaper than a lookup
+// per match when nearly every row matches.
+std::vector<Song> most_played_matches(db::Connection& conn, const std::vector<int64_t>& matched) {
   using Entry = std::pair<int64_t, int64_t>;  // (play count, id)
   // A heap whose top is the worst entry kept so far.
   auto better = [](const Entry& a, const Entry& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; };
   std::vector<Entry> best;
-  auto st = conn.prepare("SELECT id, play_count FROM songs WHERE +missing = 0");
+  auto next = matched.begin();
+  auto st = conn.prepare("SELECT id, play_count FROM songs WHERE +missing = 0 ORDER BY id");
   while (st.step()) {
     int64_t id = st.get_i64(0);
-    if (!matched.count(id)) continue;
+    while (next != matched.end() && *next < id) ++next;
+    if (next == matched.end()) break;
+    if (*next != id) continue;
     Entry e{st.get_i64(1), id};
     if (best.size() < 50) {
       best.push_back(e);
@@ -56,17 +76,19 @@ std::vector<Song> most_played_matches(db::Connection& conn, const std::string& m
 
 }  // namespace
 
-std::vector<Song> search_songs(db::Connection& conn, const std::string& query, int64_t ranked_match_limit) {
+std::vector<Song> search_songs(db::Connection& conn, const std::string& query, int64_t ranked_match_limit,
+                               ReadCache* matches_cache) {
   std::string match = fts_match_query(query);
   try {
-    int64_t matches = 0;
-    {
-      auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM songs_fts WHERE songs_fts MATCH ?1 LIMIT ?2)");
-      st.bind_values(match, ranked_match_limit + 1);
-      st.step();
-      matches = st.get_i64(0);
-    }
-    if (matches > ranked_match_limit) return most_played_matches(conn, match);
+    // The matches themselves move with the library only, not with plays.
+    auto compute = [&](db::Connection& cn) { return broad_matches(cn, match, ranked_match_limit); };
+    auto bytes = [](const BroadMatches& m) { return sizeof(BroadMatches) + m.ids.capacity() * sizeof(int64_t); };
+    std::shared_ptr<const BroadMatches> broad =
+        matches_cache ? cached_read<BroadMatches>(*matches_cache, conn,
+                                                  "matches:" + std::to_string(ranked_match_limit) + ":" + match,
+                                                  compute, bytes, Reads::library_only())
+                      : std::make_shared<const BroadMatches>(compute(conn));
+    if (broad->broad) return most_played_matches(conn, broad->ids);
     return query_songs(conn,
                        "JOIN (SELECT rowid AS rid, rank FROM songs_fts WHERE songs_fts MATCH ?1) f ON f.rid = s.id\n"
                        "         WHERE +s.missing = 0 ORDER BY f.rank, s.play_count DESC LIMIT 50",
@@ -137,18 +159,17 @@ std::vector<Album> search_albums(db::Connection& conn, const std::string& patter
                       {pattern, db::json_id_array(ids)});
 }
 
-// Songs, albums and artists: kept in the read cache while the library is
-// unchanged (typing back and forth asks for the same words again).
+// Albums and artists: kept in the read cache while the library is unchanged
+// (typing back and forth asks for the same words again); plays and ratings do
+// not move them. The songs are kept apart: they come most played first.
 struct LibraryMatches {
   std::vector<Album> albums;
-  std::vector<Song> songs;
   std::vector<ArtistSummary> artists;
 };
 
 LibraryMatches library_matches(db::Connection& conn, const std::string& query) {
   LibraryMatches m;
   std::string pattern = like_pattern(query);
-  m.songs = search_songs(conn, query);
   m.albums = search_albums(conn, pattern);
   std::vector<int64_t> album_ids;
   for (size_t i = 0; i < m.albums.size() && i < 5; ++i) album_ids.push_back(m.albums[i].id);
@@ -183,8 +204,10 @@ std::vector<Playlist> matching_playlists(db::Connection& conn, const std::string
 
 size_t matches_bytes(const LibraryMatches& m) {
   // About what a record holds with its texts.
-  return sizeof(LibraryMatches) + (m.albums.size() + m.songs.size() + m.artists.size()) * 1024;
+  return sizeof(LibraryMatches) + (m.albums.size() + m.artists.size()) * 1024;
 }
+
+size_t songs_bytes(const std::vector<Song>& songs) { return sizeof(songs) + songs.size() * 1024; }
 
 }  // namespace
 
@@ -192,18 +215,23 @@ void register_search_commands(commands::Registry& r) {
   r.add("search_library", [](commands::Call& c) -> Json {
     std::string query = trim_unicode(commands::arg_string(c, "query"));
     std::shared_ptr<const LibraryMatches> found = std::make_shared<const LibraryMatches>();
+    std::shared_ptr<const std::vector<Song>> songs = std::make_shared<const std::vector<Song>>();
     std::vector<Playlist> playlists;
     if (!query.empty()) {
       auto conn = c.app().db.lock();
+      ReadCache& cache = c.app().read_cache;
+      songs = cached_read<std::vector<Song>>(
+          cache, *conn, "search:songs:" + query,
+          [&](db::Connection& cn) { return search_songs(cn, query, 5000, &cache); }, songs_bytes);
       found = cached_read<LibraryMatches>(
-          c.app().read_cache, *conn, "search:" + query, [&](db::Connection& cn) { return library_matches(cn, query); },
-          matches_bytes);
-      playlists = matching_playlists(*conn, query, found->songs);
+          cache, *conn, "search:names:" + query, [&](db::Connection& cn) { return library_matches(cn, query); },
+          matches_bytes, Reads::library_only());
+      playlists = matching_playlists(*conn, query, *songs);
     }
     Json j = Json::object();
     j["albums"] = Json::array();
     for (const auto& a : found->albums) j["albums"].push_back(album_json(a));
-    j["songs"] = songs_json(found->songs);
+    j["songs"] = songs_json(*songs);
     j["artists"] = Json::array();
     for (const auto& a : found->artists) j["artists"].push_back(artist_summary_json(a));
     j["playlists"] = Json::array();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/db.hpp"
+#include "lib/read_cache.hpp"
 #include "library/records.hpp"
 
 namespace orvanta::library {
@@ -15,6 +16,9 @@ namespace orvanta::library {
 // letter say, scores every row almost the same, and scoring them all costs more
 // than the rest of the search): those come most played first. When the full-text
 // engine refuses the query, songs whose title, artist or album contains the text.
-std::vector<Song> search_songs(db::Connection& conn, const std::string& query, int64_t ranked_match_limit = 5000);
+// `matches_cache`, when given, keeps the matches of such a broad query while the
+// library is unchanged, so a play only walks the play counts again.
+std::vector<Song> search_songs(db::Connection& conn, const std::string& query, int64_t ranked_match_limit = 5000,
+                               ReadCache* matches_cache = nullptr);
 
 }  // namespace orvanta::library

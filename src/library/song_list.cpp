@@ -18,12 +18,21 @@ namespace {
 // The ids of every present song in the list's order. The order is kept while
 // the library is unchanged, so the pages that follow, and the ids for playing
 // the whole list, cost no second pass over the table.
+std::string order_key(const std::string& sort, bool desc) { return "order:" + sort + (desc ? ":desc" : ":asc"); }
+
+size_t ids_bytes(const std::vector<int64_t>& ids) { return ids.capacity() * sizeof(int64_t); }
+
+// Only the play count order moves with plays; the others stay while songs are
+// played and rated.
+Reads order_reads(const std::string& sort) {
+  return sort == "play_count" ? Reads::everything() : Reads::library_only();
+}
+
 std::shared_ptr<const std::vector<int64_t>> song_order(AppState& app, db::Connection& conn, const std::string& sort,
                                                        bool desc) {
   return cached_read<std::vector<int64_t>>(
-      app.read_cache, conn, "order:" + sort + (desc ? ":desc" : ":asc"),
-      [&](db::Connection& c) { return sorted_song_ids(c, sort, desc, 0, -1); },
-      [](const std::vector<int64_t>& ids) { return ids.capacity() * sizeof(int64_t); });
+      app.read_cache, conn, order_key(sort, desc),
+      [&](db::Connection& c) { return sorted_song_ids(c, sort, desc, 0, -1); }, ids_bytes, order_reads(sort));
 }
 
 std::vector<Song> list_songs(AppState& app, db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
@@ -135,7 +144,7 @@ void register_song_list_commands(commands::Registry& r) {
     auto st = conn->prepare("SELECT COUNT(*) FROM songs WHERE missing = 0");
     st.step();
     return Json(st.get_i64(0));
-  }));
+  }, Reads::library_only()));
   r.add("library_stats", commands::remembered([](commands::Call& c) -> Json {
     LibraryStats stats;
     {
@@ -143,7 +152,7 @@ void register_song_list_commands(commands::Registry& r) {
       stats = library_stats(*conn);
     }
     return stats_json(stats);
-  }));
+  }, Reads::library_only()));
 }
 
 }  // namespace orvanta::library

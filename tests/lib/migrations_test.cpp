@@ -132,8 +132,11 @@ TEST_P(MigrateOld, ReachesTheSameLayoutAsAFreshDatabaseWithoutSeeding) {
   auto objects = schema_objects(old);
   auto want = schema_objects(fresh);
   if (p.version >= 3) {
-    // Step 3 ran before this database was made, so its old table stays.
+    // Step 3 ran before this database was made, so its old table stays, and
+    // its changes are counted like any other table's.
     want.push_back("table youtube_links");
+    for (const char* event : {"delete", "insert", "update"})
+      want.push_back(std::string("trigger data_versions_youtube_links_") + event);
     std::sort(want.begin(), want.end());
   }
   EXPECT_EQ(objects, want);

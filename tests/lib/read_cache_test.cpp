@@ -2,6 +2,8 @@
 // writes, by this connection or by another one.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "lib/database.hpp"
 #include "lib/read_cache.hpp"
 #include "support/test_support.hpp"
@@ -12,9 +14,16 @@ namespace {
 
 std::shared_ptr<const int> boxed(int v) { return std::make_shared<const int>(v); }
 
+// Change counts of (library, listening, loudness).
+DataVersion counts(int64_t library, int64_t listening = 0, int64_t loudness = 0) {
+  DataVersion v;
+  v.aspects = {library, listening, loudness};
+  return v;
+}
+
 TEST(lib_read_cache, KeepsValuesPerVersionAndDropsThemWhenItMoves) {
   ReadCache cache(1000);
-  DataVersion v1{1, 10}, v2{1, 11};
+  DataVersion v1 = counts(10), v2 = counts(11);
   cache.keep<int>(v1, "a", boxed(1), 10);
   cache.keep<int>(v1, "b", boxed(2), 10);
   ASSERT_TRUE(cache.find<int>(v1, "a"));
@@ -23,11 +32,15 @@ TEST(lib_read_cache, KeepsValuesPerVersionAndDropsThemWhenItMoves) {
   // Another version: nothing of the old one is found, not even after going back.
   EXPECT_FALSE(cache.find<int>(v2, "a"));
   EXPECT_FALSE(cache.find<int>(v1, "a"));
+  // A reader still at the older version finds nothing kept for the newer one.
+  cache.keep<int>(v2, "b", boxed(3), 10);
+  EXPECT_FALSE(cache.find<int>(v1, "b"));
+  EXPECT_EQ(*cache.find<int>(v2, "b"), 3);
 }
 
 TEST(lib_read_cache, AValueComputedBeforeANewerVersionWasSeenIsNotKept) {
   ReadCache cache(1000);
-  DataVersion older{3, 5}, newer{4, 5};
+  DataVersion older = counts(3, 5), newer = counts(4, 5);
   EXPECT_FALSE(cache.find<int>(older, "k"));  // a reader starts at the older version
   EXPECT_FALSE(cache.find<int>(newer, "k"));  // a write lands, another reader sees it
   cache.keep<int>(older, "k", boxed(1), 4);    // the first reader finishes
@@ -36,7 +49,7 @@ TEST(lib_read_cache, AValueComputedBeforeANewerVersionWasSeenIsNotKept) {
 
 TEST(lib_read_cache, TheBudgetDropsTheLeastRecentlyUsedFirst) {
   ReadCache cache(100);
-  DataVersion v{1, 1};
+  DataVersion v = counts(1, 1);
   cache.keep<int>(v, "a", boxed(1), 40);
   cache.keep<int>(v, "b", boxed(2), 40);
   ASSERT_TRUE(cache.find<int>(v, "a"));  // "a" is now the most recent
@@ -51,6 +64,38 @@ TEST(lib_read_cache, TheBudgetDropsTheLeastRecentlyUsedFirst) {
   cache.keep<int>(v, "a", boxed(5), 10);
   EXPECT_EQ(*cache.find<int>(v, "a"), 5);
   EXPECT_TRUE(cache.find<int>(v, "c"));
+}
+
+TEST(lib_read_cache, AValueStaysWhileOnlyAspectsItDoesNotReadMove) {
+  ReadCache cache(1000);
+  DataVersion v0 = counts(1, 1, 1);
+  cache.keep<int>(v0, "grid", boxed(1), 10, Reads::library_only());
+  cache.keep<int>(v0, "plays", boxed(2), 10, Reads::library_only().with(Aspect::listening));
+  cache.keep<int>(v0, "songs", boxed(3), 10);
+
+  DataVersion played = counts(1, 2, 1);
+  EXPECT_TRUE(cache.find<int>(played, "grid"));
+  EXPECT_FALSE(cache.find<int>(played, "plays"));
+  EXPECT_FALSE(cache.find<int>(played, "songs"));
+  EXPECT_FALSE(cache.find<int>(v0, "songs")) << "dropped once a newer version was seen";
+
+  DataVersion measured = counts(1, 2, 2);
+  cache.keep<int>(played, "plays", boxed(4), 10, Reads::library_only().with(Aspect::listening));
+  EXPECT_TRUE(cache.find<int>(measured, "grid"));
+  EXPECT_EQ(*cache.find<int>(measured, "plays"), 4);
+  // A value read before the loudness moved, kept after: it reads loudness, so
+  // it is not kept; one that does not read it is.
+  cache.keep<int>(played, "songs", boxed(5), 10);
+  EXPECT_FALSE(cache.find<int>(measured, "songs"));
+  cache.keep<int>(played, "grid2", boxed(6), 10, Reads::library_only());
+  EXPECT_TRUE(cache.find<int>(measured, "grid2"));
+
+  EXPECT_FALSE(cache.find<int>(counts(2, 2, 2), "grid")) << "the library moved";
+  // The whole database's version never agrees with the counts.
+  DataVersion whole = counts(2, 2, 2);
+  whole.whole = 7;
+  cache.keep<int>(counts(2, 2, 2), "grid", boxed(7), 10, Reads::library_only());
+  EXPECT_FALSE(cache.find<int>(whole, "grid"));
 }
 
 TEST(lib_data_version, MovesOnEveryWriteFromAnyConnectionAndNeverInsideATransaction) {
@@ -87,3 +132,87 @@ TEST(lib_data_version, MovesOnEveryWriteFromAnyConnectionAndNeverInsideATransact
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh library with one song, its album, artist and genre.
+struct Counted {
+  test::TempDir dir;
+  db::Connection conn;
+  Counted() : conn(open_database((dir / "library.db").string())) {
+    migrate_database(conn);
+    conn.exec(
+        "INSERT INTO artists (id, name, name_key) VALUES (1, 'Ann', 'ann');\n"
+        "INSERT INTO albums (id, name, album_key, artist_id) VALUES (1, 'First', 'first', 1);\n"
+        "INSERT INTO songs (id, path, title, artist, album_id, date_added) VALUES (1, '/a.mp3', 'A', 'Ann', 1, 0);\n"
+        "INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (1, 'A', 'Ann', 'First', '');");
+  }
+  // Which aspects `sql` moves: library, listening, loudness.
+  std::array<bool, 3> moved_by(const std::string& sql) {
+    DataVersion before = *data_version_of(conn);
+    conn.exec(sql);
+    DataVersion after = *data_version_of(conn);
+    EXPECT_EQ(after.whole, -1) << "counted by the triggers";
+    return {before.aspects[0] != after.aspects[0], before.aspects[1] != after.aspects[1],
+            before.aspects[2] != after.aspects[2]};
+  }
+};
+
+}  // namespace
+
+TEST(lib_data_version, EachWriteMovesTheAspectItTouches) {
+  Counted db;
+  struct Case {
+    const char* sql;
+    std::array<bool, 3> moved;  // library, listening, loudness
+  };
+  const Case cases[] = {
+      {"UPDATE songs SET play_count = play_count + 1, last_played = 5 WHERE id = 1", {false, true, false}},
+      {"UPDATE songs SET rating = 4 WHERE id = 1", {false, true, false}},
+      {"UPDATE songs SET favorite = 1 - favorite WHERE id = 1", {false, true, false}},
+      {"INSERT INTO play_history (song_id, played_at) VALUES (1, 5)", {false, true, false}},
+      {"DELETE FROM play_history", {false, true, false}},
+      {"UPDATE songs SET loudness = -9, peak = 0.9, loudness_state = 1 WHERE id = 1", {false, false, true}},
+      {"UPDATE songs SET title = 'B' WHERE id = 1", {true, false, false}},
+      {"UPDATE songs SET missing = 1 WHERE id = 1", {true, false, false}},
+      {"UPDATE songs SET title = 'C', play_count = 0 WHERE id = 1", {true, true, false}},
+      {"UPDATE albums SET name = 'Second' WHERE id = 1", {true, false, false}},
+      {"INSERT INTO settings (key, value) VALUES ('composer_fallback', 'true')", {true, false, false}},
+      {"INSERT INTO playlists (name, created_at) VALUES ('P', 0)", {true, false, false}},
+      // A song's full-text row goes with the song's row.
+      {"BEGIN; UPDATE songs SET title = 'T' WHERE id = 1; DELETE FROM songs_fts WHERE rowid = 1;\n"
+       "INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (1, 'T', 'Ann', 'First', ''); COMMIT",
+       {true, false, false}},
+      {"DELETE FROM songs WHERE id = 1", {true, false, false}},
+      {"UPDATE songs SET play_count = 3 WHERE id = 99", {false, false, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(db.moved_by(c.sql), c.moved) << c.sql;
+}
+
+TEST(lib_data_version, ASchemaChangedAfterTheTriggersFallsBackToTheWholeDatabase) {
+  Counted db;
+  db.conn.exec("CREATE TABLE later (x INTEGER)");
+  auto v1 = data_version_of(db.conn);
+  ASSERT_TRUE(v1);
+  EXPECT_NE(v1->whole, -1) << "the triggers no longer cover the schema";
+  db.conn.exec("INSERT INTO later VALUES (1)");
+  auto v2 = data_version_of(db.conn);
+  EXPECT_FALSE(v2->agrees(*v1, Reads::library_only()));
+  // The next start makes the triggers for the new table, and counts again.
+  migrate_database(db.conn);
+  auto v3 = data_version_of(db.conn);
+  EXPECT_EQ(v3->whole, -1);
+  db.conn.exec("INSERT INTO later VALUES (2)");
+  EXPECT_FALSE(data_version_of(db.conn)->agrees(*v3, Reads::library_only()));
+  // A start with nothing new changes nothing.
+  auto v4 = data_version_of(db.conn);
+  migrate_database(db.conn);
+  EXPECT_EQ(data_version_of(db.conn), v4);
+}
+
+TEST(lib_data_version, ANewSongColumnCountsAsLibrary) {
+  Counted db;
+  db.conn.exec("ALTER TABLE songs ADD COLUMN mood TEXT");
+  migrate_database(db.conn);
+  EXPECT_EQ(db.moved_by("UPDATE songs SET mood = 'calm' WHERE id = 1"), (std::array<bool, 3>{true, false, false}));
+}

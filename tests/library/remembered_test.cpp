@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/database.hpp"
+#include "lib/settings.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -66,6 +67,62 @@ TEST_F(library_remembered, WritesThroughTheProgramsOwnConnectionShowAtOnce) {
   EXPECT_EQ(call("search_library", {{"query", "Road"}})["playlists"].size(), 0u);
   call("new_playlist", {{"name", "Road trip"}, {"kind", "playlist"}});
   EXPECT_EQ(call("search_library", {{"query", "Road"}})["playlists"].size(), 1u);
+}
+
+// Every remembered answer, asked again after each kind of write, is the answer
+// the same command gives with nothing kept: plays, ratings and favourites leave
+// the reads they cannot change in the cache, and no other read stale.
+TEST_F(library_remembered, AnswersAfterPlaysRatingsAndMeasuresAreThoseOfAFreshRead) {
+  int64_t third = 0, dup = 0;
+  {
+    auto conn = app.state().db.lock();
+    third = test::add_song(*conn, "/Music/B/3.mp3", test::scanned("Charlie", "Bea", "Second", "/Music/B"));
+    dup = test::add_song(*conn, "/Music/B/4.mp3", test::scanned("Alpha", "Ann", "Second", "/Music/B"));
+    save_library_folders(*conn, {"/Music"});
+  }
+  std::vector<std::pair<std::string, Json>> reads = {
+      {"artists", Json::object()},
+      {"albums", {{"sort", "name"}}},
+      {"albums", {{"sort", "recent"}}},
+      {"album", {{"id", 1}}},
+      {"artist", {{"id", 1}}},
+      {"composers", Json::object()},
+      {"folder", {{"path", nullptr}}},
+      {"folder", {{"path", "/Music/B"}}},
+      {"folder_songs", {{"path", "/Music"}}},
+      {"find_duplicates", Json::object()},
+      {"missing", Json::object()},
+      {"genre_names", Json::object()},
+      {"songs_count", Json::object()},
+      {"library_stats", Json::object()},
+      {"search_library", {{"query", "a"}}},
+      {"search_library", {{"query", "alpha"}}},
+  };
+  for (const char* sort : {"title", "artist", "album", "date_added", "play_count", "duration", "year"}) {
+    reads.push_back({"list_songs", {{"sort", sort}, {"desc", false}, {"offset", 0}, {"limit", 10}}});
+    reads.push_back({"list_song_ids", {{"sort", sort}, {"desc", true}}});
+  }
+  std::string id = std::to_string(third);
+  const std::vector<std::pair<std::string, Json>> writes = {
+      {"played", {{"songId", third}}},
+      {"played", {{"songId", third}}},
+      {"rate_song", {{"songId", dup}, {"stars", 5}}},
+      {"favorite_toggle", {{"songId", dup}}},
+      {"sql", "UPDATE songs SET loudness = -7.5, peak = 0.8, loudness_state = 1 WHERE id = " + id},
+      {"sql", "UPDATE songs SET missing = 1 WHERE id = " + id},
+      {"sql", "UPDATE songs SET missing = 0, title = 'Delta' WHERE id = " + id},
+  };
+  for (const auto& [name, args] : reads) call(name, args);  // kept
+  for (const auto& [write, wargs] : writes) {
+    if (write == "sql") app.state().db.lock()->exec(wargs.get<std::string>());
+    else call(write, wargs);
+    for (const auto& [name, args] : reads) {
+      Json kept = call(name, args);
+      app.state().read_cache.clear();
+      Json fresh = call(name, args);
+      EXPECT_EQ(kept, fresh) << name << " " << args << " after " << write << " " << wargs;
+    }
+  }
 }
 
 }  // namespace

@@ -136,4 +136,24 @@ TEST_F(library_search, ManyMatchesComeMostPlayedFirstWithoutRanking) {
   EXPECT_EQ(songs[0].title, "Beat Goes On");
 }
 
+TEST_F(library_search, KeptBroadMatchesFollowPlaysAndLibraryChanges) {
+  ReadCache cache;
+  auto conn = app.state().db.lock();
+  auto titles = [&](bool kept) {
+    std::string out;
+    for (const auto& s : library::search_songs(*conn, "beat", 1, kept ? &cache : nullptr)) out += s.title + ",";
+    return out;
+  };
+  EXPECT_EQ(titles(true), titles(false));
+  conn->exec("UPDATE songs SET play_count = 7 WHERE title = 'Beat Goes On'");
+  EXPECT_EQ(titles(true), titles(false));
+  conn->exec("UPDATE songs SET play_count = 8 WHERE title = 'Other'");
+  EXPECT_EQ(titles(true), titles(false));
+  conn->exec("UPDATE songs SET missing = 1 WHERE title = 'Other'");
+  EXPECT_EQ(titles(true), titles(false));
+  conn->exec("UPDATE songs SET missing = 0 WHERE title = 'Other'");
+  conn->exec("DELETE FROM songs_fts WHERE rowid = (SELECT id FROM songs WHERE title = 'Beat Goes On')");
+  EXPECT_EQ(titles(true), titles(false));
+}
+
 }  // namespace

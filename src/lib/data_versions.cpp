@@ -1,0 +1,163 @@
+#include "lib/data_versions.hpp"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace orvanta {
+
+namespace {
+
+const char* const kAspectColumn[kAspectCount] = {"library", "listening", "loudness"};
+
+// Song columns counted apart from the library: a play, a rating or a favourite
+// changes no album, artist, folder or title order; a measured loudness neither.
+const std::set<std::string> kListeningColumns = {"play_count", "last_played", "rating", "favorite"};
+const std::set<std::string> kLoudnessColumns = {"loudness", "peak", "loudness_state"};
+
+std::string sql_name(const std::string& name) {
+  std::string out = "\"";
+  for (char ch : name) {
+    out += ch;
+    if (ch == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + sql_name(n);
+  return out;
+}
+
+// The triggers the schema asks for now, by name.
+std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
+  std::vector<std::string> tables;
+  {
+    // Ordinary tables. Virtual tables take no triggers, and the full-text
+    // index's own storage tables must not have any (the index writes them
+    // while a trigger's statement opens, which would start it over). The
+    // index is written only with its song's row, whose triggers count it.
+    auto st = conn.prepare(
+        "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'\n"
+        "   AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> 'data_versions' ORDER BY name");
+    while (st.step()) tables.push_back(st.get_text(0));
+  }
+  std::map<std::string, std::string> out;
+  auto add = [&](const std::string& table, const std::string& event, Aspect aspect, const std::string& suffix) {
+    std::string name = "data_versions_" + table + "_" + suffix;
+    const char* col = kAspectColumn[static_cast<unsigned>(aspect)];
+    out[name] = "CREATE TRIGGER " + sql_name(name) + " AFTER " + event + " ON " + sql_name(table) +
+                " BEGIN UPDATE data_versions SET " + col + " = " + col + " + 1; END";
+  };
+  for (const auto& table : tables) {
+    Aspect whole = table == "play_history" ? Aspect::listening : Aspect::library;
+    add(table, "INSERT", whole, "insert");
+    add(table, "DELETE", whole, "delete");
+    if (table != "songs") {
+      add(table, "UPDATE", whole, "update");
+      continue;
+    }
+    std::vector<std::string> library, listening, loudness;
+    auto st = conn.prepare("SELECT name FROM pragma_table_info('songs')");
+    while (st.step()) {
+      std::string c = st.get_text(0);
+      (kListeningColumns.count(c) ? listening : kLoudnessColumns.count(c) ? loudness : library).push_back(c);
+    }
+    add(table, "UPDATE OF " + joined(library), Aspect::library, "update");
+    if (!listening.empty()) add(table, "UPDATE OF " + joined(listening), Aspect::listening, "update_listening");
+    if (!loudness.empty()) add(table, "UPDATE OF " + joined(loudness), Aspect::loudness, "update_loudness");
+  }
+  return out;
+}
+
+std::map<std::string, std::string> present_triggers(db::Connection& conn) {
+  std::map<std::string, std::string> out;
+  auto st = conn.prepare(
+      "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'data\\_versions\\_%' ESCAPE '\\'");
+  while (st.step()) out[st.get_text(0)] = st.get_text(1);
+  return out;
+}
+
+bool counts_current(db::Connection& conn) {
+  try {
+    auto st = conn.prepare(
+        "SELECT schema_cookie = (SELECT schema_version FROM pragma_schema_version) FROM data_versions");
+    return st.step() && st.get_i64(0) != 0;
+  } catch (const std::exception&) {
+    return false;  // no table yet
+  }
+}
+
+}  // namespace
+
+bool DataVersion::agrees(const DataVersion& o, Reads reads) const {
+  if (whole != o.whole) return false;
+  for (unsigned a = 0; a < kAspectCount; ++a)
+    if (reads.has(static_cast<Aspect>(a)) && aspects[a] != o.aspects[a]) return false;
+  return true;
+}
+
+void install_data_versions(db::Connection& conn) {
+  if (counts_current(conn) && present_triggers(conn) == wanted_triggers(conn)) return;
+  try {
+    conn.exec("BEGIN IMMEDIATE");
+    conn.exec(
+        "CREATE TABLE IF NOT EXISTS data_versions (library INTEGER NOT NULL, listening INTEGER NOT NULL,\n"
+        "    loudness INTEGER NOT NULL, schema_cookie INTEGER NOT NULL)");
+    conn.exec(
+        "INSERT INTO data_versions SELECT 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM data_versions)");
+    std::map<std::string, std::string> wanted = wanted_triggers(conn);
+    for (const auto& [name, sql] : present_triggers(conn)) {
+      auto it = wanted.find(name);
+      if (it != wanted.end() && it->second == sql) {
+        wanted.erase(it);
+        continue;
+      }
+      conn.exec("DROP TRIGGER " + sql_name(name));
+    }
+    for (const auto& [name, sql] : wanted) conn.exec(sql);
+    // Changes made while the triggers were missing went uncounted: every count
+    // moves on. The cookie names the schema the triggers were made for.
+    conn.exec(
+        "UPDATE data_versions SET library = library + 1, listening = listening + 1, loudness = loudness + 1,\n"
+        "    schema_cookie = (SELECT schema_version FROM pragma_schema_version)");
+    conn.exec("COMMIT");
+  } catch (const std::exception&) {
+    // A database that cannot be written (read-only, busy) keeps what it has:
+    // its reads fall back to the version of the whole database.
+    if (!sqlite3_get_autocommit(conn.raw())) {
+      try {
+        conn.exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+  }
+}
+
+std::optional<DataVersion> data_version_of(db::Connection& conn) {
+  if (!sqlite3_get_autocommit(conn.raw())) return std::nullopt;
+  try {
+    auto st = conn.cached(
+        "SELECT library, listening, loudness, schema_cookie = (SELECT schema_version FROM pragma_schema_version)\n"
+        "  FROM data_versions");
+    if (st.step() && st.get_i64(3) != 0) {
+      DataVersion v;
+      for (unsigned a = 0; a < kAspectCount; ++a) v.aspects[a] = st.get_i64(static_cast<int>(a));
+      return v;
+    }
+  } catch (const std::exception&) {
+    // No count table: the whole database's version below.
+  }
+  auto st = conn.cached("PRAGMA data_version");
+  if (!st.step()) return std::nullopt;
+  DataVersion v;
+  v.aspects.fill(sqlite3_total_changes64(conn.raw()));
+  v.whole = st.get_i64(0);
+  return v;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,48 @@
+#pragma once
+// Change counts of the library's data, kept by the database itself. Triggers on
+// every table count each change under the aspect it touches: the listening
+// columns of a song (plays, rating, favourite) and its loudness have counts of
+// their own, everything else counts as a change of the library. The triggers are
+// made from the schema as it stands at every start, so a table or column added
+// later is counted too, and no write path has to remember anything.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "lib/db.hpp"
+
+namespace orvanta {
+
+enum class Aspect : unsigned { library = 0, listening = 1, loudness = 2 };
+constexpr size_t kAspectCount = 3;
+
+// Which aspects a read depends on. The library is always among them.
+struct Reads {
+  unsigned bits = 0b111;
+  static constexpr Reads everything() { return {0b111}; }
+  static constexpr Reads library_only() { return {0b001}; }
+  constexpr Reads with(Aspect a) const { return {bits | 1u | (1u << static_cast<unsigned>(a))}; }
+  constexpr bool has(Aspect a) const { return (bits & (1u << static_cast<unsigned>(a))) != 0; }
+};
+
+struct DataVersion {
+  // Per aspect: its change count. Should the counts not cover the schema (a
+  // table made after the triggers, a database opened read-only before they
+  // existed), every aspect holds this connection's total of changed rows and
+  // `whole` SQLite's data version: any write then moves every aspect.
+  std::array<int64_t, kAspectCount> aspects{};
+  int64_t whole = -1;
+  bool operator==(const DataVersion&) const = default;
+  // The two agree on everything a read of `reads` depends on.
+  bool agrees(const DataVersion& o, Reads reads) const;
+};
+
+// Makes the count table and its triggers, or remakes the triggers when the
+// schema has changed since. A database that cannot be written keeps what it has.
+void install_data_versions(db::Connection& conn);
+
+// The version of what `conn` reads now; none while a transaction is open on it
+// (what it reads then may still be rolled back).
+std::optional<DataVersion> data_version_of(db::Connection& conn);
+
+}  // namespace orvanta
