@@ -96,7 +96,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   backend->run_event_loop(server.launch_url(false), [&] {
     try {
       app.set_state(setup_app(folders, services));
-      library::warm_library_reads(*app.state_if_ready(), commands::registry());
+      library::warm_library_reads(*app.state_if_ready());
     } catch (const std::exception& e) {
       std::cerr << "Orvanta could not start: " << e.what() << std::endl;
       std::_Exit(1);

@@ -55,6 +55,49 @@ void ReadCache::keep_any(const DataVersion& v, std::string key, std::shared_ptr<
   }
 }
 
+std::shared_ptr<ReadCache::Pending> ReadCache::begin(const DataVersion& v, const std::string& key, Reads reads) {
+  std::lock_guard lock(m_);
+  if (pending_.count(key)) return nullptr;  // already under way
+  auto p = std::make_shared<Pending>();
+  p->key = key;
+  p->version = v;
+  p->reads = reads;
+  pending_[key] = p;
+  return p;
+}
+
+void ReadCache::end_any(const std::shared_ptr<Pending>& p, std::shared_ptr<const void> value, size_t bytes) {
+  if (value) keep_any(p->version, p->key, value, bytes, p->reads);
+  {
+    std::lock_guard lock(m_);
+    auto it = pending_.find(p->key);
+    if (it != pending_.end() && it->second == p) pending_.erase(it);
+  }
+  p->promise.set_value(std::move(value));
+}
+
+std::shared_ptr<const void> ReadCache::wait_any(const DataVersion& v, const std::string& key) {
+  std::shared_ptr<Pending> p;
+  {
+    std::lock_guard lock(m_);
+    auto it = pending_.find(key);
+    if (it == pending_.end() || !it->second->version.agrees(v, it->second->reads)) return nullptr;
+    p = it->second;
+  }
+  return p->result.get();
+}
+
+void ReadCache::await(const std::string& key) {
+  std::shared_ptr<Pending> p;
+  {
+    std::lock_guard lock(m_);
+    auto it = pending_.find(key);
+    if (it == pending_.end()) return;
+    p = it->second;
+  }
+  p->result.wait();
+}
+
 void ReadCache::clear() {
   std::lock_guard lock(m_);
   entries_.clear();

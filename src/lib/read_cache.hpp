@@ -6,7 +6,9 @@
 // aspects it depends on; a play, a rating or a favourite leaves the album grid,
 // the artist list and the title order where they are.
 #include <cstdint>
+#include <future>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,7 +42,30 @@ class ReadCache {
   }
   void clear();
 
+  // A value being computed elsewhere (on a connection of its own, without the
+  // main connection's lock): `begin` says so, and readers that would compute the
+  // same value wait for it instead. Whoever begins must call `end`, with the
+  // value or with nothing when the computation failed.
+  class Pending;
+  std::shared_ptr<Pending> begin(const DataVersion& v, const std::string& key, Reads reads);
+  template <class T>
+  void end(const std::shared_ptr<Pending>& p, std::shared_ptr<const T> value, size_t bytes) {
+    end_any(p, std::static_pointer_cast<const void>(std::move(value)), bytes);
+  }
+  // The value a computation begun elsewhere for `key` gives, waited for, or
+  // nothing when none is under way for a version agreeing with `v`.
+  template <class T>
+  std::shared_ptr<const T> wait_pending(const DataVersion& v, const std::string& key) {
+    return std::static_pointer_cast<const T>(wait_any(v, key));
+  }
+  // Waits, holding no lock of the caller's, for a computation of `key` begun
+  // elsewhere to end: called before taking the main connection, so that other
+  // commands are not held up meanwhile.
+  void await(const std::string& key);
+
  private:
+  void end_any(const std::shared_ptr<Pending>& p, std::shared_ptr<const void> value, size_t bytes);
+  std::shared_ptr<const void> wait_any(const DataVersion& v, const std::string& key);
   std::shared_ptr<const void> find_any(const DataVersion& v, const std::string& key);
   void keep_any(const DataVersion& v, std::string key, std::shared_ptr<const void> value, size_t bytes, Reads reads);
   void move_to(const DataVersion& v);
@@ -57,6 +82,16 @@ class ReadCache {
   size_t used_ = 0;
   std::optional<DataVersion> version_;  // the latest seen
   std::list<Entry> entries_;            // most recent first
+  std::map<std::string, std::shared_ptr<Pending>> pending_;
+};
+
+class ReadCache::Pending {
+ public:
+  std::string key;
+  DataVersion version;
+  Reads reads;
+  std::promise<std::shared_ptr<const void>> promise;
+  std::shared_future<std::shared_ptr<const void>> result = promise.get_future().share();
 };
 
 // The value for `key` computed by `compute(conn)`, or the one kept from an
@@ -66,11 +101,34 @@ template <class T, class F, class B>
 std::shared_ptr<const T> cached_read(ReadCache& cache, db::Connection& conn, const std::string& key, F&& compute,
                                      B&& bytes, Reads reads = Reads::everything()) {
   std::optional<DataVersion> v = data_version_of(conn);
-  if (v)
+  if (v) {
     if (auto hit = cache.find<T>(*v, key)) return hit;
+    if (auto done = cache.wait_pending<T>(*v, key)) return done;
+  }
   auto value = std::make_shared<const T>(compute(conn));
   if (v) cache.keep<T>(*v, key, value, bytes(*value), reads);
   return value;
+}
+
+// Computes the value for `key` on `side`, a connection of its own, and keeps it
+// for the main connection's readers, who wait for it rather than compute it
+// twice. Only the change counts agree between connections: on a database
+// without them nothing is computed ahead.
+template <class T, class F, class B>
+void compute_ahead(ReadCache& cache, db::Connection& side, const std::string& key, F&& compute, B&& bytes,
+                   Reads reads = Reads::everything()) {
+  std::optional<DataVersion> v = data_version_of(side);
+  if (!v || v->whole != -1 || cache.find<T>(*v, key)) return;
+  auto pending = cache.begin(*v, key, reads);
+  if (!pending) return;
+  std::shared_ptr<const T> value;
+  try {
+    value = std::make_shared<const T>(compute(side));
+  } catch (...) {
+    cache.end<T>(pending, nullptr, 0);
+    throw;
+  }
+  cache.end<T>(pending, value, bytes(*value));
 }
 
 }  // namespace orvanta

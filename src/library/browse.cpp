@@ -3,6 +3,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/read_cache.hpp"
 #include "lib/remembered.hpp"
 #include "lib/settings.hpp"
 #include "library/library_commands.hpp"
@@ -10,6 +11,7 @@
 #include "library/link_totals.hpp"
 #include "library/records.hpp"
 #include "library/sort_values.hpp"
+#include "library/warm_reads.hpp"
 
 namespace orvanta::library {
 
@@ -56,7 +58,21 @@ void sort_by_name(std::vector<ArtistSummary>& list) {
                    [](const ArtistSummary& a, const ArtistSummary& b) { return compare_nocase(a.name, b.name) < 0; });
 }
 
+std::string album_list_key(const std::string& sort) { return "albums:" + sort; }
+
+size_t album_list_bytes(const std::vector<Album>& list) {
+  size_t n = list.capacity() * sizeof(Album);
+  for (const Album& a : list) n += a.name.capacity() + a.artist.capacity() + (a.artwork_path ? a.artwork_path->capacity() : 0);
+  return n;
+}
+
 }  // namespace
+
+void warm_album_list(AppState& app, db::Connection& side, const std::string& sort) {
+  compute_ahead<std::vector<Album>>(
+      app.read_cache, side, album_list_key(sort), [&](db::Connection& cn) { return list_albums(cn, sort); },
+      album_list_bytes, Reads::library_only());
+}
 
 void register_browse_commands(commands::Registry& r) {
   r.add("artists", commands::remembered([](commands::Call& c) -> Json {
@@ -99,12 +115,15 @@ void register_browse_commands(commands::Registry& r) {
 
   r.add("albums", commands::remembered([](commands::Call& c) -> Json {
     std::string sort = commands::arg_string(c, "sort");
-    std::vector<Album> list;
+    std::shared_ptr<const std::vector<Album>> list;
+    c.app().read_cache.await(album_list_key(sort));  // start-up warming, if under way
     {
       auto conn = c.app().db.lock();
-      list = list_albums(*conn, sort);
+      list = cached_read<std::vector<Album>>(
+          c.app().read_cache, *conn, album_list_key(sort), [&](db::Connection& cn) { return list_albums(cn, sort); },
+          album_list_bytes, Reads::library_only());
     }
-    return albums_json(list);
+    return albums_json(*list);
   }, Reads::library_only()));
 
   r.add("album", commands::remembered([](commands::Call& c) -> Json {

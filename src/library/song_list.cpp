@@ -10,6 +10,7 @@
 #include "library/library_commands.hpp"
 #include "library/records.hpp"
 #include "library/song_order.hpp"
+#include "library/warm_reads.hpp"
 
 namespace orvanta::library {
 
@@ -107,6 +108,12 @@ Json stats_json(const LibraryStats& s) {
 
 }  // namespace
 
+void warm_song_order(AppState& app, db::Connection& side, const std::string& sort, bool desc) {
+  compute_ahead<std::vector<int64_t>>(
+      app.read_cache, side, order_key(sort, desc),
+      [&](db::Connection& c) { return sorted_song_ids(c, sort, desc, 0, -1); }, ids_bytes, order_reads(sort));
+}
+
 void register_song_list_commands(commands::Registry& r) {
   r.add("list_songs", [](commands::Call& c) -> Json {
     std::string sort = commands::arg_string(c, "sort");
@@ -114,6 +121,7 @@ void register_song_list_commands(commands::Registry& r) {
     int64_t offset = commands::arg_i64(c, "offset");
     int64_t limit = commands::arg_i64(c, "limit");
     std::vector<Song> songs;
+    c.app().read_cache.await(order_key(sort, desc));  // start-up warming, if under way
     {
       auto conn = c.app().db.lock();
       songs = list_songs(c.app(), *conn, sort, desc, offset, limit);
@@ -124,6 +132,7 @@ void register_song_list_commands(commands::Registry& r) {
     std::string sort = commands::arg_string(c, "sort");
     bool desc = commands::arg_bool(c, "desc");
     std::shared_ptr<const std::vector<int64_t>> ids;
+    c.app().read_cache.await(order_key(sort, desc));
     {
       auto conn = c.app().db.lock();
       ids = song_order(c.app(), *conn, sort, desc);

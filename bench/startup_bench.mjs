@@ -1,0 +1,126 @@
+// The program against the 100,000-song synthetic library, without a page: how
+// long after the ready line the first commands are answered (the page's first
+// asks: the song list by title, the album grid), and the program's memory idle
+// and after browsing every view. (Rescans are measured by scan_bench.)
+//   node bench/startup_bench.mjs [--starts N]
+//   (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs; ORVANTA_BENCH_DATA
+//   keeps the written library in that folder and reuses it)
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
+
+const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
+const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  return i >= 0 ? Number(argv[i + 1]) : fallback;
+};
+const starts = option("--starts", 7);
+
+const home = await mkdtemp(path.join(tmpdir(), "orvanta-startbench-"));
+const dataHome = process.env.ORVANTA_BENCH_DATA || path.join(home, "data");
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+const rssMb = (pid) => {
+  const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+  return m ? Number(m[1]) / 1024 : NaN;
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function start() {
+  const port = await freePort();
+  const child = spawn(ORVANTA, ["--headless", "--port", String(port)], {
+    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  child.stderr.resume();
+  const t0 = performance.now();
+  let out = "";
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("no ready line")), 60000);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /Orvanta is ready at (\S+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+  const ready = performance.now() - t0;
+  const u = new URL(url);
+  const key = u.searchParams.get("key");
+  const invoke = async (name, args = {}) => {
+    const res = await fetch(`${u.origin}/invoke/${name}`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${key}`, "Content-Type": "application/json" },
+      body: JSON.stringify(args),
+    });
+    const body = await res.json();
+    if (!res.ok) throw new Error(`${name}: ${JSON.stringify(body)}`);
+    return body;
+  };
+  const stop = async () => {
+    child.kill("SIGTERM");
+    await new Promise((r) => child.once("exit", r));
+  };
+  return { child, ready, invoke, stop };
+}
+
+try {
+  if (!existsSync(path.join(dataHome, "com.brenmoor.orvanta", "library.db"))) {
+    const t0 = Date.now();
+    execFileSync(MAKE_LIBRARY, [dataHome], { stdio: ["ignore", "ignore", "inherit"] });
+    console.log(`library: 100,000 songs written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+  }
+
+  // The first asks right after the ready line, as the page makes them.
+  const readyTimes = [], firstSongs = [], firstAlbums = [], bothAnswered = [];
+  for (let i = 0; i < starts; i++) {
+    const p = await start();
+    const t = performance.now();
+    const songs = p.invoke("list_songs", { sort: "title", desc: false, offset: 0, limit: 200 }).then(() => performance.now() - t);
+    const albums = p.invoke("albums", { sort: "name" }).then(() => performance.now() - t);
+    const [s, a] = await Promise.all([songs, albums]);
+    readyTimes.push(p.ready);
+    firstSongs.push(s);
+    firstAlbums.push(a);
+    bothAnswered.push(Math.max(s, a));
+    await p.stop();
+  }
+  const row = (label, v) =>
+    console.log(`${label.padEnd(44)} p50 ${percentile(v, 50).toFixed(1).padStart(7)} ms   max ${Math.max(...v).toFixed(1).padStart(7)} ms`);
+  console.log(`${starts} starts`);
+  row("ready line after spawn", readyTimes);
+  row("first list_songs after the ready line", firstSongs);
+  row("first albums after the ready line", firstAlbums);
+  row("both answered after the ready line", bothAnswered);
+
+  // Memory: idle, then after every view.
+  const p = await start();
+  await sleep(2000);
+  console.log(`memory idle (after start-up settles)            ${rssMb(p.child.pid).toFixed(0)} MB`);
+  for (const sort of ["title", "artist", "album", "date_added", "play_count", "duration", "year"])
+    await p.invoke("list_songs", { sort, desc: false, offset: 0, limit: 200 });
+  for (const sort of ["name", "artist", "recent", "year"]) await p.invoke("albums", { sort });
+  await p.invoke("artists");
+  await p.invoke("composers");
+  await p.invoke("folder", { path: null });
+  await p.invoke("find_duplicates");
+  await p.invoke("search_library", { query: "a" });
+  await p.invoke("search_library", { query: "night" });
+  await p.invoke("playlists");
+  for (const period of ["month", "year", "all"]) await p.invoke("listening_stats", { period });
+  await sleep(500);
+  console.log(`memory after every view                         ${rssMb(p.child.pid).toFixed(0)} MB`);
+  await p.stop();
+} finally {
+  if (!process.env.ORVANTA_BENCH_DATA) await rm(home, { recursive: true, force: true });
+}
