@@ -6,6 +6,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/read_cache.hpp"
 #include "library/playlists_entries.hpp"
 #include "library/records.hpp"
 
@@ -136,6 +137,17 @@ Contents playlist_contents(db::Connection& conn, int64_t id) {
   return out;
 }
 
+// Present songs per list, for every list with entries: as load_playlist counts
+// them one list at a time.
+std::unordered_map<int64_t, int64_t> entry_counts(db::Connection& conn) {
+  std::unordered_map<int64_t, int64_t> out;
+  auto st = conn.prepare(
+      "SELECT ps.playlist_id, COUNT(*) FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+      "         WHERE s.missing = 0 GROUP BY ps.playlist_id");
+  while (st.step()) out[st.get_i64(0)] = st.get_i64(1);
+  return out;
+}
+
 std::string stored_kind(const std::string& kind) {
   if (kind == "mixtape" || kind == "smart") return kind;
   return "normal";
@@ -205,12 +217,32 @@ void register_playlist_commands(commands::Registry& r) {
     std::vector<Playlist> lists;
     {
       auto conn = c.app().db.lock();
-      std::vector<int64_t> ids;
+      // The entry counts of every list at once, kept while the library is
+      // unchanged (plays and ratings do not move them); smart lists are counted
+      // every time (their rules may read the clock or the play counts).
+      auto counts = cached_read<std::unordered_map<int64_t, int64_t>>(
+          c.app().read_cache, *conn, "playlist_counts", entry_counts,
+          [](const std::unordered_map<int64_t, int64_t>& m) { return 64 + m.size() * 32; }, Reads::library_only());
       auto st = conn->prepare(
-          "SELECT id FROM playlists ORDER BY CASE kind WHEN 'normal' THEN 0 WHEN 'mixtape' THEN 1 ELSE 2 END, name "
-          "COLLATE NOCASE");
-      while (st.step()) ids.push_back(st.get_i64(0));
-      for (int64_t id : ids) lists.push_back(load_playlist(*conn, id));
+          "SELECT id, name, kind, rules, meta FROM playlists ORDER BY CASE kind WHEN 'normal' THEN 0 WHEN 'mixtape' "
+          "THEN 1 ELSE 2 END, name COLLATE NOCASE");
+      while (st.step()) {
+        Playlist p;
+        p.id = st.get_i64(0);
+        p.name = st.get_text(1);
+        p.kind = st.get_text(2);
+        p.rules = st.opt_text(3);
+        p.meta = st.opt_text(4);
+        lists.push_back(std::move(p));
+      }
+      for (Playlist& p : lists) {
+        if (p.kind == "smart") {
+          p.song_count = count_smart(*conn, parse_smart_rules(p.rules));
+        } else {
+          auto it = counts->find(p.id);
+          p.song_count = it == counts->end() ? 0 : it->second;
+        }
+      }
     }
     Json out = Json::array();
     for (const Playlist& p : lists) out.push_back(playlist_json(p));

@@ -179,3 +179,38 @@ TEST_F(playlists_library, SeededSmartPlaylistsCapTheirCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list's counts, read for every list at once and kept, are those each list
+// gives alone, after entries are added, a song goes missing, a song is played.
+TEST_F(playlists_library, ListedCountsAreThoseOfEachPlaylistAlone) {
+  std::vector<int64_t> ids;
+  for (auto [name, kind] : {std::pair{"n", "normal"}, {"m", "mixtape"}, {"e", "normal"}}) {
+    auto [ok, p] = app.call("new_playlist", {{"name", name}, {"kind", kind}});
+    ASSERT_TRUE(ok);
+    ids.push_back(p["id"]);
+  }
+  ASSERT_TRUE(app.call("playlist_add", {{"playlistId", ids[0]}, {"songIds", {2, 4, 1, 2}}}).first);
+  ASSERT_TRUE(app.call("playlist_add", {{"playlistId", ids[1]}, {"songIds", {3, 1}}}).first);
+  auto check = [&](const std::string& when) {
+    auto [ok, list] = app.call("playlists");
+    ASSERT_TRUE(ok);
+    for (const Json& p : list) {
+      auto [ok2, alone] = app.call("playlist", {{"id", p["id"]}});
+      ASSERT_TRUE(ok2);
+      EXPECT_EQ(p, alone["playlist"]) << when;
+    }
+  };
+  check("at first");
+  ASSERT_TRUE(app.call("playlist_add", {{"playlistId", ids[2]}, {"songIds", {1}}}).first);
+  check("after an add");
+  app.state().db.lock()->exec("UPDATE songs SET missing = 1 WHERE id = 1");
+  check("after a song went missing");
+  ASSERT_TRUE(app.call("played", {{"songId", 2}}).first);
+  check("after a play");
+  ASSERT_TRUE(app.call("remove_playlist", {{"id", ids[1]}}).first);
+  check("after a removal");
+}
+
+}  // namespace
