@@ -215,6 +215,9 @@ void migrate_database(db::Connection& conn) {
   // (missing rows of one size) would otherwise scan all missing songs, which
   // makes a scan of many new files quadratic in a library with many missing ones.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_moved_lookup ON songs(missing, file_size)");
+  // Nor this one: the listening statistics' well-liked songs (favourites and
+  // four stars up), which would otherwise cost a pass over every song.
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_well_liked ON songs(id) WHERE favorite = 1 OR rating >= 4");
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }

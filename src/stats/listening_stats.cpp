@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "stats/local_clock.hpp"
@@ -93,6 +95,29 @@ class SongTable {
         forgotten_.push_back({id, st.get_i64(5), st.get_i64(6)});
     }
   }
+  // Only the songs of `ids` (the played ones, when they are few), read through
+  // the id index. Forgotten favourites are not picked out: see forgotten_songs.
+  SongTable(db::Connection& conn, const std::vector<int64_t>& ids) {
+    info_.reserve(ids.size());
+    ids_.reserve(ids.size());
+    sparse_.reserve(ids.size());
+    auto st = conn.prepare(
+        "SELECT id, duration, missing, album_id FROM songs WHERE id IN (SELECT value FROM json_each(?1))");
+    st.bind_values(db::json_id_array(ids));
+    while (st.step()) {
+      const int64_t id = st.get_i64(0);
+      SongInfo info;
+      info.duration = st.get_f64(1);
+      info.missing = st.get_i64(2) != 0;
+      if (!st.is_null(3)) {
+        info.has_album = true;
+        info.album_id = st.get_i64(3);
+      }
+      sparse_.emplace(id, static_cast<int64_t>(info_.size()));
+      ids_.push_back(id);
+      info_.push_back(info);
+    }
+  }
   // The song's slot in this table, or -1.
   int64_t index(int64_t id) const {
     if (dense_)
@@ -142,41 +167,37 @@ int64_t single_i64(db::Connection& conn, const char* sql, int64_t value) {
   return st.step() && !st.is_null(0) ? st.get_i64(0) : 0;
 }
 
-// Appends the plays the statement yields; returns how many rows it read.
-int64_t take_plays(db::Statement& st, const SongTable& songs, Plays& out) {
+// Appends the plays the statement yields, by song id; returns how many rows it read.
+int64_t take_plays(db::Statement& st, std::vector<Play>& out) {
   int64_t rows = 0;
   while (st.step()) {
     ++rows;
-    const int64_t index = songs.index(st.get_i64(0));
-    if (index < 0) continue;
-    const int64_t at = st.get_i64(1);
-    out.plays.push_back({index, at});
-    const int64_t hour = at / 3600 - (at % 3600 < 0);
-    if (out.hours.empty() || out.hours.back() != hour) out.hours.push_back(hour);
+    out.push_back({st.get_i64(0), st.get_i64(1)});
   }
   return rows;
 }
 
-// The plays in row order (month: in time order, as the time index gives them).
-Plays read_plays(db::Connection& conn, const SongTable& songs, int64_t since, bool recent_only) {
-  Plays out;
+// The plays of the period by song id, in row order (month: in time order, as
+// the time index gives them).
+std::vector<Play> read_raw_plays(db::Connection& conn, int64_t since, bool recent_only) {
+  std::vector<Play> out;
   if (recent_only) {
     // The time index pays for a month of plays.
-    out.plays.reserve(static_cast<size_t>(
+    out.reserve(static_cast<size_t>(
         single_i64(conn, "SELECT count(*) FROM play_history WHERE played_at >= ?1", since)));
     auto st = conn.prepare("SELECT song_id, played_at FROM play_history WHERE played_at >= ?1");
     st.bind_values(since);
-    take_plays(st, songs, out);
+    take_plays(st, out);
     return out;
   }
   if (since <= 0) {
     // All time: one straight pass. The whole table bounds the count; the room is
     // only reserved, and only what is filled is ever touched.
     auto count = conn.prepare("SELECT count(*) FROM play_history");
-    if (count.step()) out.plays.reserve(static_cast<size_t>(count.get_i64(0)));
+    if (count.step()) out.reserve(static_cast<size_t>(count.get_i64(0)));
     auto st = conn.prepare("SELECT song_id, played_at FROM play_history WHERE +played_at >= ?1");
     st.bind_values(since);
-    take_plays(st, songs, out);
+    take_plays(st, out);
     return out;
   }
   // A year: walking the time index through the table costs several times one
@@ -184,26 +205,83 @@ Plays read_plays(db::Connection& conn, const SongTable& songs, int64_t since, bo
   // usually start at the row of its earliest play: pass over those, and over the
   // rows before it only when the index counts more plays than that found.
   const int64_t expected = single_i64(conn, "SELECT count(*) FROM play_history WHERE played_at >= ?1", since);
-  out.plays.reserve(static_cast<size_t>(expected));
+  out.reserve(static_cast<size_t>(expected));
   if (expected == 0) return out;
   const int64_t from = single_i64(
       conn, "SELECT id FROM play_history WHERE played_at >= ?1 ORDER BY played_at, id LIMIT 1", since);
-  Plays later;
-  later.plays.reserve(static_cast<size_t>(expected));
+  std::vector<Play> later;
+  later.reserve(static_cast<size_t>(expected));
   auto st = conn.prepare("SELECT song_id, played_at FROM play_history WHERE id >= ?1 AND +played_at >= ?2");
   st.bind_values(from, since);
-  const int64_t found = take_plays(st, songs, later);
+  const int64_t found = take_plays(st, later);
   if (found >= expected) return later;
   auto before = conn.prepare("SELECT song_id, played_at FROM play_history WHERE id < ?1 AND +played_at >= ?2");
   before.bind_values(from, since);
-  take_plays(before, songs, out);
-  out.plays.insert(out.plays.end(), later.plays.begin(), later.plays.end());
-  out.hours.insert(out.hours.end(), later.hours.begin(), later.hours.end());
+  take_plays(before, out);
+  out.insert(out.end(), later.begin(), later.end());
   return out;
 }
 
-std::unordered_map<int64_t, AlbumInfo> read_albums(db::Connection& conn) {
+// The plays whose song has a row (the history cascades with it anyway), each
+// with its song's slot in the table, and the UTC hours that hold them.
+Plays slot_plays(const std::vector<Play>& raw, const SongTable& songs) {
+  Plays out;
+  out.plays.reserve(raw.size());
+  for (const Play& p : raw) {
+    const int64_t index = songs.index(p.song);
+    if (index < 0) continue;
+    out.plays.push_back({index, p.at});
+    const int64_t hour = p.at / 3600 - (p.at % 3600 < 0);
+    if (out.hours.empty() || out.hours.back() != hour) out.hours.push_back(hour);
+  }
+  return out;
+}
+
+// The distinct songs of the plays, when they are few beside the library (a
+// month's listening): the table then holds only those. None when most of the
+// library was played, where one pass over every song costs less.
+std::optional<std::vector<int64_t>> few_played_songs(db::Connection& conn, const std::vector<Play>& raw, bool always) {
+  std::vector<int64_t> ids;
+  ids.reserve(raw.size());
+  for (const Play& p : raw) ids.push_back(p.song);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  if (always) return ids;
+  int64_t library = 0;
+  {
+    auto st = conn.prepare("SELECT max(id) - min(id) + 1 FROM songs");  // the id span: two index probes
+    if (st.step() && !st.is_null(0)) library = st.get_i64(0);
+  }
+  if (static_cast<int64_t>(ids.size()) * 8 > library) return std::nullopt;
+  return ids;
+}
+
+// Well-liked present songs not played since `cutoff`, found through the
+// partial index of well-liked songs.
+std::vector<Forgotten> forgotten_songs(db::Connection& conn, int64_t cutoff) {
+  std::vector<Forgotten> out;
+  auto st = conn.prepare(
+      "SELECT id, play_count, rating, missing, last_played FROM songs WHERE (favorite = 1 OR rating >= 4)");
+  while (st.step()) {
+    if (st.get_i64(3) != 0) continue;
+    if (!st.is_null(4) && st.get_i64(4) >= cutoff) continue;
+    out.push_back({st.get_i64(0), st.get_i64(1), st.get_i64(2)});
+  }
+  return out;
+}
+
+// Every album, or only those of the table's songs when it holds few.
+std::unordered_map<int64_t, AlbumInfo> read_albums(db::Connection& conn, const SongTable& songs, bool few) {
   std::unordered_map<int64_t, AlbumInfo> albums;
+  if (few) {
+    std::vector<int64_t> ids;
+    for (size_t i = 0; i < songs.size(); ++i)
+      if (songs.used(i) && songs.info(i).has_album) ids.push_back(songs.info(i).album_id);
+    auto st = conn.prepare("SELECT id, name, artwork_path FROM albums WHERE id IN (SELECT value FROM json_each(?1))");
+    st.bind_values(db::json_id_array(ids));
+    while (st.step()) albums.emplace(st.get_i64(0), AlbumInfo{st.get_text(1), st.opt_text(2)});
+    return albums;
+  }
   auto st = conn.prepare("SELECT id, name, artwork_path FROM albums");
   while (st.step()) albums.emplace(st.get_i64(0), AlbumInfo{st.get_text(1), st.opt_text(2)});
   return albums;
@@ -236,11 +314,17 @@ void fill_names(db::Connection& conn, const char* sql, std::vector<TopItem>& ite
 }
 
 // Plays per linked person (artist or composer) from (song, person) link rows.
-std::vector<TopItem> top_people(db::Connection& conn, const char* links_sql, const char* name_sql,
+// With `few`, only the links of the table's songs are read, through the index
+// that starts with the song.
+std::vector<TopItem> top_people(db::Connection& conn, const std::string& links_sql, const char* name_sql,
                                 const std::vector<SongTally>& per_song, const SongTable& songs,
-                                const std::unordered_map<int64_t, AlbumInfo>& albums) {
+                                const std::unordered_map<int64_t, AlbumInfo>& albums,
+                                const std::optional<std::vector<int64_t>>& few) {
   std::unordered_map<int64_t, TopItem> people;
-  auto st = conn.prepare(links_sql);
+  auto st = conn.prepare(few ? links_sql + (links_sql.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ") +
+                                   "song_id IN (SELECT value FROM json_each(?1))"
+                             : links_sql);
+  if (few) st.bind_values(db::json_id_array(*few));
   while (st.step()) {
     int64_t index = songs.index(st.get_i64(0));
     if (index < 0 || per_song[static_cast<size_t>(index)].plays == 0) continue;
@@ -283,15 +367,22 @@ std::vector<std::string> calendar_labels(db::Connection& conn, bool by_day, int6
   return labels;
 }
 
-ListeningStats listening_stats(db::Connection& conn, const std::string& period, bool composer_fallback, int64_t now) {
+ListeningStats listening_stats(db::Connection& conn, const std::string& period, bool composer_fallback, int64_t now,
+                               SongReading reading) {
   ListeningStats out;
   out.period = period;
   const int64_t since = period_start(period, now);
   const bool by_day = period == "month";
   out.bucket = by_day ? "day" : "month";
 
-  const SongTable songs(conn, now - 31536000);
-  Plays read = read_plays(conn, songs, since, period == "month");
+  const int64_t forgotten_cutoff = now - 31536000;
+  const std::vector<Play> raw = read_raw_plays(conn, since, period == "month");
+  // A month's plays touch few songs: only those are read, and the forgotten
+  // favourites come from their own index. Otherwise one pass over every song.
+  const std::optional<std::vector<int64_t>> few =
+      reading == SongReading::every_song ? std::nullopt : few_played_songs(conn, raw, reading == SongReading::played_only);
+  const SongTable songs = few ? SongTable(conn, *few) : SongTable(conn, forgotten_cutoff);
+  Plays read = slot_plays(raw, songs);
   const std::vector<Play>& plays = read.plays;  // from here on, a play's song is its slot in the table
   const LocalClock clock = LocalClock::for_hours(conn, std::move(read.hours));
 
@@ -363,13 +454,13 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
     for (size_t i = 0; i < top.size() && i < ranked.size(); ++i) out.top_songs.emplace_back(top[i], ranked[i].t.plays);
   }
 
-  const auto albums = read_albums(conn);
+  const auto albums = read_albums(conn, songs, few.has_value());
   out.top_artists = top_people(conn, "SELECT song_id, artist_id FROM song_artists",
-                               "SELECT name FROM artists WHERE id = ?1", per_song, songs, albums);
+                               "SELECT name FROM artists WHERE id = ?1", per_song, songs, albums, few);
   out.top_composers = top_people(conn,
                                  composer_fallback ? "SELECT song_id, composer_id FROM song_composers"
                                                    : "SELECT song_id, composer_id FROM song_composers WHERE source = 'tag'",
-                                 "SELECT name FROM composers WHERE id = ?1", per_song, songs, albums);
+                                 "SELECT name FROM composers WHERE id = ?1", per_song, songs, albums, few);
   {
     std::unordered_map<int64_t, TopItem> per_album;
     for (size_t i = 0; i < per_song.size(); ++i) {
@@ -390,7 +481,7 @@ ListeningStats listening_stats(db::Connection& conn, const std::string& period, 
   // Forgotten: well-liked present songs not played for a year, whatever the period;
   // the most played first, then the best rated, then in row order.
   {
-    std::vector<Forgotten> candidates = songs.forgotten();
+    std::vector<Forgotten> candidates = few ? forgotten_songs(conn, forgotten_cutoff) : songs.forgotten();
     auto better = [](const Forgotten& x, const Forgotten& y) {
       if (x.play_count != y.play_count) return x.play_count > y.play_count;
       if (x.rating != y.rating) return x.rating > y.rating;

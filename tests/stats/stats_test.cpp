@@ -214,6 +214,23 @@ TEST_F(stats_figures, TopListsAndTotals) {
   EXPECT_EQ(names(s["forgotten"], "title"), (std::vector<std::string>{"Fav", "Rated"}));
 }
 
+// Reading only the played songs (a month's few) gives what one pass over every
+// song gives, for every period, with and without the composer fallback.
+TEST_F(stats_figures, ReadingOnlyThePlayedSongsGivesTheSameFigures) {
+  const int64_t now = db::now_seconds();
+  auto c = app.state().db.lock();
+  c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(rated, now - 200 * 86400).exec();
+  for (const char* period : {"month", "year", "all"})
+    for (bool fallback : {true, false}) {
+      Json all = stats::listening_stats_json(
+          stats::listening_stats(*c, period, fallback, now, stats::SongReading::every_song));
+      Json played = stats::listening_stats_json(
+          stats::listening_stats(*c, period, fallback, now, stats::SongReading::played_only));
+      EXPECT_EQ(all, played) << period << " " << fallback;
+      EXPECT_FALSE(all["forgotten"].empty());
+    }
+}
+
 TEST_F(stats_figures, ComposersFromTheAlbumArtistCountOnlyWithTheFallback) {
   {
     auto c = app.state().db.lock();
