@@ -40,15 +40,25 @@ void run_loudness_analysis(AppState& state, const MeasureFn& measure) {
       tbb::task_arena pool(2, 1);  // exactly two measuring threads, the job's thread among them
       emit_loudness_progress(state, 0, total);
       int64_t done = 0;
+      // Batches follow on from the last id taken, so the never-measured rows
+      // that are skipped (missing songs) are walked once over the whole job
+      // instead of once per batch. When the end is reached, one more look from
+      // the start takes any song that became due behind the cursor meanwhile.
+      int64_t after = 0;
       for (;;) {
         std::vector<std::pair<int64_t, std::string>> batch;
         {
-          auto next = conn.prepare(
-              "SELECT id, path FROM songs WHERE loudness_state = ?1 AND missing = 0 ORDER BY id LIMIT ?2");
-          next.bind_values(0, 16);
+          auto next = conn.cached(
+              "SELECT id, path FROM songs WHERE loudness_state = ?1 AND id > ?3 AND missing = 0 ORDER BY id LIMIT ?2");
+          next.bind_values(0, 16, after);
           while (next.step()) batch.emplace_back(next.get_i64(0), next.get_text(1));
         }
-        if (batch.empty()) break;
+        if (batch.empty()) {
+          if (after == 0) break;
+          after = 0;
+          continue;
+        }
+        after = batch.back().first;
         std::vector<MeasureResult> results(batch.size(), MeasureResult(std::string()));
         pool.execute([&] {
           tbb::parallel_for(
