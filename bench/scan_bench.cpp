@@ -3,6 +3,7 @@
 // single-thread TagLib loop. Then 100,000 missing rows and moved files, to show
 // the moved-file lookup stays fast.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <taglib/fileref.h>
 #include <taglib/tfilestream.h>
@@ -15,6 +16,9 @@
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#if __has_include("lib/heap.hpp")
+#include "lib/heap.hpp"
+#endif
 #include "lib/settings.hpp"
 #include "bench_services.hpp"
 #include "scan_library_maker.hpp"
@@ -31,6 +35,28 @@ using bench::NullPlatform;
 namespace {
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The process's CPU time (all threads, user and system), in seconds.
+double cpu_seconds() {
+  struct rusage u {};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The resident memory now, in MB.
+double rss_mb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024;
+}
+
+double last_cpu = 0;
 
 double bare_taglib_loop(const std::vector<fs::path>& files) {
   auto t0 = Clock::now();
@@ -49,19 +75,27 @@ double bare_taglib_loop(const std::vector<fs::path>& files) {
 
 double timed_scan(AppState& state, scanner::ScanSummary& out) {
   auto t0 = Clock::now();
+  double c0 = cpu_seconds();
   out = scanner::run_library_scan(state, nullptr);
+#if __has_include("lib/heap.hpp")
+  heap::give_back();  // as the program does after each run
+#endif
+  last_cpu = cpu_seconds() - c0;
   return seconds_since(t0);
 }
 
 void report(const char* what, double secs, size_t files, const scanner::ScanSummary& s) {
-  std::printf("%-34s %8.3f s  %9.0f files/s   (added %lld, updated %lld, missing %lld, removed %lld, total %lld)\n",
-              what, secs, files / secs, static_cast<long long>(s.added), static_cast<long long>(s.updated),
+  std::printf("%-34s %8.3f s  %9.0f files/s  cpu %6.2f s  (added %lld, updated %lld, missing %lld, removed %lld, total %lld)\n",
+              what, secs, files / secs, last_cpu, static_cast<long long>(s.added), static_cast<long long>(s.updated),
               static_cast<long long>(s.missing), static_cast<long long>(s.removed), static_cast<long long>(s.total));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if __has_include("lib/heap.hpp")
+  heap::configure();  // as the program does first thing
+#endif
   size_t count = argc > 1 ? std::stoul(argv[1]) : 20000;
   fs::path root = fs::temp_directory_path() / ("orvanta-scan-bench-" + std::to_string(::getpid()));
   fs::create_directories(root / "data");
@@ -82,8 +116,10 @@ int main(int argc, char** argv) {
       save_library_folders(*c, {(root / "lib").string()});
     }
 
+    double bare_cpu0 = cpu_seconds();
     double bare = bare_taglib_loop(files);
-    std::printf("%-34s %8.3f s  %9.0f files/s\n", "bare TagLib loop (1 thread)", bare, files.size() / bare);
+    std::printf("%-34s %8.3f s  %9.0f files/s  cpu %6.2f s\n", "bare TagLib loop (1 thread)", bare, files.size() / bare,
+                cpu_seconds() - bare_cpu0);
 
     scanner::ScanSummary s;
     double first = timed_scan(state, s);
@@ -124,6 +160,18 @@ int main(int argc, char** argv) {
     }
     double moved_s = timed_scan(state, s);
     report("rescan, 2% moved, 100k missing", moved_s, files.size(), s);
+    double missing_s = timed_scan(state, s);
+    report("unchanged rescan, 100k missing", missing_s, files.size(), s);
+
+    // Memory over ten more unchanged rescans: what the first leaves, what the
+    // others add.
+    double rss_before = rss_mb(), rss_first = 0;
+    for (int i = 0; i < 10; ++i) {
+      timed_scan(state, s);
+      if (i == 0) rss_first = rss_mb();
+    }
+    std::printf("memory over ten unchanged rescans: %.0f MB before, %.0f MB after the first, %.0f MB after ten\n",
+                rss_before, rss_first, rss_mb());
 
     std::printf("\nfirst scan vs bare loop: %.2fx the bare loop's speed (target >= 1)\n", bare / first);
     std::printf("unchanged rescan: %.3f s (target < 1 s)\n", unchanged);

@@ -12,24 +12,31 @@ namespace fs = std::filesystem;
 
 namespace orvanta::scanner {
 
+// Each step asks per row through an index (NOT EXISTS) instead of gathering a
+// whole column of the songs, and the albums are written only where a value
+// changes: a run that changed nothing writes nothing, so the read cache stays.
 const char* const LIBRARY_CLEANUP_SQL =
     "BEGIN IMMEDIATE;\n"
-    "        DELETE FROM albums WHERE id NOT IN (SELECT album_id FROM songs WHERE album_id IS NOT NULL);\n"
-    "        UPDATE albums SET\n"
-    "            year = (SELECT MAX(year) FROM songs WHERE album_id = albums.id),\n"
-    "            artwork_path = (SELECT artwork_path FROM songs WHERE album_id = albums.id\n"
+    "        DELETE FROM albums WHERE NOT EXISTS (SELECT 1 FROM songs WHERE album_id = albums.id);\n"
+    "        UPDATE albums SET year = n.year, artwork_path = n.artwork_path, display_artist = n.display_artist\n"
+    "        FROM (SELECT al.id AS id,\n"
+    "            (SELECT MAX(year) FROM songs WHERE album_id = al.id) AS year,\n"
+    "            (SELECT artwork_path FROM songs WHERE album_id = al.id\n"
     "                            AND artwork_path IS NOT NULL\n"
-    "                            ORDER BY missing, disc_number, track_number LIMIT 1),\n"
-    "            display_artist = COALESCE(\n"
-    "                (SELECT name FROM artists WHERE id = albums.artist_id),\n"
+    "                            ORDER BY missing, disc_number, track_number LIMIT 1) AS artwork_path,\n"
+    "            COALESCE(\n"
+    "                (SELECT name FROM artists WHERE id = al.artist_id),\n"
     "                (SELECT CASE WHEN COUNT(DISTINCT artist) > 1 THEN 'Various Artists' ELSE MAX(artist) END\n"
-    "                 FROM songs WHERE album_id = albums.id AND +missing = 0),\n"
-    "                (SELECT MAX(artist) FROM songs WHERE album_id = albums.id));\n"
+    "                 FROM songs WHERE album_id = al.id AND +missing = 0),\n"
+    "                (SELECT MAX(artist) FROM songs WHERE album_id = al.id)) AS display_artist\n"
+    "            FROM albums al) AS n\n"
+    "        WHERE albums.id = n.id AND (albums.year IS NOT n.year OR albums.artwork_path IS NOT n.artwork_path\n"
+    "            OR albums.display_artist IS NOT n.display_artist);\n"
     "        DELETE FROM artists\n"
-    "            WHERE id NOT IN (SELECT artist_id FROM song_artists)\n"
+    "            WHERE NOT EXISTS (SELECT 1 FROM song_artists WHERE artist_id = artists.id)\n"
     "              AND id NOT IN (SELECT artist_id FROM albums WHERE artist_id IS NOT NULL);\n"
-    "        DELETE FROM genres WHERE id NOT IN (SELECT genre_id FROM songs WHERE genre_id IS NOT NULL);\n"
-    "        DELETE FROM composers WHERE id NOT IN (SELECT composer_id FROM song_composers);\n"
+    "        DELETE FROM genres WHERE NOT EXISTS (SELECT 1 FROM songs WHERE genre_id = genres.id);\n"
+    "        DELETE FROM composers WHERE NOT EXISTS (SELECT 1 FROM song_composers WHERE composer_id = composers.id);\n"
     "        COMMIT;";
 
 void run_library_cleanup(db::Connection& conn) {

@@ -34,6 +34,48 @@ bool folder_contains(std::string_view folder, std::string_view path) {
   return std::equal(f.begin(), f.end(), p.begin());
 }
 
+FolderSet::FolderSet(const std::vector<std::string>& folders) : texts_(folders) {
+  for (const std::string& f : texts_) {
+    auto parts = path_components(f);
+    if (!parts.empty()) folders_.push_back(std::move(parts));
+  }
+}
+
+bool FolderSet::contains(std::string_view path) const {
+  for (const auto& folder : folders_) {
+    // The path's components, one at a time, as path_components gives them.
+    size_t i = 0;
+    bool root = !path.empty() && path.front() == '/';
+    if (root) i = 1;
+    bool match = true;
+    for (size_t k = 0; k < folder.size() && match; ++k) {
+      std::string_view part;
+      if (root) {
+        part = path.substr(0, 1);
+        root = false;
+      } else {
+        while (i < path.size()) {
+          size_t j = path.find('/', i);
+          if (j == std::string_view::npos) j = path.size();
+          std::string_view p = path.substr(i, j - i);
+          i = j + 1;
+          if (!p.empty() && p != ".") {
+            part = p;
+            break;
+          }
+        }
+        if (part.empty()) {
+          match = false;  // the path has fewer components
+          break;
+        }
+      }
+      match = part == folder[k];
+    }
+    if (match) return true;
+  }
+  return false;
+}
+
 bool same_folder(std::string_view a, std::string_view b) { return path_components(a) == path_components(b); }
 
 bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.'; }

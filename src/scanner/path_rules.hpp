@@ -18,6 +18,19 @@ std::vector<std::string_view> path_components(std::string_view path);
 
 // True when `folder`'s components are a leading run of `path`'s (a folder lies in itself).
 bool folder_contains(std::string_view folder, std::string_view path);
+
+// Folders split into components once, for testing many paths against them
+// without splitting each path into a list.
+class FolderSet {
+ public:
+  explicit FolderSet(const std::vector<std::string>& folders);
+  // folder_contains for any of the folders.
+  bool contains(std::string_view path) const;
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<std::vector<std::string_view>> folders_;
+};
 // True when both name the same folder component by component.
 bool same_folder(std::string_view a, std::string_view b);
 

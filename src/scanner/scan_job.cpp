@@ -1,5 +1,6 @@
 #include "scanner/scan_job.hpp"
 
+#include <sqlite3.h>
 #include <tbb/parallel_for.h>
 
 #include <condition_variable>
@@ -37,34 +38,41 @@ std::atomic<bool>& again_flag(AppState& state) {
   return *slot;
 }
 
-StoredSongs load_stored_songs(db::Connection& conn) {
+// The rows the run compares its files with: every present row, and the missing
+// rows whose files were found again. Missing rows still not found are only
+// tested for lying under a library folder (`gone_outside` takes those that do
+// not), so a library with many missing rows costs no map entry for each.
+StoredSongs load_stored_songs(db::Connection& conn, const std::unordered_set<std::string>& found,
+                              const FolderSet& folders, std::vector<int64_t>& gone_outside) {
   StoredSongs out;
   auto st = conn.prepare("SELECT id, path, file_size, file_mtime, missing FROM songs");
   while (st.step()) {
-    out.emplace(st.get_text(1), StoredSong{st.get_i64(0), st.get_i64(2), st.get_i64(3), st.get_i64(4) != 0});
+    const bool missing = st.get_i64(4) != 0;
+    if (missing) {
+      auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 1));
+      std::string_view path(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st.raw(), 1)));
+      if (!found.count(std::string(path))) {
+        if (!folders.contains(path)) gone_outside.push_back(st.get_i64(0));
+        continue;
+      }
+    }
+    out.emplace(st.get_text(1), StoredSong{st.get_i64(0), st.get_i64(2), st.get_i64(3), missing});
   }
   return out;
 }
 
-bool under_any(const std::vector<std::string>& folders, const std::string& path) {
-  for (const auto& f : folders) {
-    if (folder_contains(f, path)) return true;
-  }
-  return false;
-}
-
 // Rows whose files were not found: under a library folder they are marked
 // missing (counted when newly so). Rows under no folder are marked too and
-// returned: they are deleted after the run's files are read, unless one of those
-// files turned out to be the same song moved (upsert then reuses the row).
+// returned, with the missing ones already found so: they are deleted after the
+// run's files are read, unless one of those files turned out to be the same
+// song moved (upsert then reuses the row).
 std::vector<int64_t> missing_pass(db::Connection& conn, const StoredSongs& stored,
-                                  const std::unordered_set<std::string>& found, const std::vector<std::string>& folders,
-                                  ScanSummary& summary) {
-  std::vector<int64_t> orphans;
+                                  const std::unordered_set<std::string>& found, const FolderSet& folders,
+                                  std::vector<int64_t> orphans, ScanSummary& summary) {
   WriteTransaction tx(conn);
   for (const auto& [path, song] : stored) {
     if (found.count(path)) continue;
-    bool under = under_any(folders, path);
+    bool under = folders.contains(path);
     if (!song.missing) conn.cached("UPDATE songs SET missing = 1 WHERE id = ?1").bind_values(song.id).exec();
     if (under) {
       if (!song.missing) ++summary.missing;
@@ -249,12 +257,14 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
 
   if (progress) progress({"discovering", 0, 0});
   std::vector<fs::path> discovered = discover_audio_files(folders);
-  StoredSongs stored = load_stored_songs(conn);
   std::unordered_set<std::string> found;
   found.reserve(discovered.size());
   for (const auto& p : discovered) found.insert(path_text(p));
+  const FolderSet folder_set(folders);
+  std::vector<int64_t> gone_outside;
+  StoredSongs stored = load_stored_songs(conn, found, folder_set, gone_outside);
 
-  std::vector<int64_t> orphans = missing_pass(conn, stored, found, folders, summary);
+  std::vector<int64_t> orphans = missing_pass(conn, stored, found, folder_set, std::move(gone_outside), summary);
   std::vector<ScanItem> items = classify_scan_files(discovered, stored);
   IngestCounters counters;
   ingest_files(conn, folders, ctx, items, counters, progress);

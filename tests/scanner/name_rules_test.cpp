@@ -89,7 +89,15 @@ TEST(scanner_PathRules, FolderContainment) {
       {"/Music//A", "/Music/A/b.mp3", true}, {"/Music/./A", "/Music/A", true}, {"/Music/A", "/Music/a", false},
       {"/Music/Album", "/Music/Album 2/x.mp3", false}, {"/", "/x", true},      {"", "/x", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(folder_contains(c.folder, c.path), c.inside) << c.folder << " " << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder_contains(c.folder, c.path), c.inside) << c.folder << " " << c.path;
+    EXPECT_EQ(FolderSet({c.folder}).contains(c.path), c.inside) << c.folder << " " << c.path;
+    EXPECT_EQ(FolderSet({"/elsewhere", c.folder}).contains(c.path), c.inside) << c.folder << " " << c.path;
+  }
+  EXPECT_FALSE(FolderSet({}).contains("/x"));
+  EXPECT_TRUE(FolderSet({"/a/b/c"}).contains("//a/./b//c/d.mp3"));
+  EXPECT_FALSE(FolderSet({"/a/b/c"}).contains("/a/b"));
+  EXPECT_FALSE(FolderSet({"a"}).contains("/a/x"));
   EXPECT_TRUE(hidden_below("/m", "/m/.a/b.mp3"));
   EXPECT_FALSE(hidden_below("/m/.lib", "/m/.lib/b.mp3"));
 }
