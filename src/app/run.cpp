@@ -9,6 +9,7 @@
 #include "app/command_table.hpp"
 #include "app/setup.hpp"
 #include "lib/file_scope.hpp"
+#include "lib/heap.hpp"
 #include "lib/instance_lock.hpp"
 #include "library/warm_reads.hpp"
 #include "shell/bridge_server.hpp"
@@ -42,6 +43,7 @@ RunOptions parse_run_options(int argc, char** argv) {
 }
 
 int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
+  heap::configure();
   std::signal(SIGPIPE, SIG_IGN);
   RunOptions options;
   try {

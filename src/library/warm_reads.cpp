@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "lib/database.hpp"
+#include "lib/heap.hpp"
 #include "lib/runtime.hpp"
 
 namespace orvanta::library {
@@ -18,6 +19,8 @@ void warm_library_reads(AppState& state) {
       // Nothing is lost: the commands compute these themselves.
       std::cerr << "warming: " << e.what() << std::endl;
     }
+    // The side connection's pages are freed with it.
+    heap::give_back();
   });
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "lib/app_state.hpp"
+#include "lib/heap.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
 #include "lib/settings.hpp"
@@ -160,6 +161,8 @@ void run_and_report(AppState& state) {
   state.scan_running.store(false, std::memory_order_release);
   emit_quietly(state.events(), ok ? "scan-finished" : "scan-error", outcome);
   emit_quietly(state.events(), "library-changed", nullptr);
+  // The run's lists and the tag readers' buffers are freed by now.
+  heap::give_back();
   start_loudness_unless_running(state);
 }
 
