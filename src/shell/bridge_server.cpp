@@ -163,6 +163,7 @@ struct Core {
   const std::string key;
   uint16_t port = 0;
   std::atomic<bool> stopping{false};
+  std::chrono::milliseconds first_request_timeout{15'000};
   std::chrono::milliseconds head_timeout{5'000};
   std::chrono::milliseconds idle_timeout{60'000};
   // Large bodies are read one at a time, so a few of them never hold many copies.
@@ -174,6 +175,7 @@ struct Core {
 struct BridgeServer::Impl : Core {
   Impl(PageCalls& calls, EventHub& hub, FileScope& scope, BridgeOptions options)
       : Core(calls, hub, scope), options(std::move(options)) {
+    first_request_timeout = this->options.first_request_timeout;
     head_timeout = this->options.head_timeout;
     idle_timeout = this->options.idle_timeout;
   }
@@ -208,12 +210,12 @@ class Connection {
       : s_(server), link_(link), hold_(hold), in_(link.socket) {}
 
   void run() {
-    // A new connection gets the head time-out for its first request; between
-    // requests a keep-alive connection may idle longer.
+    // A new connection must start its first request soon; between requests a
+    // keep-alive connection may idle longer.
     bool first = true;
     while (!s_.stopping) {
       if (buffer_.size() == 0 &&
-          !wait_readable(link_.socket.native_handle(), first ? s_.head_timeout : s_.idle_timeout))
+          !wait_readable(link_.socket.native_handle(), first ? s_.first_request_timeout : s_.idle_timeout))
         return;
       first = false;
       Parser parser;

@@ -25,8 +25,11 @@ inline constexpr uint64_t kBridgeBodyLimit = 96ull << 20;
 struct BridgeOptions {
   std::optional<uint16_t> port;          // --port N
   std::filesystem::path port_file;       // remembers the port from launch to launch
-  // A request's head must arrive within this of the connection's first byte
-  // being awaited; a keep-alive connection idle longer than idle_timeout closes.
+  // A new connection must begin its first request within first_request_timeout
+  // (longer than a browser keeps its own unused connections, 10 s, so it never
+  // races us); a request's head must be whole within head_timeout of its first
+  // byte; a keep-alive connection idle longer than idle_timeout closes.
+  std::chrono::milliseconds first_request_timeout{15'000};
   std::chrono::milliseconds head_timeout{5'000};
   std::chrono::milliseconds idle_timeout{60'000};
   // Open connections at most; 0: as many as the descriptor limit allows, within 16..512.

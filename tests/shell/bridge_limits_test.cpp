@@ -104,6 +104,7 @@ using shell_bridge_limits = BridgeLimitsTest;
 
 TEST_F(shell_bridge_limits, SilentAndHalfSentRequestsAreClosedAfterTheHeadTimeOut) {
   BridgeOptions o;
+  o.first_request_timeout = std::chrono::milliseconds(200);
   o.head_timeout = std::chrono::milliseconds(200);
   start(o);
   RawClient silent(port), half(port);
