@@ -29,9 +29,12 @@
 #include "lib/page_calls.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_access.hpp"
+#include "shell/bridge_link.hpp"
 #include "shell/byte_range.hpp"
 #include "shell/deadline_stream.hpp"
 #include "shell/event_hub.hpp"
+#include "shell/event_session.hpp"
+#include "shell/file_route.hpp"
 #include "shell/port_memory.hpp"
 #include "shell/url_text.hpp"
 
@@ -49,19 +52,8 @@ namespace {
 constexpr uint32_t kHeaderLimit = 64 * 1024;       // /asset targets hold whole encoded paths
 constexpr auto kBodyReadWait = std::chrono::seconds(30);  // a body that stops arriving this long is dropped
 constexpr uint64_t kLargeBody = 4u << 20;          // bodies above this are read one at a time
-constexpr size_t kFileChunk = 256 * 1024;          // files are streamed in pieces of this size
-constexpr size_t kMaxQueuedFrames = 8192;          // a page that stops reading events is dropped
-constexpr uint64_t kMaxClientMessage = 1 << 20;    // the page sends nothing we read on /events
 
-using Request = http::request<http::string_body>;
 using Parser = http::request_parser<http::string_body>;
-
-// The socket of one connection with the I/O context it belongs to (the context
-// outlives the socket: members are destroyed in reverse order).
-struct Link {
-  asio::io_context ioc{1};
-  tcp::socket socket{ioc};
-};
 
 // Waits until the socket has something to read; false after `wait`.
 // (Blocking Asio reads ignore SO_RCVTIMEO, hence poll on the native handle.)
@@ -84,79 +76,10 @@ size_t connection_cap(size_t chosen) {
   return std::clamp<size_t>(spare, 16, 512);
 }
 
-// One /events connection: frames from the event hub are queued and written in
-// order; what the page sends is read and dropped. Runs on its connection's thread.
-class EventSession : public std::enable_shared_from_this<EventSession> {
- public:
-  explicit EventSession(tcp::socket&& socket) : ws_(std::move(socket)) { ws_.read_message_max(kMaxClientMessage); }
-
-  websocket::stream<tcp::socket>& stream() { return ws_; }
-
-  // Called by the event hub from any thread.
-  void enqueue(const std::string& frame) {
-    std::weak_ptr<EventSession> weak = weak_from_this();
-    if (pending_.fetch_add(1) >= kMaxQueuedFrames) {
-      asio::post(ws_.get_executor(), [weak] {
-        if (auto self = weak.lock()) self->close();
-      });
-      return;
-    }
-    asio::post(ws_.get_executor(), [weak, f = std::make_shared<const std::string>(frame)] {
-      if (auto self = weak.lock()) {
-        self->queue_.push_back(f);
-        self->write_next();
-      }
-    });
-  }
-
-  void start_reading() {
-    ws_.async_read(in_, [self = shared_from_this()](beast::error_code ec, size_t) {
-      if (ec) {
-        self->close();
-        return;
-      }
-      self->in_.consume(self->in_.size());
-      self->start_reading();
-    });
-  }
-
- private:
-  void write_next() {
-    if (writing_ || closed_ || queue_.empty()) return;
-    writing_ = true;
-    ws_.text(true);
-    ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
-      self->writing_ = false;
-      self->queue_.pop_front();
-      self->pending_.fetch_sub(1);
-      if (ec) {
-        self->close();
-        return;
-      }
-      self->write_next();
-    });
-  }
-
-  // Shuts the socket down so every pending operation ends; the descriptor itself
-  // is closed when the connection's thread finishes.
-  void close() {
-    if (closed_) return;
-    closed_ = true;
-    beast::error_code ec;
-    beast::get_lowest_layer(ws_).shutdown(tcp::socket::shutdown_both, ec);
-  }
-
-  websocket::stream<tcp::socket> ws_;
-  beast::flat_buffer in_;
-  std::deque<std::shared_ptr<const std::string>> queue_;
-  std::atomic<size_t> pending_{0};
-  bool writing_ = false;
-  bool closed_ = false;
-};
-
 // What every connection reads of the server.
 struct Core {
-  Core(PageCalls& calls, EventHub& hub, FileScope& scope) : calls(calls), hub(hub), scope(scope), key(make_bridge_key()) {}
+  Core(PageCalls& calls, EventHub& hub, FileScope& scope)
+      : calls(calls), hub(hub), scope(scope), key(make_bridge_key()) {}
   PageCalls& calls;
   EventHub& hub;
   FileScope& scope;
@@ -202,7 +125,7 @@ struct BridgeServer::Impl : Core {
 namespace {
 
 // One HTTP connection, served request after request on its own thread.
-class Connection {
+class Connection : public Exchange {
  public:
   // `hold` keeps an upgraded connection's session (and with it the socket) alive
   // until the server has forgotten the connection.
@@ -268,7 +191,7 @@ class Connection {
         return false;
       case Route::Asset:
         if (req.method() != http::verb::get && req.method() != http::verb::head) return not_allowed(body_unread);
-        return serve_file(req, raw_path.substr(std::string_view("/asset/").size()), body_unread);
+        return serve_file(*this, s_.scope, req, raw_path.substr(std::string_view("/asset/").size()), body_unread);
       case Route::Page:
         if (req.method() != http::verb::get && req.method() != http::verb::head) return not_allowed(body_unread);
         return serve_page(req, raw_path, body_unread);
@@ -368,27 +291,7 @@ class Connection {
     return send(res, false);
   }
 
-  void events(const Request& req, std::string_view query) {
-    std::string label = query_param(query, "window").value_or("main");
-    if (label.empty()) label = "main";
-    auto session = std::make_shared<EventSession>(std::move(link_.socket));
-    hold_ = session;
-    // Subscribed before the handshake answers, so no event sent after the
-    // client sees the upgrade is missed; frames wait until the loop runs.
-    int64_t sub = s_.hub.subscribe(label, [session](const std::string& frame) { session->enqueue(frame); });
-    try {
-      beast::error_code ec;
-      session->stream().accept(req, ec);
-      if (!ec) {
-        session->start_reading();
-        link_.ioc.run();
-      }
-    } catch (...) {
-      s_.hub.unsubscribe(sub);
-      throw;
-    }
-    s_.hub.unsubscribe(sub);
-  }
+  void events(const Request& req, std::string_view query) { serve_events(link_, s_.hub, req, query, hold_); }
 
   bool serve_page(const Request& req, std::string_view raw_path, bool body_unread) {
     auto hit = resolve_page_path(percent_decode(raw_path));
@@ -406,94 +309,13 @@ class Connection {
     return send(res, body_unread);
   }
 
-  // Every /asset answer: a music folder's file is never active content on our origin.
-  template <class Response>
-  static void inert(Response& res) {
-    res.set("X-Content-Type-Options", "nosniff");
-    res.set("Content-Security-Policy", "sandbox");
-  }
-
-  bool serve_file(const Request& req, std::string_view encoded_path, bool body_unread) {
-    std::string requested = percent_decode(encoded_path);
-    if (requested.empty() || requested.front() != '/') requested.insert(requested.begin(), '/');
-    auto refuse = [&](http::status status, std::string_view text) {
-      http::response<http::string_body> res{status, version_};
-      res.set(http::field::content_type, "text/plain; charset=utf-8");
-      inert(res);
-      res.body() = std::string(text);
-      return send(res, body_unread);
-    };
-    fs::path real;
-    switch (s_.scope.classify(requested, real)) {
-      case FileScope::Access::Outside: return refuse(http::status::forbidden, "outside the allowed folders");
-      case FileScope::Access::Missing: return refuse(http::status::not_found, "not found");
-      case FileScope::Access::Allowed: break;
-    }
-    // Without blocking: a FIFO named like a song must not hold the connection.
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-      int err = errno;
-      return refuse(err == EACCES || err == EPERM ? http::status::forbidden : http::status::not_found, "not found");
-    }
-    struct FdCloser {
-      int fd;
-      ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(http::status::not_found, "not found");
-    uint64_t size = static_cast<uint64_t>(st.st_size);
-
-    ByteRange range;
-    auto range_field = req.find(http::field::range);
-    if (range_field != req.end())
-      range = parse_byte_range(std::string_view(range_field->value().data(), range_field->value().size()), size);
-    std::string mime = served_file_mime(requested);
-    if (range.kind == ByteRange::Kind::Unsatisfiable) {
-      http::response<http::string_body> res{http::status::range_not_satisfiable, version_};
-      inert(res);
-      res.set(http::field::content_range, "bytes */" + std::to_string(size));
-      res.set(http::field::accept_ranges, "bytes");
-      return send(res, body_unread);
-    }
-
-    bool part = range.kind == ByteRange::Kind::Part;
-    uint64_t first = part ? range.first : 0;
-    uint64_t length = part ? range.length() : size;
-    http::response<http::empty_body> res{part ? http::status::partial_content : http::status::ok, version_};
-    res.set(http::field::content_type, mime);
-    inert(res);
-    res.set(http::field::accept_ranges, "bytes");
-    if (part)
-      res.set(http::field::content_range,
-              "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size));
-    res.content_length(length);
-    bool keep = keep_alive_ && !body_unread;
-    res.keep_alive(keep);
-    beast::error_code ec;
-    http::response_serializer<http::empty_body> sr{res};
-    http::write_header(link_.socket, sr, ec);
-    if (ec) return false;
-    if (req.method() == http::verb::head) return keep;
-
-    // Streamed in pieces: audio files can be large.
-    std::vector<char> chunk(static_cast<size_t>(std::min<uint64_t>(kFileChunk, std::max<uint64_t>(length, 1))));
-    uint64_t offset = first, left = length;
-    while (left > 0) {
-      size_t want = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
-      ssize_t n = ::pread(fd, chunk.data(), want, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;  // the file shrank: the promised length cannot be kept
-      asio::write(link_.socket, asio::buffer(chunk.data(), static_cast<size_t>(n)), ec);
-      if (ec) return false;
-      offset += static_cast<uint64_t>(n);
-      left -= static_cast<uint64_t>(n);
-    }
-    return keep;
-  }
-
   bool not_allowed(bool body_unread) { return reply(http::status::method_not_allowed, "method not allowed", body_unread); }
 
-  bool reply(http::status status, std::string_view text, bool body_unread) {
+  Link& link() override { return link_; }
+  unsigned version() const override { return version_; }
+  bool keep_alive() const override { return keep_alive_; }
+
+  bool reply(http::status status, std::string_view text, bool body_unread) override {
     http::response<http::string_body> res{status, version_};
     res.set(http::field::content_type, "text/plain; charset=utf-8");
     res.body() = std::string(text);
@@ -507,7 +329,7 @@ class Connection {
     reply(status, text, true);
   }
 
-  bool send(http::response<http::string_body>& res, bool body_unread) {
+  bool send(http::response<http::string_body>& res, bool body_unread) override {
     bool keep = keep_alive_ && !body_unread;
     res.keep_alive(keep);
     res.prepare_payload();
