@@ -1,14 +1,9 @@
 // Renaming and deleting a playlist or mixtape.
 import { api } from "../../shared";
 import { toastError, useAppStore } from "../../stores/app-store";
-import type { Playlist, Song } from "../../stores/records";
-
-export interface PlaylistContents {
-  playlist: Playlist;
-  songs: Song[];
-  entryIds: number[];
-  sides: ("A" | "B")[];
-}
+import type { Playlist } from "../../stores/records";
+import type { PlaylistContents } from "../../shared";
+export type { PlaylistContents };
 
 /** Asks for a new name; `then` runs after the rename (a mixtape's label follows it). */
 export function renamePlaylistPrompt(playlist: Playlist, title: string, then?: (name: string) => void): void {

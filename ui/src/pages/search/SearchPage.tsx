@@ -2,16 +2,11 @@ import { CassetteTape, ListMusic, Search, Sparkles } from "lucide-react";
 import { api, Artwork, countNoun, EmptyState, Section } from "../../shared";
 import { useLibraryQuery } from "../../app/use-library-query";
 import { useAppStore } from "../../stores/app-store";
-import type { Album, ArtistSummary, Playlist, Song } from "../../stores/records";
+import type { Album, Playlist } from "../../stores/records";
 import { AlbumGrid } from "../../views/AlbumGrid";
 import { SongList } from "../../views/SongList";
-
-export interface SearchResults {
-  albums: Album[];
-  songs: Song[];
-  artists: ArtistSummary[];
-  playlists: Playlist[];
-}
+import type { SearchResults } from "../../shared";
+export type { SearchResults };
 
 /** Album cards shown at most, of the 24 the search may find. */
 export const SEARCH_ALBUMS_SHOWN = 12;

@@ -12,15 +12,7 @@ import type { Song } from "../../stores/records";
 import { AboutSection } from "./AboutSection";
 import { SongPathRow } from "./SongPathRow";
 import { cleanupWords, purgedMessage, purgeQuestion, SHORTCUT_HELP } from "./settings-texts";
-
-interface LibraryStats {
-  songs: number;
-  albums: number;
-  artists: number;
-  playlists: number;
-  missing: number;
-  duration: number;
-}
+import type { LibraryStats } from "../../shared";
 
 const fetchStats = (): Promise<LibraryStats> => api.stats();
 

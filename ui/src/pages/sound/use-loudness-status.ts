@@ -1,12 +1,8 @@
 import { useEffect, useState } from "react";
 import { api, listen } from "../../shared";
 import type { UnlistenFn } from "../../shared";
-
-export interface LoudnessStatus {
-  measured: number;
-  total: number;
-  running: boolean;
-}
+import type { LoudnessStatus } from "../../shared";
+export type { LoudnessStatus };
 
 /** The loudness measurement's status: asked when shown and again on each of its events. */
 export function useLoudnessStatus(): LoudnessStatus | null {

@@ -5,30 +5,13 @@ import { api, Button, cx, EmptyState, formatMinutes, PageHeader, Play } from "..
 import { player } from "../../app/player";
 import { useStored } from "../../app/use-stored";
 import { toastError, useAppStore } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
 import { ListeningHeatmap } from "./ListeningHeatmap";
 import { bucketLabel, nothingPlayedTitle, readPeriod, STATS_PERIOD_KEY, STATS_PERIODS } from "./stats-math";
 import type { Bucket, StatsPeriod } from "./stats-math";
 import { TimelineChart } from "./TimelineChart";
-import type { TimelinePoint } from "./TimelineChart";
 import { TopItemList, TopSongList } from "./TopLists";
-import type { TopItem, TopSong } from "./TopLists";
-
-export interface ListeningStats {
-  period: string;
-  plays: number;
-  seconds: number;
-  songs: number;
-  activeDays: number;
-  bucket: Bucket;
-  timeline: TimelinePoint[];
-  topSongs: TopSong[];
-  topArtists: TopItem[];
-  topComposers: TopItem[];
-  topAlbums: TopItem[];
-  heatmap: number[][];
-  forgotten: Song[];
-}
+import type { ListeningStats, TimelinePoint } from "../../shared";
+export type { ListeningStats };
 
 /** The stats of the chosen period, fetched again when it or the library changes; older answers are dropped. */
 function useListeningStats(period: StatsPeriod): { stats: ListeningStats | null; stale: boolean } {

@@ -4,12 +4,8 @@ import { ChartTooltip } from "./ChartTooltip";
 import type { TooltipState } from "./ChartTooltip";
 import { axisTicks, axisTop, AXIS_WIDTH, BAR_AREA, bucketLabel, CHART_HEIGHT, chartLayout, PLOT_BOTTOM } from "./stats-math";
 import type { Bucket } from "./stats-math";
-
-export interface TimelinePoint {
-  label: string;
-  plays: number;
-  seconds: number;
-}
+import type { TimelinePoint } from "../../shared";
+export type { TimelinePoint };
 
 const compact = new Intl.NumberFormat(undefined, { notation: "compact", maximumFractionDigits: 1 });
 

@@ -2,18 +2,8 @@ import { Artwork, Play } from "../../shared";
 import { player } from "../../app/player";
 import { useAppStore } from "../../stores/app-store";
 import type { Song } from "../../stores/records";
-
-export interface TopItem {
-  id: number;
-  name: string;
-  plays: number;
-  artworkPath: string | null;
-}
-
-export interface TopSong {
-  song: Song;
-  plays: number;
-}
+import type { TopItem, TopSong } from "../../shared";
+export type { TopItem, TopSong };
 
 function PlaysBar({ plays, most }: { plays: number; most: number }) {
   const width = Math.max(2, (plays / Math.max(most, 1)) * 100) * 0.82;
