@@ -30,16 +30,15 @@ before(async () => {
   await page.waitForSelector("#root > [data-window]");
   await addBridge(page);
   await api("setMusicFolder", music);
-  // Both songs read, with the mp3's tags.
-  await page.waitForFunction(
-    async () => {
-      const songs = await window.bridgeUnderTest.api.songs("title", false, 0, 10);
-      return songs.length >= 2 && songs.some((s) => s.title === "MP3 Tone");
-    },
-    null,
-    { polling: 200, timeout: 30000 },
-  );
-  const mp3 = (await allSongs()).find((s) => s.title === "MP3 Tone");
+  // Both songs read, with the mp3's tags. Asked again until they are: the page
+  // may still be settling into the library it was just given.
+  let mp3;
+  for (let i = 0; i < 150 && !mp3; i++) {
+    const songs = await allSongs().catch(() => []);
+    mp3 = Array.isArray(songs) && songs.length >= 2 ? songs.find((s) => s.title === "MP3 Tone") : undefined;
+    if (!mp3) await new Promise((r) => setTimeout(r, 200));
+  }
+  assert.ok(mp3, "the mp3 and its tags were read");
   // A title with a download site's address for the clean-up.
   await api("writeTags", [mp3.id], { title: "Morning Tone [www.tunes-site.com]" });
   await page.reload();
