@@ -5,17 +5,16 @@
 //   node bench/cleanup_dialog_bench.mjs   (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs)
 // The preview's answer is made here (the synthetic library's tags are tidy), so
 // what is timed is the page alone.
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
+import { repoRoot } from "../tests/e2e/support/program.mjs";
+import { MAKE_LIBRARY, ms, percentile, startHeadless } from "./headless_program.mjs";
 import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
 
 const { chromium } = createRequire(path.join(repoRoot, "ui", "package.json"))("playwright-core");
-const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
-const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
 const SONGS = 100000;
 
 const home = await mkdtemp(path.join(tmpdir(), "orvanta-cleanupbench-"));
@@ -23,31 +22,11 @@ const dataHome = path.join(home, "data");
 let child;
 let browser;
 
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-const ms = (v) => `${v.toFixed(1)} ms`;
 
 async function startProgram() {
-  const port = await freePort();
-  child = spawn(ORVANTA, ["--headless", "--port", String(port)], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  child.stderr.resume();
-  let out = "";
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("no ready line")), 60000);
-    child.stdout.on("data", (d) => {
-      out += d;
-      const m = /Orvanta is ready at (\S+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
+  const started = await startHeadless({ dataHome, home });
+  child = started.child;
+  return started.ready;
 }
 
 // In the page before its scripts: notes when the preview's answer has been read

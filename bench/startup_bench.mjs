@@ -5,15 +5,13 @@
 //   node bench/startup_bench.mjs [--starts N]
 //   (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs; ORVANTA_BENCH_DATA
 //   keeps the written library in that folder and reuses it)
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
+import { MAKE_LIBRARY, percentile, startHeadless } from "./headless_program.mjs";
 
-const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
-const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
   const i = argv.indexOf(name);
@@ -24,10 +22,6 @@ const starts = option("--starts", 7);
 const home = await mkdtemp(path.join(tmpdir(), "orvanta-startbench-"));
 const dataHome = process.env.ORVANTA_BENCH_DATA || path.join(home, "data");
 
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
 const rssMb = (pid) => {
   const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
   return m ? Number(m[1]) / 1024 : NaN;
@@ -35,25 +29,9 @@ const rssMb = (pid) => {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function start() {
-  const port = await freePort();
-  const child = spawn(ORVANTA, ["--headless", "--port", String(port)], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  child.stderr.resume();
   const t0 = performance.now();
-  let out = "";
-  const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("no ready line")), 60000);
-    child.stdout.on("data", (d) => {
-      out += d;
-      const m = /Orvanta is ready at (\S+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
+  const { child, ready: launched } = await startHeadless({ dataHome, home });
+  const url = await launched;
   const ready = performance.now() - t0;
   const u = new URL(url);
   const key = u.searchParams.get("key");

@@ -11,20 +11,19 @@
 //   ORVANTA_BENCH_DATA=<folder> keeps the written library there and reuses it next time)
 // Frames are measured with the frame-rate limit off, so each frame's time is
 // the work it took rather than the display's refresh interval.
-import { spawn, execFileSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
+import { repoRoot } from "../tests/e2e/support/program.mjs";
+import { MAKE_LIBRARY, ms, percentile, startHeadless } from "./headless_program.mjs";
 import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
 import { idsByTitle, openMain, startWithLibrary } from "../tests/e2e/support/playback-library.mjs";
 import { scriptSummary, tracePage } from "./page_trace.mjs";
 
 const { chromium } = createRequire(path.join(repoRoot, "ui", "package.json"))("playwright-core");
-const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
-const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
 
 const home = await mkdtemp(path.join(tmpdir(), "orvanta-uibench-"));
 const keptData = process.env.ORVANTA_BENCH_DATA;
@@ -32,31 +31,11 @@ const dataHome = keptData || path.join(home, "data");
 let child;
 let browser;
 
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-const ms = (v) => `${v.toFixed(1)} ms`;
 
 async function startProgram() {
-  const port = await freePort();
-  child = spawn(ORVANTA, ["--headless", "--port", String(port)], {
-    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  child.stderr.resume();
-  let out = "";
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("no ready line")), 60000);
-    child.stdout.on("data", (d) => {
-      out += d;
-      const m = /Orvanta is ready at (\S+)/.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-  });
+  const started = await startHeadless({ dataHome, home });
+  child = started.child;
+  return started.ready;
 }
 
 // Scrolls the main area by `step` px per frame for `frames` frames; returns each frame's time.

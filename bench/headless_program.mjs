@@ -1,0 +1,38 @@
+// What the page benchmarks share: `orvanta --headless` started on a data folder
+// of the benchmark's own, and the percentile of a list of timings.
+import { spawn } from "node:child_process";
+import path from "node:path";
+import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
+
+export const ORVANTA = process.env.ORVANTA_BIN || path.join(repoRoot, "build", "orvanta");
+export const MAKE_LIBRARY = process.env.MAKE_LIBRARY_BIN || path.join(repoRoot, "build", "bench", "make_library_bench");
+
+export function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+export const ms = (v) => `${v.toFixed(1)} ms`;
+
+/** Starts the program headless; `ready` resolves with its launch address. */
+export async function startHeadless({ dataHome, home }) {
+  const port = await freePort();
+  const child = spawn(ORVANTA, ["--headless", "--port", String(port)], {
+    env: { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  child.stderr.resume();
+  let out = "";
+  const ready = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("no ready line")), 60000);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /Orvanta is ready at (\S+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(m[1]);
+      }
+    });
+  });
+  return { child, ready };
+}
