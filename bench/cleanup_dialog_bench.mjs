@@ -11,7 +11,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { repoRoot } from "../tests/e2e/support/program.mjs";
-import { MAKE_LIBRARY, ms, percentile, startHeadless } from "./headless_program.mjs";
+import { MAKE_LIBRARY, ms, percentile, scrollFrames, startHeadless } from "./headless_program.mjs";
 import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
 
 const { chromium } = createRequire(path.join(repoRoot, "ui", "package.json"))("playwright-core");
@@ -57,22 +57,6 @@ function watchPreview() {
   }).observe(document, { childList: true, subtree: true });
 }
 
-const scrollFrames = ({ step, frames }) =>
-  new Promise((resolve) => {
-    const area = document.querySelector("[data-cleanup-row]").closest(".overflow-y-auto");
-    const times = [];
-    let last = performance.now();
-    let n = 0;
-    const tick = (now) => {
-      if (n > 0) times.push(now - last);
-      last = now;
-      if (n++ >= frames) return resolve(times);
-      area.scrollTop += step;
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
-
 try {
   execFileSync(MAKE_LIBRARY, [dataHome], { stdio: ["ignore", "ignore", "inherit"] });
   const launchUrl = await startProgram();
@@ -107,7 +91,7 @@ try {
     runs.push(t);
     console.log(`run ${run + 1}: first rows ${ms(t.rows)} after the answer (painted ${ms(t.painted)}; parsing the answer alone ${ms(t.parse)}); ${inDom} change rows in the DOM`);
     if (run === 2) {
-      const frames = await page.evaluate(scrollFrames, { step: 640, frames: 300 });
+      const frames = await page.evaluate(scrollFrames, { selector: "[data-cleanup-row]", closest: ".overflow-y-auto", step: 640, frames: 300 });
       console.log(`scrolling the preview: p50 ${ms(percentile(frames, 50))}, p95 ${ms(percentile(frames, 95))}, max ${ms(Math.max(...frames))}`);
       const start = Date.now();
       await page.locator("[data-cleanup-row] input").first().click();

@@ -1,5 +1,6 @@
 // What the page benchmarks share: `orvanta --headless` started on a data folder
-// of the benchmark's own, and the percentile of a list of timings.
+// of the benchmark's own, the percentile of a list of timings, and a scroll
+// timed frame by frame in the page.
 import { spawn } from "node:child_process";
 import path from "node:path";
 import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
@@ -36,3 +37,26 @@ export async function startHeadless({ dataHome, home }) {
   });
   return { child, ready };
 }
+
+/**
+ * Runs in the page (pass it to page.evaluate): scrolls the area `selector`
+ * names (or its nearest ancestor matching `closest`) by `step` pixels on each
+ * of `frames` animation frames and resolves with the frame times.
+ */
+export const scrollFrames = ({ selector = "[data-scroll-area]", closest = null, fromTop = false, step, frames }) =>
+  new Promise((resolve) => {
+    let area = document.querySelector(selector);
+    if (closest) area = area.closest(closest);
+    if (fromTop) area.scrollTop = 0;
+    const times = [];
+    let last = performance.now();
+    let n = 0;
+    const tick = (now) => {
+      if (n > 0) times.push(now - last);
+      last = now;
+      if (n++ >= frames) return resolve(times);
+      area.scrollTop += step;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });

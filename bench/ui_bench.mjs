@@ -18,7 +18,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { repoRoot } from "../tests/e2e/support/program.mjs";
-import { MAKE_LIBRARY, ms, percentile, startHeadless } from "./headless_program.mjs";
+import { MAKE_LIBRARY, ms, percentile, scrollFrames, startHeadless } from "./headless_program.mjs";
 import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
 import { idsByTitle, openMain, startWithLibrary } from "../tests/e2e/support/playback-library.mjs";
 import { scriptSummary, tracePage } from "./page_trace.mjs";
@@ -39,22 +39,6 @@ async function startProgram() {
 }
 
 // Scrolls the main area by `step` px per frame for `frames` frames; returns each frame's time.
-const scrollFrames = ({ step, frames }) =>
-  new Promise((resolve) => {
-    const area = document.querySelector("[data-scroll-area]");
-    const times = [];
-    let last = performance.now();
-    let n = 0;
-    const tick = (now) => {
-      if (n > 0) times.push(now - last);
-      last = now;
-      if (n++ >= frames) return resolve(times);
-      area.scrollTop += step;
-      requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
-
 try {
   if (keptData && existsSync(path.join(keptData, "com.brenmoor.orvanta", "library.db"))) {
     console.log(`library: reusing ${keptData}`);
@@ -251,25 +235,7 @@ try {
   await page.locator("footer").getByRole("button", { name: "Cassette view", exact: true }).click();
   await page.locator("[data-queue-row]").first().waitFor({ timeout: 30000 });
   const panelRows = await page.locator("[data-queue-row]").count();
-  const panelFrames = await page.evaluate(
-    ({ step, frames }) =>
-      new Promise((resolve) => {
-        const area = document.querySelector("[data-queue-scroll]");
-        area.scrollTop = 0;
-        const times = [];
-        let last = performance.now();
-        let n = 0;
-        const tick = (now) => {
-          if (n > 0) times.push(now - last);
-          last = now;
-          if (n++ >= frames) return resolve(times);
-          area.scrollTop += step;
-          requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
-      }),
-    { step: 1300, frames: 400 },
-  );
+  const panelFrames = await page.evaluate(scrollFrames, { selector: "[data-queue-scroll]", fromTop: true, step: 1300, frames: 400 });
   console.log(`queue panel: ${panelRows} rows in the DOM; scroll p50 ${ms(percentile(panelFrames, 50))}, p95 ${ms(percentile(panelFrames, 95))}`);
 } finally {
   await browser?.close();
