@@ -1,9 +1,10 @@
 import { memo, useLayoutEffect, useRef, useState } from "react";
-import { api, Artwork, Cassette, cx, Play } from "../shared";
+import { api, Artwork, Cassette, cx } from "../shared";
 import { useCurrentAlbumId, useIsPlaying } from "../app/player";
 import { openSongMenu } from "../menus/song-menu";
 import { toastError, useAppStore } from "../stores/app-store";
 import type { Album, AlbumDetail } from "../stores/records";
+import { CardPlayButton } from "./CardPlayButton";
 import { gridLayout, GAP_X } from "./grid-layout";
 import { playAlbum } from "./play-album";
 import { useVisibleRange } from "./use-visible-range";
@@ -70,17 +71,7 @@ const AlbumCard = memo(function AlbumCard({ album, mode, current, spinning, left
         ) : (
           <Artwork path={album.artworkPath} seed={album.id} name={album.name} className="aspect-square w-full rounded-lg shadow-lg" />
         )}
-        <button
-          type="button"
-          aria-label={`Play ${album.name}`}
-          className="absolute right-2 bottom-2 hidden h-10 w-10 items-center justify-center rounded-full bg-amber text-ink shadow-lg group-hover:flex"
-          onClick={(e) => {
-            e.stopPropagation();
-            void playAlbum(album.id);
-          }}
-        >
-          <Play size={16} className="fill-current" />
-        </button>
+        <CardPlayButton label={`Play ${album.name}`} onPlay={() => void playAlbum(album.id)} />
       </div>
       {mode === "covers" ? (
         <div className="mt-2 h-10 min-w-0">

@@ -1,10 +1,11 @@
 import { memo, useLayoutEffect, useRef, useState } from "react";
 import { Folder } from "lucide-react";
-import { Artwork, countNoun, Play, seedHash } from "../../shared";
+import { Artwork, countNoun, seedHash } from "../../shared";
 import { playFolder } from "../../actions/folder-browser-actions";
 import { openFolderMenu } from "../../menus/folder-menu";
 import { useAppStore } from "../../stores/app-store";
 import type { FolderEntry } from "../../stores/records";
+import { CardPlayButton } from "../../views/CardPlayButton";
 import { gridLayout, GAP_X } from "../../views/grid-layout";
 import { useVisibleRange } from "../../views/use-visible-range";
 
@@ -37,17 +38,7 @@ export const FolderCard = memo(function FolderCard({ folder, primary, left, top,
         <span className="absolute top-2 left-2 flex h-6 w-6 items-center justify-center rounded-md bg-ink/70 text-cream">
           <Folder size={13} />
         </span>
-        <button
-          type="button"
-          aria-label={`Play ${folder.name}`}
-          className="absolute right-2 bottom-2 hidden h-10 w-10 items-center justify-center rounded-full bg-amber text-ink shadow-lg group-hover:flex"
-          onClick={(e) => {
-            e.stopPropagation();
-            void playFolder(folder.path);
-          }}
-        >
-          <Play size={16} className="fill-current" />
-        </button>
+        <CardPlayButton label={`Play ${folder.name}`} onPlay={() => void playFolder(folder.path)} />
       </div>
       <div className="mt-2 h-10 min-w-0">
         <div className="truncate text-sm font-medium text-cream">{folder.name}</div>
