@@ -218,6 +218,15 @@ void migrate_database(db::Connection& conn) {
   // Nor this one: the listening statistics' well-liked songs (favourites and
   // four stars up), which would otherwise cost a pass over every song.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_well_liked ON songs(id) WHERE favorite = 1 OR rating >= 4");
+  // Nor the orders of the song list: walked along these, the title, artist and
+  // year orders read no table row and sort only the songs that tie on the
+  // leading key. The row id, last in every index, keeps ties in id order.
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_title_order ON songs(missing, title COLLATE NOCASE)");
+  conn.exec(
+      "CREATE INDEX IF NOT EXISTS songs_artist_order ON songs(missing, artist COLLATE NOCASE, album_id, disc_number,\n"
+      "    track_number)");
+  conn.exec(
+      "CREATE INDEX IF NOT EXISTS songs_year_order ON songs(missing, year, album_id, disc_number, track_number)");
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }

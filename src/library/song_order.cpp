@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include <sqlite3.h>
 
+#include "lib/app_error.hpp"
 #include "library/id_map.hpp"
+#include "library/sort_values.hpp"
 
 #include <string_view>
 
@@ -172,9 +175,62 @@ std::string song_order_clause(const std::string& sort, bool desc) {
   return "s.title COLLATE NOCASE " + d;
 }
 
-std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
-                                     int64_t limit) {
-  OrderSpec spec = order_spec(sort);
+namespace {
+
+// Turns the key cells read for `keys` (k per row) into integers that compare as
+// the values do: album ids become their album name's place, texts their place
+// in their column's dictionary.
+void rank_cells(db::Connection& conn, const std::vector<KeyColumn>& keys, std::vector<Cell>& cells, size_t rows,
+                Scratch& scratch) {
+  const size_t k = keys.size();
+  for (size_t j = 0; j < k; ++j) {
+    if (keys[j].album_name()) {
+      AlbumNames names = album_name_cells(conn, scratch.dicts[j], scratch.lowered);
+      for (size_t r = 0; r < rows; ++r) {
+        Cell& c = cells[r * k + j];
+        // An unknown album id reads as NULL, as the outer join of a song to a
+        // vanished album would.
+        const Cell* name = c.rank == 1 && c.is_int ? names.find(c.i) : nullptr;
+        c = name ? *name : Cell{};
+      }
+      continue;
+    }
+    std::vector<int64_t> rank = scratch.dicts[j].ranks();
+    for (size_t r = 0; r < rows; ++r) {
+      Cell& c = cells[r * k + j];
+      if (c.rank >= 2) c.i = rank[static_cast<size_t>(c.i)];
+    }
+  }
+}
+
+// Scratch space kept per thread between calls: on a library of 100,000 songs
+// these are megabytes, and fresh memory costs a page fault per page on every
+// call. Cleared, not freed.
+Scratch& thread_scratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+void reset_scratch(Scratch& scratch, size_t k, size_t expected) {
+  scratch.row_ids.clear();
+  scratch.cells.clear();
+  scratch.order.clear();
+  scratch.dicts.resize(k);
+  for (auto& d : scratch.dicts) d.clear();
+  scratch.row_ids.reserve(expected);
+  scratch.cells.reserve(expected * k);
+}
+
+std::vector<int64_t> window(const std::vector<int64_t>& all, int64_t offset, int64_t limit) {
+  size_t n = all.size();
+  size_t begin = offset <= 0 ? 0 : std::min(n, static_cast<size_t>(offset));
+  size_t end = limit < 0 ? n : std::min(n, begin + static_cast<size_t>(limit));
+  return std::vector<int64_t>(all.begin() + static_cast<ptrdiff_t>(begin), all.begin() + static_cast<ptrdiff_t>(end));
+}
+
+// Every present row's keys read from the table and sorted here.
+std::vector<int64_t> sorted_song_ids_by_table(db::Connection& conn, const OrderSpec& spec, bool desc, int64_t offset,
+                                              int64_t limit) {
   std::string sql = "SELECT s.id";
   for (const auto& k : spec.keys) sql += std::string(", ") + (k.album_name() ? "s.album_id" : k.expr);
   sql += " FROM songs s WHERE +s.missing = 0";
@@ -187,45 +243,18 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
     count.step();
     expected = static_cast<size_t>(std::max<int64_t>(0, count.get_i64(0)));
   }
-  // Scratch space kept per thread between calls: on a library of 100,000 songs
-  // these are megabytes, and fresh memory costs a page fault per page on every
-  // call. Cleared, not freed.
-  thread_local Scratch scratch;
+  Scratch& scratch = thread_scratch();
+  reset_scratch(scratch, k, expected);
   std::vector<int64_t>& row_ids = scratch.row_ids;
   std::vector<Cell>& cells = scratch.cells;
-  std::vector<TextDictionary>& dicts = scratch.dicts;
   std::vector<uint32_t>& order = scratch.order;
-  row_ids.clear();
-  cells.clear();
-  order.clear();
-  dicts.resize(k);
-  for (auto& d : dicts) d.clear();
-  row_ids.reserve(expected);
-  cells.reserve(expected * k);
   auto st = conn.prepare(sql);
   while (st.step()) {
     row_ids.push_back(st.get_i64(0));
     for (size_t j = 0; j < k; ++j)
-      cells.push_back(read_cell(st, static_cast<int>(j + 1), spec.keys[j].nocase, dicts[j], scratch.lowered));
+      cells.push_back(read_cell(st, static_cast<int>(j + 1), spec.keys[j].nocase, scratch.dicts[j], scratch.lowered));
   }
-  for (size_t j = 0; j < k; ++j) {
-    if (spec.keys[j].album_name()) {
-      AlbumNames names = album_name_cells(conn, dicts[j], scratch.lowered);
-      for (size_t r = 0; r < row_ids.size(); ++r) {
-        Cell& c = cells[r * k + j];
-        // An unknown album id reads as NULL, as the outer join of a song to a
-        // vanished album would.
-        const Cell* name = c.rank == 1 && c.is_int ? names.find(c.i) : nullptr;
-        c = name ? *name : Cell{};
-      }
-      continue;
-    }
-    std::vector<int64_t> rank = dicts[j].ranks();
-    for (size_t r = 0; r < row_ids.size(); ++r) {
-      Cell& c = cells[r * k + j];
-      if (c.rank >= 2) c.i = rank[static_cast<size_t>(c.i)];
-    }
-  }
+  rank_cells(conn, spec.keys, cells, row_ids.size(), scratch);
 
   auto less = [&](uint32_t a, uint32_t b) {
     const Cell* ka = &cells[a * k];
@@ -251,6 +280,108 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
   ids.reserve(end - begin);
   for (size_t i = begin; i < end; ++i) ids.push_back(row_ids[order[i]]);
   return ids;
+}
+
+// An index of present songs whose order is the leading keys of a sort: the
+// first `lead` keys, all following the direction. Rows tying on those come
+// together and are put in order by the other keys here; the groups are small.
+struct IndexWalk {
+  const char* index;
+  size_t lead;
+};
+
+std::optional<IndexWalk> index_walk(const std::string& sort) {
+  if (sort == "artist") return IndexWalk{"songs_artist_order", 1};
+  if (sort == "year") return IndexWalk{"songs_year_order", 1};
+  if (sort == "album" || sort == "date_added" || sort == "play_count" || sort == "duration") return std::nullopt;
+  return IndexWalk{"songs_title_order", 1};
+}
+
+// The whole order read along the sort's index: no pass over the table and no
+// sort of every row. Nothing when the index is not there (a database whose
+// indexes could not be made): the caller sorts itself.
+std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const OrderSpec& spec, const IndexWalk& walk,
+                                                    bool desc) {
+  const std::vector<KeyColumn> lead(spec.keys.begin(), spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead));
+  const std::vector<KeyColumn> rest(spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead), spec.keys.end());
+  std::string sql = "SELECT s.id";
+  for (const auto& key : spec.keys) sql += std::string(", ") + (key.album_name() ? "s.album_id" : key.expr);
+  sql += std::string(" FROM songs s INDEXED BY ") + walk.index + " WHERE s.missing = 0 ORDER BY ";
+  for (size_t j = 0; j < lead.size(); ++j)
+    sql += std::string(j ? ", " : "") + lead[j].expr + (lead[j].nocase ? " COLLATE NOCASE" : "");
+  // With no other keys the index's own order (its keys, then the row id) is the
+  // whole order.
+  if (rest.empty()) sql += ", s.id";
+  std::optional<db::Statement> st;
+  try {
+    st.emplace(conn.prepare(sql));
+  } catch (const AppError&) {
+    return std::nullopt;
+  }
+
+  Scratch& scratch = thread_scratch();
+  reset_scratch(scratch, rest.size(), 0);
+  std::vector<int64_t>& row_ids = scratch.row_ids;
+  std::vector<Cell>& cells = scratch.cells;
+  std::vector<size_t> starts;  // the first row of each group of rows tying on the leading keys
+  std::vector<SortValue> previous(lead.size()), current(lead.size());
+  while (st->step()) {
+    bool same = !row_ids.empty();
+    for (size_t j = 0; j < lead.size(); ++j) {
+      int col = static_cast<int>(j + 1);
+      current[j] = lead[j].nocase ? read_nocase_sort_value(*st, col) : read_sort_value(*st, col);
+      if (same && compare_sort_values(previous[j], current[j], false) != 0) same = false;
+    }
+    if (!same) starts.push_back(row_ids.size());
+    previous.swap(current);
+    row_ids.push_back(st->get_i64(0));
+    for (size_t j = 0; j < rest.size(); ++j)
+      cells.push_back(read_cell(*st, static_cast<int>(lead.size() + j + 1), rest[j].nocase, scratch.dicts[j],
+                                scratch.lowered));
+  }
+  const size_t n = row_ids.size();
+  starts.push_back(n);
+  const size_t k = rest.size();
+  std::vector<uint32_t>& order = scratch.order;
+  order.resize(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  if (k > 0) {
+    rank_cells(conn, rest, cells, n, scratch);
+    auto less = [&](uint32_t a, uint32_t b) {
+      for (size_t j = 0; j < k; ++j) {
+        int c = compare_cells(cells[a * k + j], cells[b * k + j]);
+        if (c != 0) return c < 0;
+      }
+      return row_ids[a] < row_ids[b];
+    };
+    for (size_t g = 0; g + 1 < starts.size(); ++g)
+      if (starts[g + 1] - starts[g] > 1)
+        std::sort(order.begin() + static_cast<ptrdiff_t>(starts[g]), order.begin() + static_cast<ptrdiff_t>(starts[g + 1]),
+                  less);
+  }
+  std::vector<int64_t> ids;
+  ids.reserve(n);
+  // Descending: the groups go last to first; within a group the other keys and
+  // the id stay ascending.
+  for (size_t g = 0; g + 1 < starts.size(); ++g) {
+    size_t group = desc ? starts.size() - 2 - g : g;
+    for (size_t i = starts[group]; i < starts[group + 1]; ++i) ids.push_back(row_ids[order[i]]);
+  }
+  return ids;
+}
+
+}  // namespace
+
+std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
+                                     int64_t limit) {
+  OrderSpec spec = order_spec(sort);
+  if (auto walk = index_walk(sort)) {
+    if (auto ids = walked_song_ids(conn, spec, *walk, desc)) {
+      if (offset <= 0 && limit < 0) return std::move(*ids);
+      return window(*ids, offset, limit);
+    }
+  }
+  return sorted_song_ids_by_table(conn, spec, desc, offset, limit);
 }
 
 }  // namespace orvanta::library

@@ -67,15 +67,24 @@ std::vector<int64_t> sql_song_order(db::Connection& conn, const char* sort, bool
   return ids;
 }
 
+// The orders walked along their indexes, then sorted from the table as on a
+// database whose indexes could not be made.
+void drop_order_indexes(db::Connection& conn) {
+  conn.exec("DROP INDEX songs_title_order; DROP INDEX songs_artist_order; DROP INDEX songs_year_order");
+}
+
 TEST_F(library_equivalence, SongOrderMatchesTheSqlOrderWithIdAsLastKey) {
   auto conn = app.state().db.lock();
-  for (const char* sort : {"title", "artist", "album", "date_added", "play_count", "duration", "year", "x"}) {
-    for (bool desc : {false, true}) {
-      std::vector<int64_t> expected = sql_song_order(*conn, sort, desc);
-      ASSERT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc;
-      std::vector<int64_t> window(expected.begin() + 37, expected.begin() + 87);
-      EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 37, 50), window) << sort << desc;
-      EXPECT_EQ(sorted_song_ids(*conn, sort, desc, static_cast<int64_t>(expected.size()) - 3, 50).size(), 3u);
+  for (bool indexed : {true, false}) {
+    if (!indexed) drop_order_indexes(*conn);
+    for (const char* sort : {"title", "artist", "album", "date_added", "play_count", "duration", "year", "x"}) {
+      for (bool desc : {false, true}) {
+        std::vector<int64_t> expected = sql_song_order(*conn, sort, desc);
+        ASSERT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc << indexed;
+        std::vector<int64_t> window(expected.begin() + 37, expected.begin() + 87);
+        EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 37, 50), window) << sort << desc << indexed;
+        EXPECT_EQ(sorted_song_ids(*conn, sort, desc, static_cast<int64_t>(expected.size()) - 3, 50).size(), 3u);
+      }
     }
   }
 }
@@ -186,10 +195,13 @@ TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
       "UPDATE songs SET year = 1991.5 WHERE id = 7;"
       "UPDATE songs SET artist = upper(artist) WHERE id % 7 = 0;"
       "PRAGMA foreign_keys = ON;");
-  for (const char* sort : {"title", "artist", "album", "year"}) {
-    for (bool desc : {false, true}) {
-      std::vector<int64_t> expected = sql_song_order(*conn, sort, desc);
-      EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc;
+  for (bool indexed : {true, false}) {
+    if (!indexed) drop_order_indexes(*conn);
+    for (const char* sort : {"title", "artist", "album", "year"}) {
+      for (bool desc : {false, true}) {
+        std::vector<int64_t> expected = sql_song_order(*conn, sort, desc);
+        EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 0, -1), expected) << sort << desc << indexed;
+      }
     }
   }
 }
