@@ -58,17 +58,11 @@ void apply_tag(library::ScannedSong& song, const TagTexts& t) {
   if (t.disc) song.disc_number = parse_number_text(*t.disc);
 }
 
-std::optional<std::string> embedded_cover(ArtworkContext& ctx, const std::vector<EmbeddedPicture>& pictures) {
-  const EmbeddedPicture* pick = nullptr;
-  for (const auto& p : pictures) {
-    if (p.front_cover) {
-      pick = &p;
-      break;
-    }
-  }
-  if (!pick && !pictures.empty()) pick = &pictures.front();
-  if (!pick || pick->data.empty()) return std::nullopt;
-  return save_embedded_cover(ctx, pick->data.data(), pick->data.size(), pick->mime);
+std::optional<std::string> embedded_cover(ArtworkContext& ctx, const std::vector<tags::Picture>& pictures) {
+  const tags::Picture* pick = tags::cover_of(pictures);
+  if (!pick || pick->data.isEmpty()) return std::nullopt;
+  return save_embedded_cover(ctx, reinterpret_cast<const unsigned char*>(pick->data.data()), pick->data.size(),
+                             pick->mime);
 }
 
 }  // namespace

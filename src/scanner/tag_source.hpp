@@ -1,19 +1,15 @@
 #pragma once
-// What the file reader needs of one audio file, read through TagLib with a
-// read-only open (a read-write open would wake the folder watcher).
+// What the file reader needs of one audio file, read through the tag layer of
+// src/tags with a read-only open (a read-write open would wake the folder watcher).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace orvanta::scanner {
+#include "tags/tag_access.hpp"
 
-struct EmbeddedPicture {
-  bool front_cover = false;
-  std::string mime;
-  std::vector<unsigned char> data;
-};
+namespace orvanta::scanner {
 
 // The items of the chosen tag (the primary tag of the format, else the first
 // one in the file); each the first value of its key, as it stands in the tag.
@@ -24,9 +20,9 @@ struct TagTexts {
 };
 
 struct FileTags {
-  double duration = 0;                    // seconds
-  std::optional<TagTexts> tag;             // none: the file has no tag
-  std::vector<EmbeddedPicture> pictures;  // every tag's pictures, in tag order
+  double duration = 0;                 // seconds
+  std::optional<TagTexts> tag;          // none: the file has no tag
+  std::vector<tags::Picture> pictures;  // every tag's pictures, in tag order
 };
 
 // None when the file cannot be opened or parsed.

@@ -20,6 +20,7 @@
 #include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -42,6 +43,11 @@ std::string utf8(const String& s) { return s.to8Bit(true); }
 String tl(const std::string& s) { return String(s, String::UTF8); }
 
 size_t idx(Item i) { return static_cast<size_t>(i); }
+
+void append_flac_pictures(const TagLib::List<TagLib::FLAC::Picture*>& list, std::vector<Picture>& out) {
+  for (TagLib::FLAC::Picture* p : list)
+    out.push_back({p->type() == TagLib::FLAC::Picture::FrontCover, utf8(p->mimeType()), p->data()});
+}
 
 bool same_name(const String& a, const std::string& b) {
   std::string s = utf8(a);
@@ -72,7 +78,10 @@ class Id3v2Access : public TagAccess {
     }
     auto* tf = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame);
     if (!tf) return std::nullopt;
-    std::string text = utf8(tf->toString());
+    // A frame of several values (ID3v2.4) holds several items: the first counts.
+    TagLib::StringList values = tf->fieldList();
+    if (values.isEmpty()) return std::nullopt;
+    std::string text = utf8(values.front());
     if (item == Item::Genre) text = genre_name(text);
     return text;
   }
@@ -107,20 +116,17 @@ class Id3v2Access : public TagAccess {
     }
     return std::nullopt;
   }
-  bool has_pictures() const override { return !pictures().isEmpty(); }
-  std::optional<ByteVector> cover() const override {
-    auto list = pictures();
-    if (list.isEmpty()) return std::nullopt;
-    for (auto* f : list) {
+  std::vector<Picture> pictures() const override {
+    std::vector<Picture> out;
+    for (auto* f : picture_frames()) {
       auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
-      if (p && p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return p->picture();
+      if (p)
+        out.push_back({p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover, utf8(p->mimeType()), p->picture()});
     }
-    auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(list.front());
-    if (!p) return std::nullopt;
-    return p->picture();
+    return out;
   }
   void remove_front_covers() override {
-    auto list = pictures();  // a copy: removing changes the tag's own list
+    auto list = picture_frames();  // a copy: removing changes the tag's own list
     for (auto* f : list) {
       auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
       if (p && p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) t_->removeFrame(f);
@@ -135,7 +141,7 @@ class Id3v2Access : public TagAccess {
   }
 
  private:
-  TagLib::ID3v2::FrameList pictures() const {
+  TagLib::ID3v2::FrameList picture_frames() const {
     const auto& map = t_->frameListMap();
     auto it = map.find("APIC");
     return it == map.end() ? TagLib::ID3v2::FrameList() : it->second;
@@ -198,14 +204,23 @@ class Mp4Access : public TagAccess {
     }
     return std::nullopt;
   }
-  bool has_pictures() const override { return t_->contains("covr") && !t_->item("covr").toCoverArtList().isEmpty(); }
-  std::optional<ByteVector> cover() const override {
-    if (!t_->contains("covr")) return std::nullopt;
-    auto list = t_->item("covr").toCoverArtList();
-    if (list.isEmpty()) return std::nullopt;
-    return list.front().data();
-  }
   // MP4 cover art carries no picture type: every cover counts as the front cover.
+  std::vector<Picture> pictures() const override {
+    std::vector<Picture> out;
+    if (!t_->contains("covr")) return out;
+    for (const TagLib::MP4::CoverArt& art : t_->item("covr").toCoverArtList()) {
+      std::string mime;
+      switch (art.format()) {
+        case TagLib::MP4::CoverArt::PNG: mime = "image/png"; break;
+        case TagLib::MP4::CoverArt::JPEG: mime = "image/jpeg"; break;
+        case TagLib::MP4::CoverArt::BMP: mime = "image/bmp"; break;
+        case TagLib::MP4::CoverArt::GIF: mime = "image/gif"; break;
+        default: break;
+      }
+      out.push_back({true, mime, art.data()});
+    }
+    return out;
+  }
   void remove_front_covers() override { t_->removeItem("covr"); }
   void add_front_cover(const ByteVector& data, const std::string& mime) override {
     auto format = mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
@@ -239,17 +254,11 @@ class XiphAccess : public TagAccess {
     if (it == map.end() || it->second.isEmpty()) return std::nullopt;
     return utf8(it->second.front());
   }
-  bool has_pictures() const override {
-    return !t_->pictureList().isEmpty() || (flac_ && !flac_->pictureList().isEmpty());
-  }
-  std::optional<ByteVector> cover() const override {
-    TagLib::List<TagLib::FLAC::Picture*> all;
-    if (flac_) all.append(flac_->pictureList());
-    all.append(t_->pictureList());
-    if (all.isEmpty()) return std::nullopt;
-    for (auto* p : all)
-      if (p->type() == TagLib::FLAC::Picture::FrontCover) return p->data();
-    return all.front()->data();
+  std::vector<Picture> pictures() const override {
+    std::vector<Picture> out;
+    if (flac_) append_flac_pictures(flac_->pictureList(), out);
+    append_flac_pictures(t_->pictureList(), out);
+    return out;
   }
   void remove_front_covers() override {
     if (flac_) {
@@ -300,18 +309,16 @@ class ApeAccess : public TagAccess {
       return std::nullopt;
     return utf8(it->second.values().front());
   }
-  bool has_pictures() const override { return cover().has_value(); }
-  std::optional<ByteVector> cover() const override {
-    std::optional<ByteVector> first;
+  // Binary "Cover Art (…)" items: a file name, a NUL, then the picture; no MIME type.
+  std::vector<Picture> pictures() const override {
+    std::vector<Picture> out;
     for (const auto& [key, item] : t_->itemListMap()) {
       if (item.type() != TagLib::APE::Item::Binary || !utf8(key).starts_with("COVER ART")) continue;
       ByteVector raw = item.binaryData();
       int nul = raw.find('\0');
-      ByteVector data = nul < 0 ? raw : raw.mid(nul + 1);
-      if (key == "COVER ART (FRONT)") return data;
-      if (!first) first = data;
+      out.push_back({key == "COVER ART (FRONT)", std::string(), nul < 0 ? raw : raw.mid(nul + 1)});
     }
-    return first;
+    return out;
   }
   void remove_front_covers() override { t_->removeItem("COVER ART (FRONT)"); }
   void add_front_cover(const ByteVector& data, const std::string&) override {
@@ -350,8 +357,7 @@ class InfoAccess : public TagAccess {
     if (has_field(item)) t_->setFieldText(kIds[idx(item)], tl(text));
   }
   std::optional<std::string> custom(const std::string&) const override { return std::nullopt; }
-  bool has_pictures() const override { return false; }
-  std::optional<ByteVector> cover() const override { return std::nullopt; }
+  std::vector<Picture> pictures() const override { return {}; }
   void remove_front_covers() override {}
   void add_front_cover(const ByteVector&, const std::string&) override {}
 
@@ -385,8 +391,7 @@ class Id3v1Access : public TagAccess {
   void remove(Item) override {}
   void set(Item, const std::string&) override {}
   std::optional<std::string> custom(const std::string&) const override { return std::nullopt; }
-  bool has_pictures() const override { return false; }
-  std::optional<ByteVector> cover() const override { return std::nullopt; }
+  std::vector<Picture> pictures() const override { return {}; }
   void remove_front_covers() override {}
   void add_front_cover(const ByteVector&, const std::string&) override {}
 
@@ -395,15 +400,10 @@ class Id3v1Access : public TagAccess {
 };
 
 template <class F>
-std::unique_ptr<TagAccess> ape_or_v1(F* f) {
-  if (f->hasAPETag()) return std::make_unique<ApeAccess>(f->APETag(false));
-  if (f->hasID3v1Tag()) return std::make_unique<Id3v1Access>(f->ID3v1Tag(false));
-  return nullptr;
+void add_ape_and_v1(F* f, std::vector<std::unique_ptr<TagAccess>>& out) {
+  if (f->hasAPETag()) out.push_back(std::make_unique<ApeAccess>(f->APETag(false)));
+  if (f->hasID3v1Tag()) out.push_back(std::make_unique<Id3v1Access>(f->ID3v1Tag(false)));
 }
-
-}  // namespace
-
-namespace {
 
 bool raw_aac_name(const std::string& path) {
   auto dot = path.rfind('.');
@@ -414,67 +414,92 @@ bool raw_aac_name(const std::string& path) {
 
 }  // namespace
 
-OpenedFile::OpenedFile(const std::string& path) {
-  if (raw_aac_name(path))
-    aac_ = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
-  else
-    ref_ = std::make_unique<TagLib::FileRef>(path.c_str(), false);
+OpenedFile::OpenedFile(const std::string& path, Properties properties)
+    : stream_(std::make_unique<TagLib::FileStream>(path.c_str(), true)) {
+  open(path, properties == Properties::Read);
 }
 
 OpenedFile::OpenedFile(const std::string& path, uint64_t max_size)
     : stream_(std::make_unique<CappedFileStream>(path, max_size)) {
+  open(path, false);
+}
+
+void OpenedFile::open(const std::string& path, bool read_properties) {
+  if (!stream_->isOpen()) return;
   if (raw_aac_name(path))
     aac_ = std::make_unique<TagLib::MPEG::File>(stream_.get(), TagLib::ID3v2::FrameFactory::instance(), false);
   else
-    ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), false);
+    ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), read_properties);
 }
 
 OpenedFile::~OpenedFile() = default;
 
 bool OpenedFile::ok() const {
   if (aac_) return aac_->isOpen();  // no MPEG frames in it, so never "valid"
-  return !ref_->isNull() && ref_->file()->isValid();
+  return ref_ && !ref_->isNull() && ref_->file()->isValid();
 }
 
 TagLib::File* OpenedFile::file() const { return aac_ ? aac_.get() : ref_->file(); }
 
-std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file) {
+std::optional<ByteVector> TagAccess::cover() const {
+  auto list = pictures();
+  const Picture* p = cover_of(list);
+  if (!p) return std::nullopt;
+  return p->data;
+}
+
+const Picture* cover_of(const std::vector<Picture>& pictures) {
+  for (const Picture& p : pictures)
+    if (p.front_cover) return &p;
+  return pictures.empty() ? nullptr : &pictures.front();
+}
+
+std::vector<std::unique_ptr<TagAccess>> tags_in_order(TagLib::File* file) {
+  std::vector<std::unique_ptr<TagAccess>> out;
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {
-    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->ID3v2Tag(false));
-    return ape_or_v1(f);
+    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->ID3v2Tag(false)));
+    add_ape_and_v1(f, out);
+  } else if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
+    if (f->hasMP4Tag()) out.push_back(std::make_unique<Mp4Access>(f->tag()));
+  } else if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    if (f->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(f->xiphComment(false), f));
+    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->ID3v2Tag(false)));
+    if (f->hasID3v1Tag()) out.push_back(std::make_unique<Id3v1Access>(f->ID3v1Tag(false)));
+  } else if (auto* f = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
+    if (f->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(f->tag(), nullptr));
+  } else if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
+    if (auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag())) out.push_back(std::make_unique<XiphAccess>(x, nullptr));
+  } else if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->ID3v2Tag()));
+    if (f->hasInfoTag()) out.push_back(std::make_unique<InfoAccess>(f->InfoTag()));
+  } else if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
+    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->tag()));
+  } else if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) {
+    add_ape_and_v1(f, out);
+  } else if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) {
+    add_ape_and_v1(f, out);
+  } else if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) {
+    add_ape_and_v1(f, out);
   }
-  if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
-    if (f->hasMP4Tag()) return std::make_unique<Mp4Access>(f->tag());
-    return nullptr;
+  return out;
+}
+
+std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file) {
+  auto tags = tags_in_order(file);
+  if (tags.empty()) return nullptr;
+  return std::move(tags.front());
+}
+
+std::vector<Picture> all_pictures(TagLib::File* file) {
+  std::vector<Picture> out;
+  // A FLAC file's picture blocks belong with its comment, but count without one too.
+  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file); f && !f->hasXiphComment())
+    append_flac_pictures(f->pictureList(), out);
+  for (const auto& tag : tags_in_order(file)) {
+    auto list = tag->pictures();
+    out.insert(out.end(), list.begin(), list.end());
   }
-  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
-    if (f->hasXiphComment()) return std::make_unique<XiphAccess>(f->xiphComment(false), f);
-    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->ID3v2Tag(false));
-    if (f->hasID3v1Tag()) return std::make_unique<Id3v1Access>(f->ID3v1Tag(false));
-    return nullptr;
-  }
-  if (auto* f = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
-    if (f->hasXiphComment()) return std::make_unique<XiphAccess>(f->tag(), nullptr);
-    return nullptr;
-  }
-  if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
-    auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag());
-    if (x) return std::make_unique<XiphAccess>(x, nullptr);
-    return nullptr;
-  }
-  if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
-    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->ID3v2Tag());
-    if (f->hasInfoTag()) return std::make_unique<InfoAccess>(f->InfoTag());
-    return nullptr;
-  }
-  if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
-    if (f->hasID3v2Tag()) return std::make_unique<Id3v2Access>(f->tag());
-    return nullptr;
-  }
-  if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) return ape_or_v1(f);
-  if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) return ape_or_v1(f);
-  if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) return ape_or_v1(f);
-  return nullptr;
+  return out;
 }
 
 std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file) {

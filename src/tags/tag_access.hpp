@@ -1,10 +1,14 @@
 #pragma once
-// One tag of an open TagLib file seen through the items this program touches,
-// whatever its format (ID3v2, MP4, Vorbis comments, APE, RIFF INFO, ID3v1).
+// The one TagLib layer: how a file is opened, which of its tags is read and which
+// is written, and each tag seen through the items and pictures this program
+// touches, whatever its format (ID3v2, MP4, Vorbis comments, APE, RIFF INFO,
+// ID3v1). The scanner, the tag editor and the loudness job all read through it,
+// so they never disagree about a file.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <taglib/tbytevector.h>
 
@@ -19,21 +23,35 @@ class File;
 
 namespace orvanta::tags {
 
-// An audio file opened for its tags. Raw AAC streams, which TagLib does not
-// recognise by name, are opened as MPEG files for their ID3v2 tag.
+// An audio file opened for its tags: by its extension first, then by its
+// content when that names another format. Raw AAC streams, which TagLib does not
+// recognise, are opened as MPEG files for their tags (without audio properties).
 class OpenedFile {
  public:
-  explicit OpenedFile(const std::string& path);
+  enum class Properties { Skip, Read };
+  // Opened read-only (a read-write open wakes the folder watcher when it closes).
+  explicit OpenedFile(const std::string& path, Properties properties = Properties::Skip);
   // Opened for a save that may not grow the file past `max_size` bytes (see CappedFileStream).
   OpenedFile(const std::string& path, uint64_t max_size);
   ~OpenedFile();
   bool ok() const;
   TagLib::File* file() const;
+  // Whether the file was opened as a raw AAC stream (its tags only).
+  bool raw_aac() const { return aac_ != nullptr; }
 
  private:
+  void open(const std::string& path, bool read_properties);
   std::unique_ptr<TagLib::IOStream> stream_;  // outlives the file reading it
   std::unique_ptr<TagLib::FileRef> ref_;
   std::unique_ptr<TagLib::MPEG::File> aac_;
+};
+
+// One embedded picture. Formats without picture types (MP4) count every picture
+// as a front cover; APE tags tell the front cover by the item's name.
+struct Picture {
+  bool front_cover = false;
+  std::string mime;  // empty when the format stores none
+  TagLib::ByteVector data;
 };
 
 enum class Item { Title, Artist, Album, AlbumArtist, Composer, Genre, Date, Year, Track, Disc, UnsyncedLyrics, Lyrics };
@@ -51,16 +69,25 @@ class TagAccess {
   // A free-form text item by name (ReplayGain and the like), names compared without case.
   virtual std::optional<std::string> custom(const std::string& name) const = 0;
 
-  virtual bool has_pictures() const = 0;
+  // The tag's pictures in order (a FLAC file's picture blocks before those of its comment).
+  virtual std::vector<Picture> pictures() const = 0;
+  bool has_pictures() const { return !pictures().empty(); }
   // The first front cover, else the first picture.
-  virtual std::optional<TagLib::ByteVector> cover() const = 0;
+  std::optional<TagLib::ByteVector> cover() const;
   virtual void remove_front_covers() = 0;
   virtual void add_front_cover(const TagLib::ByteVector& data, const std::string& mime) = 0;
 };
 
+// Every tag the file holds: the tag of its primary format first, then the others
+// in file order. Empty for a file without tags or of a type without a layer here.
+std::vector<std::unique_ptr<TagAccess>> tags_in_order(TagLib::File* file);
 // The tag to read: the file's tag of its primary format, else the first tag it
 // holds; nullptr when it holds none.
 std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file);
+// The pictures of every tag, tag by tag in the order of tags_in_order.
+std::vector<Picture> all_pictures(TagLib::File* file);
+// The first front cover of the pictures, else the first; nullptr when there are none.
+const Picture* cover_of(const std::vector<Picture>& pictures);
 // The tag of the primary format, created when absent; nullptr when the file
 // type cannot hold it.
 std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file);

@@ -3,7 +3,9 @@
 // original byte-identical.
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -18,6 +20,7 @@
 #include <taglib/wavfile.h>
 
 #include "lib/app_error.hpp"
+#include "loudness/replaygain.hpp"
 #include "support/test_support.hpp"
 #include "tags/safe_replace.hpp"
 #include "tags/tag_io.hpp"
@@ -68,6 +71,20 @@ TEST(tags_read, UnreadableFilesFailWithTheReadMessage) {
   test::write_file(dir / "junk.mp3", "not audio at all");
   EXPECT_EQ(message_of([&] { read_file_tags((dir / "missing.mp3").string()); }).rfind("Can't read tags: ", 0), 0u);
   EXPECT_EQ(message_of([&] { read_file_tags(dir.path().string()); }).rfind("Can't read tags: ", 0), 0u);
+}
+
+TEST(tags_read, ReadsOpenFilesReadOnly) {
+  // A read-write open closes with IN_CLOSE_WRITE, which wakes the folder watcher.
+  TempDir dir;
+  std::string path = copy_fixture(dir, "cover.mp3");
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, dir.path().c_str(), IN_CLOSE_WRITE | IN_MODIFY), 0);
+  EXPECT_TRUE(read_file_tags(path).cover.has_value());
+  loudness::replaygain_from_tags(path);
+  char buf[4096];
+  EXPECT_LT(read(fd, buf, sizeof buf), 0);  // nothing to read
+  close(fd);
 }
 
 TEST(tags_write, WritesReopensAndChangesOnlyThePatchedItems) {
