@@ -1,7 +1,10 @@
 // Scan speed on 20,000 small tagged files: a first full scan, an unchanged
 // rescan, a rescan after touching 1% of the files, and as the reference a bare
 // single-thread TagLib loop. Then 100,000 missing rows and moved files, to show
-// the moved-file lookup stays fast.
+// the moved-file lookup stays fast and an unchanged rescan does not grow with
+// them, and the memory ten more unchanged rescans leave.
+//   scan_bench [file count, 20000]
+//   ORVANTA_SCAN_BENCH_LIB=<folder> makes the files once there and reuses them.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <random>
 
@@ -92,6 +96,31 @@ void report(const char* what, double secs, size_t files, const scanner::ScanSumm
 
 }  // namespace
 
+// The library folder: made fresh in the run's own folder, or, with
+// ORVANTA_SCAN_BENCH_LIB set, made once there and reused by later runs (files
+// this run moves are moved back at the end, and at the start after a run that
+// was stopped).
+std::vector<fs::path> library_files(const fs::path& run_root, size_t count, fs::path& lib) {
+  const char* keep = std::getenv("ORVANTA_SCAN_BENCH_LIB");
+  lib = keep ? fs::path(keep) / ("lib-" + std::to_string(count)) : run_root / "lib";
+  const fs::path made = lib / ".made";
+  if (keep && fs::exists(made)) {
+    std::vector<fs::path> files = bench::scan_library_files(lib, count);
+    for (const auto& f : files) {
+      fs::path moved = f.parent_path() / ("moved " + f.filename().string());
+      if (fs::exists(moved)) fs::rename(moved, f);
+    }
+    std::printf("reusing %zu tagged files in %s\n\n", count, lib.c_str());
+    return files;
+  }
+  std::printf("making %zu tagged files in %s ...\n", count, lib.c_str());
+  auto t0 = Clock::now();
+  std::vector<fs::path> files = bench::make_scan_library(lib, count);
+  if (keep) std::ofstream{made};
+  std::printf("made in %.1f s\n\n", seconds_since(t0));
+  return files;
+}
+
 int main(int argc, char** argv) {
 #if __has_include("lib/heap.hpp")
   heap::configure();  // as the program does first thing
@@ -101,10 +130,8 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "data");
   fs::create_directories(root / "artwork");
   try {
-    std::printf("making %zu tagged files in %s ...\n", count, root.c_str());
-    auto t0 = Clock::now();
-    std::vector<fs::path> files = bench::make_scan_library(root / "lib", count);
-    std::printf("made in %.1f s\n\n", seconds_since(t0));
+    fs::path lib;
+    std::vector<fs::path> files = library_files(root, count, lib);
 
     NullEvents events;
     FileScope scope;
@@ -113,7 +140,7 @@ int main(int argc, char** argv) {
     AppState state(root / "data" / "library.db", root / "artwork", std::move(conn), Services{&events, nullptr, &scope});
     {
       auto c = state.db.lock();
-      save_library_folders(*c, {(root / "lib").string()});
+      save_library_folders(*c, {lib.string()});
     }
 
     double bare_cpu0 = cpu_seconds();
@@ -129,7 +156,7 @@ int main(int argc, char** argv) {
 
     size_t touched = 0;
     for (size_t i = 0; i < files.size(); i += 100, ++touched) {
-      struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(2000000000 + i), 0}};
+      struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(::time(nullptr) + static_cast<time_t>(i)), 0}};
       ::utimensat(AT_FDCWD, files[i].c_str(), times, 0);
     }
     double touched_s = timed_scan(state, s);
@@ -145,7 +172,7 @@ int main(int argc, char** argv) {
           "VALUES (?1, ?2, 'Gone', 100, ?3, 0, 0, 1)");
       std::mt19937_64 rng(7);
       for (int i = 0; i < 100000; ++i) {
-        st.bind_values((root / "lib" / "gone" / (std::to_string(i) + ".mp3")).string(), "Gone " + std::to_string(i),
+        st.bind_values((lib / "gone" / (std::to_string(i) + ".mp3")).string(), "Gone " + std::to_string(i),
                        static_cast<int64_t>(1000 + rng() % 5000000));
         st.exec();
         st.reset();
@@ -174,8 +201,13 @@ int main(int argc, char** argv) {
                 rss_before, rss_first, rss_mb());
 
     std::printf("\nfirst scan vs bare loop: %.2fx the bare loop's speed (target >= 1)\n", bare / first);
-    std::printf("unchanged rescan: %.3f s (target < 1 s)\n", unchanged);
+    std::printf("unchanged rescan: %.3f s, with the missing rows %.3f s (target < 0.35 s)\n", unchanged, missing_s);
     std::printf("touched %zu files, moved %zu files\n", touched, moved);
+    for (size_t i = 5; i < files.size(); i += 50) {
+      fs::path from = files[i];
+      from.replace_filename("moved " + files[i].filename().string());
+      fs::rename(from, files[i]);
+    }
   } catch (const std::exception& e) {
     std::cerr << "scan_bench: " << e.what() << std::endl;
     fs::remove_all(root);

@@ -86,9 +86,7 @@ fs::path find_audio_fixtures() {
   return {};
 }
 
-std::vector<fs::path> make_scan_library(const fs::path& root, size_t count) {
-  const fs::path fixtures = find_audio_fixtures();
-  if (fixtures.empty()) throw std::runtime_error("tests/fixtures/audio not found; set ORVANTA_SOURCE_DIR");
+std::vector<fs::path> scan_library_files(const fs::path& root, size_t count) {
   std::vector<fs::path> files(count);
   for (size_t i = 0; i < count; ++i) {
     size_t album = i / 10;
@@ -96,6 +94,13 @@ std::vector<fs::path> make_scan_library(const fs::path& root, size_t count) {
     fs::path dir = root / ("Artist " + std::to_string(album / 10)) / ("Album " + std::to_string(album));
     files[i] = dir / (std::to_string(i % 10 + 1) + " Track" + fs::path(src).extension().string());
   }
+  return files;
+}
+
+std::vector<fs::path> make_scan_library(const fs::path& root, size_t count) {
+  const fs::path fixtures = find_audio_fixtures();
+  if (fixtures.empty()) throw std::runtime_error("tests/fixtures/audio not found; set ORVANTA_SOURCE_DIR");
+  std::vector<fs::path> files = scan_library_files(root, count);
   for (size_t a = 0; a * 10 < count; ++a) fs::create_directories(files[a * 10].parent_path());
   tbb::parallel_for(size_t(0), count, [&](size_t i) {
     const char* src = kSources[(i / 10) % std::size(kSources)];

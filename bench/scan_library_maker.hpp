@@ -12,6 +12,9 @@ namespace orvanta::bench {
 // the working folder; empty when not found.
 std::filesystem::path find_audio_fixtures();
 
+// The files make_scan_library writes under `root`, without writing them.
+std::vector<std::filesystem::path> scan_library_files(const std::filesystem::path& root, size_t count);
+
 // Returns the files written, `count` of them, in album folders of 10 under
 // artist folders of 10 albums.
 std::vector<std::filesystem::path> make_scan_library(const std::filesystem::path& root, size_t count);

@@ -76,6 +76,35 @@ bool FolderSet::contains(std::string_view path) const {
   return false;
 }
 
+std::vector<FolderSet::TextRange> FolderSet::outside_ranges() const {
+  // Each folder's plain prefix covers the texts from the prefix up to the
+  // prefix with its last "/" raised to "0", the next byte.
+  std::vector<TextRange> inside;
+  for (const auto& folder : folders_) {
+    std::string prefix;
+    for (std::string_view part : folder) {
+      if (part != "/") prefix.append(part);
+      prefix += '/';
+    }
+    std::string end = prefix;
+    end.back() = '0';
+    inside.push_back({std::move(prefix), std::move(end)});
+  }
+  std::sort(inside.begin(), inside.end(), [](const TextRange& a, const TextRange& b) { return a.from < b.from; });
+  std::vector<TextRange> out;
+  std::string from;  // "" is the least text
+  for (const TextRange& r : inside) {
+    if (r.from < from) {  // nested in, or overlapping, the one before
+      if (from < r.to) from = r.to;
+      continue;
+    }
+    if (from < r.from) out.push_back({from, r.from});
+    from = r.to;
+  }
+  out.push_back({from, ""});
+  return out;
+}
+
 bool same_folder(std::string_view a, std::string_view b) { return path_components(a) == path_components(b); }
 
 bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.'; }

@@ -27,6 +27,16 @@ class FolderSet {
   // folder_contains for any of the folders.
   bool contains(std::string_view path) const;
 
+  // The ranges of path text, in byte order, that hold every path contains()
+  // may refuse: all text but the paths written under a folder in its plain
+  // spelling ("/a/b/" for "/a//b/."). `from` is inclusive, `to` exclusive and
+  // empty when the range has no end. Paths inside a range still need
+  // contains(); paths outside are all contained.
+  struct TextRange {
+    std::string from, to;
+  };
+  std::vector<TextRange> outside_ranges() const;
+
  private:
   std::vector<std::string> texts_;
   std::vector<std::vector<std::string_view>> folders_;

@@ -40,24 +40,41 @@ std::atomic<bool>& again_flag(AppState& state) {
 }
 
 // The rows the run compares its files with: every present row, and the missing
-// rows whose files were found again. Missing rows still not found are only
-// tested for lying under a library folder (`gone_outside` takes those that do
-// not), so a library with many missing rows costs no map entry for each.
+// rows whose files were found again, looked up by path. Missing rows still not
+// found are only looked for outside the library folders (`gone_outside` takes
+// them), through the path index, so their number costs a rescan nothing.
 StoredSongs load_stored_songs(db::Connection& conn, const std::unordered_set<std::string>& found,
                               const FolderSet& folders, std::vector<int64_t>& gone_outside) {
   StoredSongs out;
-  auto st = conn.prepare("SELECT id, path, file_size, file_mtime, missing FROM songs");
-  while (st.step()) {
-    const bool missing = st.get_i64(4) != 0;
-    if (missing) {
+  out.reserve(found.size());
+  {
+    auto st = conn.prepare("SELECT id, path, file_size, file_mtime FROM songs WHERE missing = 0");
+    while (st.step()) out.emplace(st.get_text(1), StoredSong{st.get_i64(0), st.get_i64(2), st.get_i64(3), false});
+  }
+  {
+    auto st = conn.prepare("SELECT id, file_size, file_mtime FROM songs WHERE path = ?1 AND missing <> 0");
+    for (const std::string& path : found) {
+      if (out.count(path)) continue;
+      st.bind_values(path);
+      if (st.step()) out.emplace(path, StoredSong{st.get_i64(0), st.get_i64(1), st.get_i64(2), true});
+      st.reset();
+    }
+  }
+  auto bounded = conn.prepare("SELECT id, path FROM songs WHERE path >= ?1 AND path < ?2 AND missing <> 0");
+  auto open_ended = conn.prepare("SELECT id, path FROM songs WHERE path >= ?1 AND missing <> 0");
+  for (const FolderSet::TextRange& range : folders.outside_ranges()) {
+    db::Statement& st = range.to.empty() ? open_ended : bounded;
+    if (range.to.empty()) {
+      st.bind_values(range.from);
+    } else {
+      st.bind_values(range.from, range.to);
+    }
+    while (st.step()) {
       auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 1));
       std::string_view path(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st.raw(), 1)));
-      if (!found.count(std::string(path))) {
-        if (!folders.contains(path)) gone_outside.push_back(st.get_i64(0));
-        continue;
-      }
+      if (!folders.contains(path) && !found.count(std::string(path))) gone_outside.push_back(st.get_i64(0));
     }
-    out.emplace(st.get_text(1), StoredSong{st.get_i64(0), st.get_i64(2), st.get_i64(3), missing});
+    st.reset();
   }
   return out;
 }

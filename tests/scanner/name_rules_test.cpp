@@ -102,6 +102,44 @@ TEST(scanner_PathRules, FolderContainment) {
   EXPECT_FALSE(hidden_below("/m/.lib", "/m/.lib/b.mp3"));
 }
 
+// Paths outside every range are contained; the plain spelling under a folder is
+// outside every range, so the rows under the folders are never walked.
+TEST(scanner_PathRules, RangesOutsideTheFolders) {
+  auto in_ranges = [](const FolderSet& set, const std::string& path) {
+    for (const auto& r : set.outside_ranges())
+      if (r.from <= path && (r.to.empty() || path < r.to)) return true;
+    return false;
+  };
+  const std::vector<std::vector<std::string>> folder_lists = {
+      {"/Music"}, {"/Music/"}, {"/Music//A/."}, {"/Music", "/Music/A"}, {"/Music/A", "/Music"},
+      {"/Music", "/Music2", "/M"}, {"/"}, {"rel/dir"}, {"/a/../b"}, {}, {""},
+  };
+  const char* const paths[] = {
+      "/Music",        "/Music/",     "/Music/x.mp3", "/Music//x.mp3", "/Music/./A/x.mp3", "/Music/A/x.mp3",
+      "/Music2/x.mp3", "/Music 2/x",  "/Musi",        "/M/x",          "/Mz",              "//Music/x.mp3",
+      "/a/../b/x",     "/b/x",        "rel/dir/x",    "rel/dirx",      "",                 "\xff/x",
+      "/Music0",       "/Music.",     "0",            "/",
+  };
+  for (const auto& folders : folder_lists) {
+    FolderSet set(folders);
+    std::string name;
+    for (const auto& f : folders) name += f + ";";
+    for (const std::string path : paths)
+      if (!set.contains(path)) EXPECT_TRUE(in_ranges(set, path)) << name << " " << path;
+  }
+  struct Skipped {
+    std::vector<std::string> folders;
+    const char* path;
+  } skipped[] = {
+      {{"/Music"}, "/Music/x.mp3"},         {{"/Music//A/."}, "/Music/A/B/x.mp3"},
+      {{"/Music", "/Music/A"}, "/Music/A/x"}, {{"/Music/A", "/Music"}, "/Music/B/x"},
+      {{"/M", "/Music2"}, "/Music2/x"},      {{"/"}, "/x"},
+      {{"rel/dir"}, "rel/dir/x"},
+  };
+  for (const auto& c : skipped) EXPECT_FALSE(in_ranges(FolderSet(c.folders), c.path)) << c.path;
+  EXPECT_TRUE(in_ranges(FolderSet({"/Music", "/Music2"}), "/Music1/x"));
+}
+
 TEST(scanner_PathRules, PathTextReplacesInvalidUtf8) {
   EXPECT_EQ(path_text("/m/a\xff.mp3"), "/m/a\xEF\xBF\xBD.mp3");
   EXPECT_EQ(path_text("/m/ok.mp3"), "/m/ok.mp3");

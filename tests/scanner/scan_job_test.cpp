@@ -134,6 +134,46 @@ TEST(scanner_ScanJob, UnpluggedFolderMarksMissingAndRemovedFolderDeletes) {
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 1"), 0);
 }
 
+// Missing rows are kept while they lie under a library folder, however their
+// path is spelled, and removed outside; a missing row whose file is back is read.
+TEST(scanner_ScanJob, MissingRowsUnderAndOutsideTheFolders) {
+  ScanApp app;
+  const std::string lib = (app.dir() / "lib").string(), other = (app.dir() / "other").string();
+  copy_fixture("tone.mp3", app.dir() / "lib" / "here.mp3");
+  copy_fixture("tone.ogg", app.dir() / "other" / "back.ogg");
+  app.set_folders({lib + "//", other});
+  struct Row {
+    std::string path;
+    bool kept;
+  } rows[] = {
+      {lib + "/gone.mp3", true},        {lib + "//odd/./gone.mp3", true}, {lib, true},
+      {other + "/a/gone.mp3", true},    {lib + "2/gone.mp3", false},      {lib + " x/gone.mp3", false},
+      {app.dir().string() + "/x.mp3", false}, {"/elsewhere/gone.mp3", false}, {"relative.mp3", false},
+      {other + "/back.ogg", true},
+  };
+  {
+    auto conn = app.state().db.lock();
+    auto st = conn->prepare(
+        "INSERT INTO songs (path, title, artist, file_size, file_mtime, date_added, missing) VALUES (?1, 't', 'a', 1, 1, 0, 1)");
+    for (const Row& r : rows) {
+      st.bind_values(r.path);
+      st.exec();
+      st.reset();
+    }
+  }
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(1, 1, 0, 5, 2));
+  for (const Row& r : rows) {
+    auto conn = app.state().db.lock();
+    auto st = conn->prepare("SELECT missing FROM songs WHERE path = ?1");
+    st.bind_values(r.path);
+    ASSERT_EQ(st.step(), r.kept) << r.path;
+    if (r.kept) EXPECT_EQ(st.get_i64(0), r.path == other + "/back.ogg" ? 0 : 1) << r.path;
+  }
+  app.scan();
+  EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, 2));
+}
+
 TEST(scanner_ScanJob, FileMovedToANewFolderKeepsItsRow) {
   ScanApp app;
   fs::path a = app.dir() / "Old", b = app.dir() / "New";
