@@ -46,7 +46,9 @@ const char* const kOneArtistLinks =
     "        WHERE al.artist_id = ?1)";
 
 std::optional<ArtistSummary> artist_summary(db::Connection& conn, int64_t id) {
-  auto st = conn.prepare(std::string(kOneArtistLinks) + " " + ARTIST_SELECT_SQL + " WHERE ar.id = ?1 GROUP BY ar.id");
+  std::string sql = kOneArtistLinks;
+  sql.append(" ").append(ARTIST_SELECT_SQL).append(" WHERE ar.id = ?1 GROUP BY ar.id");
+  auto st = conn.prepare(sql);
   st.bind_values(id);
   if (!st.step()) return std::nullopt;
   return map_artist_row(st);

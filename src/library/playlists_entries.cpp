@@ -178,7 +178,7 @@ void register_playlist_entry_commands(commands::Registry& r) {
     int64_t playlist_id = commands::arg_i64(c, "playlistId");
     std::string meta = commands::arg_string(c, "meta");
     try {
-      (void)Json::parse(meta);
+      [[maybe_unused]] Json parsed = Json::parse(meta);  // only whether it parses matters
     } catch (const Json::exception& e) {
       std::string what = e.what();
       if (auto end = what.find("] "); !what.empty() && what[0] == '[' && end != std::string::npos)

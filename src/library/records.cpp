@@ -181,7 +181,9 @@ void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs) {
 }
 
 std::vector<Song> query_songs(db::Connection& conn, const std::string& clause, const std::vector<db::Value>& params) {
-  auto st = prepared(conn, std::string(kSongSelectNoAverage) + " " + clause, params);
+  std::string sql = kSongSelectNoAverage;
+  sql.append(" ").append(clause);
+  auto st = prepared(conn, sql, params);
   std::vector<Song> songs;
   while (st.step()) songs.push_back(map_song_row(st, 0));
   fill_album_loudness(conn, songs);
@@ -189,7 +191,9 @@ std::vector<Song> query_songs(db::Connection& conn, const std::string& clause, c
 }
 
 std::vector<Album> query_albums(db::Connection& conn, const std::string& clause, const std::vector<db::Value>& params) {
-  auto st = prepared(conn, std::string(ALBUM_SELECT_SQL) + " " + clause, params);
+  std::string sql = ALBUM_SELECT_SQL;
+  sql.append(" ").append(clause);
+  auto st = prepared(conn, sql, params);
   std::vector<Album> albums;
   while (st.step()) albums.push_back(map_album_row(st));
   return albums;
@@ -197,7 +201,9 @@ std::vector<Album> query_albums(db::Connection& conn, const std::string& clause,
 
 std::vector<ArtistSummary> query_artists(db::Connection& conn, const std::string& clause,
                                          const std::vector<db::Value>& params) {
-  auto st = prepared(conn, std::string(ARTIST_LINKS_SQL) + " " + ARTIST_SELECT_SQL + " " + clause, params);
+  std::string sql = ARTIST_LINKS_SQL;
+  sql.append(" ").append(ARTIST_SELECT_SQL).append(" ").append(clause);
+  auto st = prepared(conn, sql, params);
   std::vector<ArtistSummary> out;
   while (st.step()) out.push_back(map_artist_row(st));
   return out;

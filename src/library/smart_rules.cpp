@@ -260,15 +260,15 @@ SmartSql smart_rules_sql(const SmartRules& rules, int64_t now) {
   SmartSql out;
   std::vector<std::string> conditions;
   for (const SmartRule& r : rules.rules) {
-    if (const char* expr = find_named(kTextFields, r.field)) {
+    if (const char* text_expr = find_named(kTextFields, r.field)) {
       const char* pattern = find_named(kTextOps, r.op);
       if (!pattern) continue;
-      conditions.push_back(fill(pattern, expr));
+      conditions.push_back(fill(pattern, text_expr));
       out.values.emplace_back(operand_text(r.value));
-    } else if (const char* expr = find_named(kNumberFields, r.field)) {
+    } else if (const char* number_expr = find_named(kNumberFields, r.field)) {
       const char* op = find_named(kNumberOps, r.op);
       if (!op) continue;
-      conditions.push_back(std::string(expr) + " " + op + " ?");
+      conditions.push_back(std::string(number_expr) + " " + op + " ?");
       out.values.emplace_back(operand_number(r.value));
     } else {
       for (const DateRule& d : kDateRules) {
