@@ -51,7 +51,11 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-std::string user_agent() { return std::string("Orvanta/0.1 (+") + config::kMakerWebAddress + ")"; }
+std::string user_agent() {
+  std::string agent = "Orvanta/0.1 (+";
+  agent.append(config::kMakerWebAddress).append(")");
+  return agent;
+}
 
 HttpClient::HttpClient(std::optional<std::chrono::milliseconds> whole_call) {
   global_init();

@@ -19,7 +19,11 @@ constexpr size_t kMaxDescription = 262144;
 constexpr const char* kWord = "[\\p{L}\\p{M}\\p{N}\\p{Pc}]";
 constexpr const char* kSpace = "[\\s\\p{Z}\\x{85}]";
 
-std::string prefix() { return std::string("(?:") + kWord + "+:)?"; }
+std::string prefix() {
+  std::string p = "(?:";
+  p.append(kWord).append("+:)?");
+  return p;
+}
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
   for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
