@@ -9,8 +9,8 @@
 #include <taglib/fileref.h>
 #include <taglib/tfile.h>
 
+#include "lib/text.hpp"
 #include "tags/tag_access.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::loudness {
 
@@ -19,9 +19,9 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 }  // namespace
 
 std::optional<double> parse_gain_text(std::string_view text) {
-  std::string_view t = tags::trim_space(text);
+  std::string_view t = text::trim_white(text);
   while (!t.empty() && (is_ascii_letter(t.back()) || t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  t = tags::trim_space(t);
+  t = text::trim_white(t);
   if (t.empty()) return std::nullopt;
   // from_chars takes no plus sign; a sign after it ("+-1") is not a number.
   if (t.front() == '+') {

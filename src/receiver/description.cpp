@@ -4,10 +4,10 @@
 
 #include "lib/app_error.hpp"
 #include "lib/json.hpp"
+#include "lib/text.hpp"
 #include "receiver/http_exchange.hpp"
 #include "receiver/receiver_address.hpp"
 #include "receiver/web_url.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::receiver {
 
@@ -52,8 +52,8 @@ std::optional<std::string> location_in_datagram(std::string_view datagram) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (!equals_ignoring_ascii_case(tags::trim_space(line.substr(0, colon)), "location")) continue;
-    return std::string(tags::trim_space(line.substr(colon + 1)));
+    if (!equals_ignoring_ascii_case(text::trim_white(line.substr(0, colon)), "location")) continue;
+    return std::string(text::trim_white(line.substr(colon + 1)));
   }
   return std::nullopt;
 }

@@ -1,8 +1,8 @@
 #include "receiver/receiver_address.hpp"
 
 #include "lib/app_error.hpp"
+#include "lib/text.hpp"
 #include "receiver/web_url.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::receiver {
 
@@ -12,11 +12,11 @@ bool is_home_network_address(uint32_t address) {
 }
 
 std::string normalize_receiver_address(std::string_view address) {
-  std::string_view text = tags::trim_space(address);
-  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-  std::string url_text = text.find("://") != std::string_view::npos
-                             ? std::string(text)
-                             : "http://" + std::string(text) + ":10000/sony";
+  std::string_view trimmed = text::trim_white(address);
+  while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
+  std::string url_text = trimmed.find("://") != std::string_view::npos
+                             ? std::string(trimmed)
+                             : "http://" + std::string(trimmed) + ":10000/sony";
   auto url = parse_web_url(url_text);
   if (!url) throw AppError::msg("That isn't a valid receiver address");
   if (url->scheme != "http" || url->host_kind != WebUrl::HostKind::Ipv4 || !is_home_network_address(url->ipv4))

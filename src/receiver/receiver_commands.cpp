@@ -2,11 +2,11 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/text.hpp"
 #include "receiver/discovery.hpp"
 #include "receiver/receiver_address.hpp"
 #include "receiver/saved_receiver.hpp"
 #include "receiver/sound_fields.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::receiver {
 
@@ -20,7 +20,7 @@ Json connect_receiver_at(AppState& state, const std::string& normalized, const s
                          const std::optional<std::string>& model) {
   probe_receiver(normalized);
   Receiver r;
-  r.name = name && !tags::is_blank(*name) ? *name : "Sony receiver";
+  r.name = name && !text::is_blank(*name) ? *name : "Sony receiver";
   r.model = model.value_or("");
   r.base_url = normalized;
   save_receiver(state, r);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "lib/text.hpp"
 #include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
 #include "scanner/siphash.hpp"
@@ -74,9 +75,9 @@ std::vector<fs::path> list_folder_images(const fs::path& folder) {
   for (; it != end; it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().native();
-    if (!is_valid_utf8(name) || is_hidden_name(name)) continue;
+    if (!text::is_valid_utf8(name) || is_hidden_name(name)) continue;
     std::string_view ext = name_extension(name);
-    if (!is_valid_utf8(ext)) continue;
+    if (!text::is_valid_utf8(ext)) continue;
     std::string lower = ascii_lower(ext);
     if (lower == "jpg" || lower == "jpeg" || lower == "png" || lower == "webp") out.push_back(it->path());
   }

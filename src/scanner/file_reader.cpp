@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "lib/text.hpp"
 #include "scanner/artwork.hpp"
 #include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
@@ -35,7 +36,7 @@ Folders folders_of(const fs::path& path, const fs::path& library_folder) {
     if (!up.empty() && up != f.file_folder) f.album_folder = up;
   }
   const std::string name = f.album_folder.filename().native();
-  if (same_folder(f.album_folder.native(), library_folder.native()) || name.empty() || !is_valid_utf8(name)) {
+  if (same_folder(f.album_folder.native(), library_folder.native()) || name.empty() || !text::is_valid_utf8(name)) {
     f.fallback_album = "Unknown Album";
   } else {
     f.fallback_album = name;
@@ -76,7 +77,7 @@ library::ScannedSong read_audio_file(const fs::path& path, const fs::path& libra
 
   const std::string name = path.filename().native();
   std::string_view stem = name_stem(name);
-  if (name.empty() || !is_valid_utf8(stem)) stem = "Untitled";
+  if (name.empty() || !text::is_valid_utf8(stem)) stem = "Untitled";
   StemFallback fb = title_from_stem(stem);
 
   Folders folders = folders_of(path, library_folder);

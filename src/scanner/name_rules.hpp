@@ -8,9 +8,6 @@
 
 namespace orvanta::scanner {
 
-// Unicode white space (the White_Space property) trimmed at both ends.
-std::string_view trim_white(std::string_view text);
-
 // White space trimmed at both ends, then U+0000 trimmed at both ends of what is
 // left; an empty result is absent.
 std::optional<std::string> clean_tag_text(const std::optional<std::string>& text);
@@ -41,8 +38,5 @@ bool is_albumart_prefixed(std::string_view lower_stem);
 
 // ASCII lower-casing (other bytes unchanged).
 std::string ascii_lower(std::string_view text);
-
-// True when the bytes are valid UTF-8.
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace orvanta::scanner

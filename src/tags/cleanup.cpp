@@ -6,9 +6,9 @@
 #include "lib/commands.hpp"
 #include "lib/db.hpp"
 #include "lib/settings.hpp"
+#include "lib/text.hpp"
 #include "library/records.hpp"
 #include "tags/cleanup_rules.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::tags {
 
@@ -56,7 +56,7 @@ std::vector<Change> preview_changes(const std::vector<std::string>& user_entries
         const auto& value = row.values[f];
         if (!value) continue;
         std::string cleaned = clean_field_value(rules, *value);
-        if (cleaned.empty() || cleaned == trim_space(*value)) continue;
+        if (cleaned.empty() || cleaned == text::trim_white(*value)) continue;
         per_row[i].push_back({row.id, row.path, kCleanupFields[f], *value, std::move(cleaned)});
       }
     }

@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-#include "tags/text_util.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::tags {
 
@@ -86,7 +86,7 @@ CleanupRules build_cleanup_rules(const std::vector<std::string>& user_entries) {
   add(r.noise, "(?i)" + kBoundaryBefore + "((?:vbr|cbr|hq|high" + kSpace + "*quality))" + kBoundaryAfter, sp);
   // The user's words, literally, in any letter case, anywhere.
   for (const auto& entry : user_entries) {
-    std::string_view t = trim_space(entry);
+    std::string_view t = text::trim_white(entry);
     if (t.empty()) continue;
     add(r.noise, "(?i)(" + RE2::QuoteMeta(re2::StringPiece(t.data(), t.size())) + ")", sp);
   }
@@ -137,12 +137,12 @@ std::string clean_field_value(const CleanupRules& rules, std::string_view value)
   re2::StringPiece piece(value.data(), value.size());
   if (rules.any_noise && rules.any_tidy && !RE2::PartialMatch(piece, *rules.any_noise) &&
       !RE2::PartialMatch(piece, *rules.any_tidy))
-    return std::string(trim_space(value));
+    return std::string(text::trim_white(value));
   std::string text(value);
   for (const auto& p : rules.noise) text = replace_every(*p.re, text, p.replacement);
   for (int round = 0; round < 2; ++round)
     for (const auto& p : rules.tidy) text = replace_every(*p.re, text, p.replacement);
-  return std::string(trim_space(text));
+  return std::string(text::trim_white(text));
 }
 
 }  // namespace orvanta::tags

@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "lib/app_error.hpp"
+#include "lib/text.hpp"
 #include "tags/tag_io.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::tags {
 
@@ -56,7 +56,7 @@ std::optional<std::string> read_sidecar(const std::string& path) {
   size_t start = 0;
   while (text.compare(start, bom.size(), bom) == 0) start += bom.size();
   text.erase(0, start);
-  if (is_blank(text)) return std::nullopt;
+  if (text::is_blank(text)) return std::nullopt;
   return text;
 }
 

@@ -4,7 +4,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/commands.hpp"
-#include "tags/text_util.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::tags {
 
@@ -113,14 +113,14 @@ TagPatch tag_patch_from_json(const Json& j) {
 
 NumberEdit parse_tag_number(const std::optional<std::string>& text) {
   if (!text) return {};
-  std::string_view t = trim_space(*text);
+  std::string_view t = text::trim_white(*text);
   if (t.empty()) return {NumberEdit::Kind::Clear, 0};
   if (auto v = parse_u32(t)) return {NumberEdit::Kind::Set, *v};
   throw AppError::msg("\"" + std::string(t) + "\" isn't a number");
 }
 
 std::optional<int64_t> year_of_date(const std::string& text) {
-  std::string_view t = trim_space(text);
+  std::string_view t = text::trim_white(text);
   if (t.size() < 4) return std::nullopt;
   for (int i = 0; i < 4; ++i)
     if (t[i] < '0' || t[i] > '9') return std::nullopt;
@@ -131,8 +131,8 @@ std::optional<int64_t> year_of_date(const std::string& text) {
 }
 
 std::optional<int64_t> parse_item_number(const std::string& text) {
-  std::string_view t = trim_space(text);
-  if (auto slash = t.find('/'); slash != std::string_view::npos) t = trim_space(t.substr(0, slash));
+  std::string_view t = text::trim_white(text);
+  if (auto slash = t.find('/'); slash != std::string_view::npos) t = text::trim_white(t.substr(0, slash));
   if (auto v = parse_u32(t)) return *v;
   return std::nullopt;
 }

@@ -12,10 +12,10 @@
 #include <taglib/tfile.h>
 
 #include "lib/app_error.hpp"
+#include "lib/text.hpp"
 #include "tags/mp4_structure.hpp"
 #include "tags/safe_replace.hpp"
 #include "tags/tag_access.hpp"
-#include "tags/text_util.hpp"
 
 namespace orvanta::tags {
 
@@ -23,7 +23,7 @@ namespace {
 
 std::optional<std::string> cleaned(const std::optional<std::string>& s) {
   if (!s) return std::nullopt;
-  std::string_view t = trim_space(*s);
+  std::string_view t = text::trim_white(*s);
   if (t.empty()) return std::nullopt;
   return std::string(t);
 }
@@ -68,7 +68,7 @@ TagLib::ByteVector to_vector(const Bytes& b) {
 
 void apply_text(TagAccess& tag, Item item, const std::optional<std::string>& value) {
   if (!value) return;
-  std::string_view t = trim_space(*value);
+  std::string_view t = text::trim_white(*value);
   if (t.empty())
     tag.remove(item);
   else
@@ -211,7 +211,7 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
     if (patch.lyrics) {
       tag->remove(Item::UnsyncedLyrics);
       tag->remove(Item::Lyrics);
-      if (!is_blank(*patch.lyrics))
+      if (!text::is_blank(*patch.lyrics))
         tag->set(tag->has_field(Item::UnsyncedLyrics) ? Item::UnsyncedLyrics : Item::Lyrics, *patch.lyrics);
     }
     if (year.kind == NumberEdit::Kind::Clear) {
