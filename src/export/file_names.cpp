@@ -1,8 +1,6 @@
 #include "export/file_names.hpp"
 
 #include <pwd.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,41 +9,13 @@
 #include <unordered_set>
 
 #include "lib/json.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::exports {
 
 namespace {
 
 constexpr size_t kMaxNameChars = 120;
-
-std::u32string decode(std::string_view text) {
-  std::string valid = valid_utf8(text);
-  std::u32string out;
-  out.reserve(valid.size());
-  int32_t i = 0, n = static_cast<int32_t>(valid.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(valid.data(), i, n, c);
-    out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
-  }
-  return out;
-}
-
-std::string encode(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    char buf[4];
-    int32_t len = 0;
-    UBool error = false;
-    U8_APPEND(reinterpret_cast<uint8_t*>(buf), len, 4, static_cast<UChar32>(c), error);
-    if (error) continue;  // not a code point; decode() never makes one
-    out.append(buf, static_cast<size_t>(len));
-  }
-  return out;
-}
-
-bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 bool is_refused(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
@@ -63,19 +33,19 @@ void drop_trailing_dots_and_spaces(std::u32string& s) {
 
 void trim_space(std::u32string& s) {
   size_t b = 0;
-  while (b < s.size() && is_space(s[b])) ++b;
+  while (b < s.size() && text::is_white_space(s[b])) ++b;
   size_t e = s.size();
-  while (e > b && is_space(s[e - 1])) --e;
+  while (e > b && text::is_white_space(s[e - 1])) --e;
   s = s.substr(b, e - b);
 }
 
 // Line breaks and other control characters in a playlist entry would start a new
 // line that players read as a file name: they become spaces.
 std::string one_line(std::string_view text) {
-  std::u32string s = decode(text);
+  std::u32string s = text::to_code_points(text);
   for (char32_t& c : s)
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) c = U' ';
-  return encode(s);
+  return text::to_utf8(s);
 }
 
 // The extension of a source path: the text after the last full stop of a plain
@@ -100,14 +70,14 @@ std::string current_user() {
 }  // namespace
 
 std::string sanitize_file_name(std::string_view text) {
-  std::u32string s = decode(text);
+  std::u32string s = text::to_code_points(text);
   for (char32_t& c : s)
     if (is_refused(c)) c = U'_';
   // White-space runs become single spaces, ends dropped.
   std::u32string joined;
   bool pending_space = false;
   for (char32_t c : s) {
-    if (is_space(c)) {
+    if (text::is_white_space(c)) {
       pending_space = !joined.empty();
       continue;
     }
@@ -123,7 +93,7 @@ std::string sanitize_file_name(std::string_view text) {
   if (joined.size() > kMaxNameChars) joined.resize(kMaxNameChars);
   drop_trailing_dots_and_spaces(joined);
   if (joined.empty()) return "Untitled";
-  return encode(joined);
+  return text::to_utf8(joined);
 }
 
 std::vector<std::string> export_file_names(const std::vector<ExportEntry>& songs) {
@@ -136,11 +106,11 @@ std::vector<std::string> export_file_names(const std::vector<ExportEntry>& songs
     std::string ext = extension_of(songs[i].path);
     std::string number = std::to_string(i + 1);
     if (number.size() < width) number.insert(0, width - number.size(), '0');
-    std::u32string stem = decode(sanitize_file_name(number + " - " + songs[i].title));
+    std::u32string stem = text::to_code_points(sanitize_file_name(number + " - " + songs[i].title));
     size_t keep = ext.size() >= kMaxNameChars - 1 ? 0 : kMaxNameChars - 1 - ext.size();
     if (stem.size() > keep) stem.resize(keep);
     drop_trailing_dots_and_spaces(stem);
-    std::string base = encode(stem);
+    std::string base = text::to_utf8(stem);
     std::string candidate = base + "." + ext;
     for (int k = 2; given.count(candidate); ++k) candidate = base + " (" + std::to_string(k) + ")." + ext;
     given.insert(candidate);

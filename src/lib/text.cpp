@@ -139,6 +139,12 @@ std::string_view trim_white(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string valid_trimmed(std::string_view text) {
+  std::string valid = valid_utf8(text);
+  std::string_view trimmed = trim_white(valid);
+  return std::string(trimmed);
+}
+
 std::string to_lower(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
 
 std::string to_upper(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }

@@ -37,6 +37,9 @@ bool is_white_space(char32_t c);
 // bytes are kept as they are (they are not white space).
 std::string_view trim_white(std::string_view text);
 
+// The text repaired (valid_utf8), then trimmed (trim_white).
+std::string valid_trimmed(std::string_view text);
+
 // True when the text is empty or white space only.
 inline bool is_blank(std::string_view text) { return trim_white(text).empty(); }
 

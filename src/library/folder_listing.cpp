@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "lib/text.hpp"
 #include "library/folder_paths.hpp"
-#include "library/names.hpp"
 
 namespace orvanta::library {
 
@@ -47,7 +47,7 @@ struct Gathering {
 void sort_entries(FolderContents& out) {
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(out.folders.size());
-  for (size_t i = 0; i < out.folders.size(); ++i) keys.emplace_back(lower_unicode(out.folders[i].name), i);
+  for (size_t i = 0; i < out.folders.size(); ++i) keys.emplace_back(text::to_lower(out.folders[i].name), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<FolderEntry> sorted;
   sorted.reserve(keys.size());

@@ -7,6 +7,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/read_cache.hpp"
+#include "lib/text.hpp"
 #include "library/playlists_entries.hpp"
 #include "library/records.hpp"
 
@@ -17,41 +18,6 @@ namespace {
 const char* const kSmartFrom =
     "FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
     "         LEFT JOIN genres g ON g.id = s.genre_id WHERE ";
-
-// Decodes one UTF-8 code point at i (advancing i); invalid bytes give U+FFFD.
-char32_t next_code_point(std::string_view s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += len;
-  return cp;
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// White space (Unicode White_Space) removed from both ends.
-std::string trim_name(std::string_view s) {
-  size_t begin = 0, end = 0, i = 0;
-  bool seen = false;
-  while (i < s.size()) {
-    size_t at = i;
-    char32_t c = next_code_point(s, i);
-    if (!is_white_space(c)) {
-      if (!seen) begin = at;
-      seen = true;
-      end = i;
-    }
-  }
-  return seen ? std::string(s.substr(begin, end - begin)) : std::string();
-}
 
 int64_t count_smart(db::Connection& conn, const SmartRules& rules) {
   SmartSql q = smart_rules_sql(rules);
@@ -266,7 +232,7 @@ void register_playlist_commands(commands::Registry& r) {
       auto conn = c.app().db.lock();
       if (rules) validate_rules_for_saving(*conn, *rules);
       conn->prepare("INSERT INTO playlists (name, kind, rules, created_at) VALUES (?1, ?2, ?3, ?4)")
-          .bind_values(trim_name(name), kind, rules, db::now_seconds())
+          .bind_values(std::string(text::trim_white(name)), kind, rules, db::now_seconds())
           .exec();
       return load_playlist(*conn, conn->last_insert_rowid());
     }();
@@ -281,7 +247,7 @@ void register_playlist_commands(commands::Registry& r) {
       auto conn = c.app().db.lock();
       if (rules) validate_rules_for_saving(*conn, *rules);
       conn->prepare("UPDATE playlists SET name = ?1, rules = COALESCE(?2, rules) WHERE id = ?3")
-          .bind_values(trim_name(name), rules, id)
+          .bind_values(std::string(text::trim_white(name)), rules, id)
           .exec();
       return load_playlist(*conn, id);
     }();

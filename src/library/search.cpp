@@ -8,6 +8,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/read_cache.hpp"
+#include "lib/text.hpp"
 #include "library/library_commands.hpp"
 #include "library/link_totals.hpp"
 #include "library/playlists.hpp"
@@ -213,7 +214,7 @@ size_t songs_bytes(const std::vector<Song>& songs) { return sizeof(songs) + song
 
 void register_search_commands(commands::Registry& r) {
   r.add("search_library", [](commands::Call& c) -> Json {
-    std::string query = trim_unicode(commands::arg_string(c, "query"));
+    std::string query(text::trim_white(commands::arg_string(c, "query")));
     std::shared_ptr<const LibraryMatches> found = std::make_shared<const LibraryMatches>();
     std::shared_ptr<const std::vector<Song>> songs = std::make_shared<const std::vector<Song>>();
     std::vector<Playlist> playlists;

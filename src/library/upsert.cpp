@@ -1,5 +1,7 @@
 #include "library/upsert.hpp"
 
+#include "lib/text.hpp"
+
 namespace orvanta::library {
 
 namespace {
@@ -71,7 +73,7 @@ std::string fts_artist_text(const ScannedSong& song) {
 int64_t get_or_create_name(db::Connection& conn, const std::string& table, const std::string& name) {
   const NameTableSql& sql = name_table_sql(table);
   std::string key = name_key(name);
-  conn.cached(sql.insert).bind_values(trim_unicode(name), key).exec();
+  conn.cached(sql.insert).bind_values(std::string(text::trim_white(name)), key).exec();
   return select_id(std::move(conn.cached(sql.select).bind_values(key)));
 }
 

@@ -30,8 +30,6 @@ struct ScannedSong {
 
 // Outer Unicode white space removed, then full Unicode lower-casing (ICU root locale).
 std::string name_key(std::string_view name);
-// Outer Unicode white space removed.
-std::string trim_unicode(std::string_view text);
 
 // The albums.album_key of a song: album title key, U+001F, then the album artist's
 // key or "dir:" and the album folder unchanged.

@@ -9,9 +9,9 @@
 
 #include "lib/app_error.hpp"
 #include "lib/commands.hpp"
+#include "lib/text.hpp"
 #include "radio/http_agent.hpp"
 #include "radio/network_config.hpp"
-#include "radio/radio_text.hpp"
 
 namespace orvanta::radio {
 
@@ -129,13 +129,13 @@ void read_directory_answer(std::string_view body, std::unordered_set<std::string
     if (!row.is_object()) throw std::invalid_argument(commands::type_reason(Json(row), "struct DirectoryStation"));
     Row r;
     r.station.uuid = required_text(row, "stationuuid");
-    r.station.name = trim_text(required_text(row, "name"));
+    r.station.name = text::valid_trimmed(required_text(row, "name"));
     r.station.url = required_text(row, "url_resolved");
     r.station.homepage = non_empty(optional_text(row, "homepage"));
     auto favicon = optional_text(row, "favicon");
     if (favicon && favicon->size() >= 8 && favicon->compare(0, 8, "https://") == 0) r.station.favicon = favicon;
     r.station.country = non_empty(optional_text(row, "country"));
-    r.codec = upper_text(optional_text(row, "codec").value_or(""));
+    r.codec = text::to_upper(optional_text(row, "codec").value_or(""));
     if (const Raw* b = member(row, "bitrate"); b && !b->is_null()) {
       int64_t bitrate = integer(*b);
       if (bitrate > 0) r.station.bitrate = bitrate;
@@ -153,7 +153,7 @@ void read_directory_answer(std::string_view body, std::unordered_set<std::string
 }
 
 std::vector<Station> search_station_directory(const std::string& query) {
-  std::string trimmed = trim_text(query);
+  std::string trimmed = text::valid_trimmed(query);
   std::string base = station_directory_base();
   auto client = http_agent(std::chrono::seconds(15));
   std::vector<Station> out;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "lib/json.hpp"
+#include "lib/text.hpp"
 #include "radio/radio_text.hpp"
 
 namespace orvanta::radio {
@@ -58,7 +59,7 @@ std::optional<std::string> parse_stream_title(std::string_view block) {
     size_t last = rest.find_last_not_of('\0');
     candidate = last == std::string::npos ? std::string() : rest.substr(0, last + 1);
   }
-  candidate = trim_text(candidate);
+  candidate = text::valid_trimmed(candidate);
   if (candidate.empty() || !has_letter_or_digit(candidate)) return std::nullopt;
   return candidate;
 }

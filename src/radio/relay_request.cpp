@@ -7,7 +7,7 @@
 #include <random>
 
 #include "lib/json.hpp"
-#include "scanner/siphash.hpp"
+#include "lib/siphash.hpp"
 
 namespace orvanta::radio {
 
@@ -34,11 +34,11 @@ std::string make_relay_token() {
   unsigned char pid_le[4];
   put_le(pid_le, static_cast<uint32_t>(getpid()), 4);
 
-  scanner::SipHasher first(random_u64(), random_u64(), 1, 3);
+  SipHasher first(random_u64(), random_u64(), 1, 3);
   first.write(time_le, sizeof time_le);
   first.write(pid_le, sizeof pid_le);
   uint64_t a = first.finish();
-  scanner::SipHasher second(random_u64(), random_u64(), 1, 3);
+  SipHasher second(random_u64(), random_u64(), 1, 3);
   second.write_u64_le(a);
   uint64_t b = second.finish();
 

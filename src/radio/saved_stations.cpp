@@ -1,6 +1,6 @@
 #include "radio/saved_stations.hpp"
 
-#include "radio/radio_text.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::radio {
 
@@ -39,9 +39,9 @@ std::vector<Station> saved_stations(db::Connection& conn) {
 }
 
 Station save_station(db::Connection& conn, const Station& station) {
-  std::string url = trim_text(station.url);
+  std::string url = text::valid_trimmed(station.url);
   if (!is_web_link(url)) throw AppError::msg("Radio links start with http:// or https://");
-  std::string name = trim_text(station.name);
+  std::string name = text::valid_trimmed(station.name);
   if (name.empty()) name = "Radio";
 
   std::optional<int64_t> id;

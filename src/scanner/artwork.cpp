@@ -7,14 +7,21 @@
 #include <atomic>
 #include <cstdio>
 
+#include "lib/siphash.hpp"
 #include "lib/text.hpp"
 #include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
-#include "scanner/siphash.hpp"
 
 namespace fs = std::filesystem;
 
 namespace orvanta::scanner {
+
+uint64_t picture_hash(const unsigned char* data, size_t n) {
+  SipHasher h(0, 0, 1, 3);
+  h.write_u64_le(static_cast<uint64_t>(n));
+  h.write(data, n);
+  return h.finish();
+}
 
 std::string artwork_file_name(const unsigned char* data, size_t n, std::string_view mime) {
   char hex[17];

@@ -2,6 +2,7 @@
 // Cover art: embedded pictures saved once under the hash of their bytes, and
 // cover images found in a song's folder.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@
 #include "scanner/file_reader.hpp"
 
 namespace orvanta::scanner {
+
+// The name hash of a cover picture: SipHash-1-3 with both keys 0 over the byte
+// length (8 bytes, little-endian) followed by the bytes.
+uint64_t picture_hash(const unsigned char* data, size_t n);
 
 // "<16 lower-case hex digits>.<png|jpg|bmp|gif>"
 std::string artwork_file_name(const unsigned char* data, size_t n, std::string_view mime);

@@ -3,6 +3,7 @@
 #include "lib/text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uloc.h>
 
 namespace orvanta::text {
 namespace {
@@ -61,7 +62,7 @@ const TextCase kCases[] = {
      "\x80\x80\x80\x80"},
 };
 
-TEST(text, EachCaseDecodesRepairsAndTrimsAlike) {
+TEST(lib_text, EachCaseDecodesRepairsAndTrimsAlike) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(hex(c.in));
     EXPECT_EQ(hex(valid_utf8(c.in)), hex(c.repaired));
@@ -70,13 +71,14 @@ TEST(text, EachCaseDecodesRepairsAndTrimsAlike) {
     EXPECT_EQ(to_utf8(c.points), c.repaired);
     EXPECT_EQ(hex(trim_white(c.in)), hex(c.trimmed));
     EXPECT_EQ(is_blank(c.in), c.trimmed.empty());
+    EXPECT_EQ(hex(valid_trimmed(c.in)), hex(trim_white(c.repaired)));
     // The trimmed text is a view into the input.
     std::string_view t = trim_white(c.in);
     if (!t.empty()) EXPECT_TRUE(t.data() >= c.in.data() && t.data() + t.size() <= c.in.data() + c.in.size());
   }
 }
 
-TEST(text, WhiteSpaceIsTheUnicodeProperty) {
+TEST(lib_text, WhiteSpaceIsTheUnicodeProperty) {
   for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000',
                      U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f', U'\u3000'})
     EXPECT_TRUE(is_white_space(c)) << static_cast<uint32_t>(c);
@@ -85,11 +87,11 @@ TEST(text, WhiteSpaceIsTheUnicodeProperty) {
     EXPECT_FALSE(is_white_space(c)) << static_cast<uint32_t>(c);
 }
 
-TEST(text, CodePointsThatAreNoScalarValueBecomeReplacements) {
+TEST(lib_text, CodePointsThatAreNoScalarValueBecomeReplacements) {
   EXPECT_EQ(to_utf8(std::u32string{U'a', char32_t{0xD800}, char32_t{0x110000}, U'b'}), "a" R R "b");
 }
 
-TEST(text, NextCodePointSkipsTheMaximalIllFormedSubpart) {
+TEST(lib_text, NextCodePointSkipsTheMaximalIllFormedSubpart) {
   std::string_view s = "\xF0\x9F\x98\xC3\xA9";
   size_t at = 0;
   EXPECT_EQ(next_code_point(s, at), std::nullopt);
@@ -98,22 +100,30 @@ TEST(text, NextCodePointSkipsTheMaximalIllFormedSubpart) {
   EXPECT_EQ(at, 5u);
 }
 
-TEST(text, CaseMappingIsFullAndIgnoresTheLocale) {
+TEST(lib_text, CaseMappingIsFullAndIgnoresTheLocale) {
   struct Case {
     const char* in;
     const char* lower;
     const char* upper;
   } cases[] = {
       {"DI\u015e", "di\u015f", "DI\u015e"},
+      {"Ilgaz iz", "ilgaz iz", "ILGAZ IZ"},
       {"Stra\u00dfe", "stra\u00dfe", "STRASSE"},
       {"\u0130stanbul", "i\u0307stanbul", "\u0130STANBUL"},  // root rules, not Turkish ones
       {"AB\xff", "ab" R, "AB" R},
       {"", "", ""},
   };
+  // A Turkish default locale would map I to dotless i and i to dotted I.
+  std::string saved = uloc_getDefault();
+  UErrorCode err = U_ZERO_ERROR;
+  uloc_setDefault("tr_TR", &err);
+  ASSERT_TRUE(U_SUCCESS(err));
   for (const auto& c : cases) {
     EXPECT_EQ(to_lower(c.in), c.lower) << c.in;
     EXPECT_EQ(to_upper(c.in), c.upper) << c.in;
   }
+  err = U_ZERO_ERROR;
+  uloc_setDefault(saved.c_str(), &err);
 }
 
 #undef R

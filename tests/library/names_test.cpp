@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "lib/text.hpp"
 #include "library/names.hpp"
 #include "library/upsert.hpp"
 
@@ -63,7 +64,7 @@ TEST(library_name_key_locale, IgnoresATurkishProcessLocale) {
   ASSERT_TRUE(U_SUCCESS(err));
 
   EXPECT_EQ(name_key("ISTANBUL"), "istanbul");
-  EXPECT_EQ(lower_unicode("DIŞ"), "diş");
+  EXPECT_EQ(orvanta::text::to_lower("DIŞ"), "diş");
   EXPECT_EQ(split_names("Ilgaz; ilgaz"), std::vector<std::string>{"Ilgaz"});
 
   err = U_ZERO_ERROR;
@@ -78,7 +79,7 @@ TEST(library_words, SplitAtUnicodeWhiteSpaceRuns) {
 }
 
 TEST(library_lower, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(lower_unicode("AB\xff"), "ab\xEF\xBF\xBD");
+  EXPECT_EQ(orvanta::text::to_lower("AB\xff"), "ab\xEF\xBF\xBD");
 }
 
 }  // namespace

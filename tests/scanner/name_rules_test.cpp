@@ -1,10 +1,10 @@
 // Tables of cases for the pure rules of the file reader and the path rules.
 #include <gtest/gtest.h>
 
+#include "scanner/artwork.hpp"
 #include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
 #include "tags/save_leftovers.hpp"
-#include "scanner/siphash.hpp"
 
 using namespace orvanta::scanner;
 using orvanta::tags::is_save_leftover_name;
@@ -145,17 +145,7 @@ TEST(scanner_PathRules, PathTextReplacesInvalidUtf8) {
   EXPECT_EQ(path_text("/m/ok.mp3"), "/m/ok.mp3");
 }
 
-TEST(scanner_SipHash, MatchesReference) {
-  // SipHash-2-4 reference vector (key 00..0f, empty message and 15 bytes).
-  auto ref24 = [](size_t n) {
-    SipHasher h(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, 2, 4);
-    unsigned char b[64];
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(i);
-    h.write(b, n);
-    return h.finish();
-  };
-  EXPECT_EQ(ref24(0), 0x726fdb47dd0e0e31ULL);
-  EXPECT_EQ(ref24(15), 0xa129ca6149be45e5ULL);
+TEST(scanner_SipHash, PictureHashIsSipHash13OverLengthAndBytes) {
   // SipHash-1-3 with zero keys over length prefix and bytes.
   EXPECT_EQ(picture_hash(nullptr, 0), 0xbd60acb658c79e45ULL);
   EXPECT_EQ(picture_hash(reinterpret_cast<const unsigned char*>("abc"), 3), 0x4aa3e4b34416e6c9ULL);

@@ -1,6 +1,6 @@
-#include "scanner/siphash.hpp"
+#include "lib/siphash.hpp"
 
-namespace orvanta::scanner {
+namespace orvanta {
 
 namespace {
 inline uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
@@ -64,11 +64,4 @@ uint64_t SipHasher::finish() const {
   return s.v0_ ^ s.v1_ ^ s.v2_ ^ s.v3_;
 }
 
-uint64_t picture_hash(const unsigned char* data, size_t n) {
-  SipHasher h(0, 0, 1, 3);
-  h.write_u64_le(static_cast<uint64_t>(n));
-  h.write(data, n);
-  return h.finish();
-}
-
-}  // namespace orvanta::scanner
+}  // namespace orvanta

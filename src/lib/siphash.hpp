@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvanta::scanner {
+namespace orvanta {
 
 class SipHasher {
  public:
@@ -21,8 +21,4 @@ class SipHasher {
   uint64_t length_ = 0;
 };
 
-// The name hash of a cover picture: SipHash-1-3 with both keys 0 over the byte
-// length (8 bytes, little-endian) followed by the bytes.
-uint64_t picture_hash(const unsigned char* data, size_t n);
-
-}  // namespace orvanta::scanner
+}  // namespace orvanta
