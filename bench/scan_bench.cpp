@@ -11,6 +11,7 @@
 #include <taglib/fileref.h>
 #include <taglib/tfilestream.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -60,7 +61,15 @@ double rss_mb() {
   return kb / 1024;
 }
 
+// The process's page faults so far: memory given back and touched again.
+long page_faults() {
+  struct rusage u {};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
 double last_cpu = 0;
+long last_faults = 0;
 
 double bare_taglib_loop(const std::vector<fs::path>& files) {
   auto t0 = Clock::now();
@@ -80,17 +89,19 @@ double bare_taglib_loop(const std::vector<fs::path>& files) {
 double timed_scan(AppState& state, scanner::ScanSummary& out) {
   auto t0 = Clock::now();
   double c0 = cpu_seconds();
+  long f0 = page_faults();
   out = scanner::run_library_scan(state, nullptr);
 #if __has_include("lib/heap.hpp")
-  heap::give_back();  // as the program does after each run
+  scanner::give_back_run_memory();  // as the program does after each run
 #endif
   last_cpu = cpu_seconds() - c0;
+  last_faults = page_faults() - f0;
   return seconds_since(t0);
 }
 
 void report(const char* what, double secs, size_t files, const scanner::ScanSummary& s) {
-  std::printf("%-34s %8.3f s  %9.0f files/s  cpu %6.2f s  (added %lld, updated %lld, missing %lld, removed %lld, total %lld)\n",
-              what, secs, files / secs, last_cpu, static_cast<long long>(s.added), static_cast<long long>(s.updated),
+  std::printf("%-34s %8.3f s  %9.0f files/s  cpu %6.2f s  faults %6ld  (added %lld, updated %lld, missing %lld, removed %lld, total %lld)\n",
+              what, secs, files / secs, last_cpu, last_faults, static_cast<long long>(s.added), static_cast<long long>(s.updated),
               static_cast<long long>(s.missing), static_cast<long long>(s.removed), static_cast<long long>(s.total));
 }
 
@@ -193,10 +204,18 @@ int main(int argc, char** argv) {
     // Memory over ten more unchanged rescans: what the first leaves, what the
     // others add.
     double rss_before = rss_mb(), rss_first = 0;
+    std::vector<double> walls, cpus, faults;
     for (int i = 0; i < 10; ++i) {
-      timed_scan(state, s);
+      walls.push_back(timed_scan(state, s));
+      cpus.push_back(last_cpu);
+      faults.push_back(static_cast<double>(last_faults));
       if (i == 0) rss_first = rss_mb();
     }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    std::sort(faults.begin(), faults.end());
+    std::printf("ten more unchanged rescans, 100k missing: wall median %.3f s (%.3f-%.3f), cpu median %.2f s, faults median %.0f\n",
+                walls[5], walls[0], walls[9], cpus[5], faults[5]);
     std::printf("memory over ten unchanged rescans: %.0f MB before, %.0f MB after the first, %.0f MB after ten\n",
                 rss_before, rss_first, rss_mb());
 

@@ -26,6 +26,9 @@ namespace orvanta::scanner {
 
 namespace {
 
+// About what an unchanged rescan of 20,000 files holds while it runs.
+constexpr size_t kScanHeapSlack = size_t{48} << 20;
+
 // Live scan threads, and per state the "run once more" request.
 std::mutex g_mu;
 std::condition_variable g_cv;
@@ -178,8 +181,7 @@ void run_and_report(AppState& state) {
   state.scan_running.store(false, std::memory_order_release);
   emit_quietly(state.events(), ok ? "scan-finished" : "scan-error", outcome);
   emit_quietly(state.events(), "library-changed", nullptr);
-  // The run's lists and the tag readers' buffers are freed by now.
-  heap::give_back();
+  give_back_run_memory();
   start_loudness_unless_running(state);
 }
 
@@ -215,6 +217,12 @@ Json scan_summary_json(const ScanSummary& s) {
   j["removed"] = s.removed;
   j["total"] = s.total;
   return j;
+}
+
+void give_back_run_memory() {
+  // The run's lists and the tag readers' buffers are freed by now. What an
+  // unchanged rescan freed (its lists, its page cache) is kept for the next one.
+  heap::give_back_beyond(kScanHeapSlack);
 }
 
 void start_library_scan(AppState& state) {

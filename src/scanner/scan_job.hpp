@@ -53,6 +53,10 @@ using StoredSongs = std::unordered_map<std::string, StoredSong>;
 std::vector<ScanItem> classify_scan_files(const std::vector<std::filesystem::path>& discovered,
                                           const StoredSongs& stored);
 
+// Gives the system the memory a run freed, as the scan thread does after each
+// run, unless it is about what the next run will use again.
+void give_back_run_memory();
+
 // One run of the job on the calling thread, holding scan_lock for its length.
 // Throws AppError; the caller reports.
 ScanSummary run_library_scan(AppState& state, const ProgressFn& progress);
