@@ -183,6 +183,9 @@ void ingest_files(db::Connection& conn, const std::vector<std::string>& folders,
   const int64_t total = static_cast<int64_t>(items.size());
   if (progress) progress({"reading", 0, total});
   if (items.empty()) return;
+  // Statement journals in memory: each upsert statement inside the batch's
+  // transaction would otherwise spill its journal to a temporary file.
+  conn.exec("PRAGMA temp_store = MEMORY");
   struct Chunk {
     std::vector<ScanItem> items;
     std::vector<library::ScannedSong> songs;

@@ -47,7 +47,7 @@ std::optional<FileTags> read_file_tags_readonly(const std::filesystem::path& pat
     }
     auto tag_list = tags::tags_in_order(opened.file());
     if (!tag_list.empty()) out.tag = texts_of(*tag_list.front());
-    out.pictures = tags::all_pictures(opened.file());
+    out.pictures = tags::all_pictures(opened.file(), tag_list);
     return out;
   } catch (...) {
     return std::nullopt;

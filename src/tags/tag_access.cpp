@@ -20,7 +20,6 @@
 #include <taglib/opusfile.h>
 #include <taglib/speexfile.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/tfilestream.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
@@ -31,6 +30,7 @@
 #include <cctype>
 
 #include "tags/capped_stream.hpp"
+#include "tags/read_stream.hpp"
 
 namespace orvanta::tags {
 
@@ -415,7 +415,7 @@ bool raw_aac_name(const std::string& path) {
 }  // namespace
 
 OpenedFile::OpenedFile(const std::string& path, Properties properties)
-    : stream_(std::make_unique<TagLib::FileStream>(path.c_str(), true)) {
+    : stream_(std::make_unique<ReadStream>(path)) {
   open(path, properties == Properties::Read);
 }
 
@@ -490,12 +490,14 @@ std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file) {
   return std::move(tags.front());
 }
 
-std::vector<Picture> all_pictures(TagLib::File* file) {
+std::vector<Picture> all_pictures(TagLib::File* file) { return all_pictures(file, tags_in_order(file)); }
+
+std::vector<Picture> all_pictures(TagLib::File* file, const std::vector<std::unique_ptr<TagAccess>>& tags) {
   std::vector<Picture> out;
   // A FLAC file's picture blocks belong with its comment, but count without one too.
   if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file); f && !f->hasXiphComment())
     append_flac_pictures(f->pictureList(), out);
-  for (const auto& tag : tags_in_order(file)) {
+  for (const auto& tag : tags) {
     auto list = tag->pictures();
     out.insert(out.end(), list.begin(), list.end());
   }

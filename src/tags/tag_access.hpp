@@ -84,8 +84,10 @@ std::vector<std::unique_ptr<TagAccess>> tags_in_order(TagLib::File* file);
 // The tag to read: the file's tag of its primary format, else the first tag it
 // holds; nullptr when it holds none.
 std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file);
-// The pictures of every tag, tag by tag in the order of tags_in_order.
+// The pictures of every tag, tag by tag in the order of tags_in_order (`tags`, when
+// the caller has that list already).
 std::vector<Picture> all_pictures(TagLib::File* file);
+std::vector<Picture> all_pictures(TagLib::File* file, const std::vector<std::unique_ptr<TagAccess>>& tags);
 // The first front cover of the pictures, else the first; nullptr when there are none.
 const Picture* cover_of(const std::vector<Picture>& pictures);
 // The tag of the primary format, created when absent; nullptr when the file
