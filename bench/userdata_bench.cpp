@@ -1,8 +1,9 @@
 // Times what the user keeps on a synthetic library of 100,000 songs: listening
 // statistics over 1,000,000 plays spread over three years, playlists of 500
 // entries, the seeded smart playlists, and moving an entry in a 10,000-entry list.
-// Usage: userdata_bench [--db PATH] [--runs N]
-//   --db PATH   keep the built library at PATH and reuse it on the next run
+// Usage: userdata_bench [--db PATH] [--runs N] [--only PREFIX]
+//   --db PATH      keep the built library at PATH and reuse it on the next run
+//   --only PREFIX  time only the commands whose label starts with PREFIX
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,12 +46,13 @@ int64_t single(db::Connection& conn, const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keep;
+  std::string keep, only;
   int runs = 15;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--db" && i + 1 < argc) keep = argv[++i];
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && i + 1 < argc) only = argv[++i];
   }
   fs::path dir = fs::temp_directory_path() / ("orvanta-userdata-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "artwork");
@@ -84,6 +86,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-44s %9s %9s\n", "command", "p50 ms", "p99 ms");
   auto run = [&](const std::string& label, const std::string& name, const Json& args) {
+    if (!only.empty() && label.rfind(only, 0) != 0) return;
     const commands::CommandDef* def = commands::registry().find(name);
     bool failed = false;
     std::string error;

@@ -30,7 +30,7 @@ Json albums_json(const std::vector<Album>& list) {
 }
 
 Json detail_json(const ArtistSummary& summary, const std::vector<Album>& albums, const std::vector<Song>& songs) {
-  Json j = Json::object();
+  Json j = json_object(3);
   j["artist"] = artist_summary_json(summary);
   j["albums"] = albums_json(albums);
   j["songs"] = songs_json(songs);
@@ -141,7 +141,7 @@ void register_browse_commands(commands::Registry& r) {
                           "         ORDER BY COALESCE(s.disc_number, 1), COALESCE(s.track_number, 9999), s.title COLLATE NOCASE",
                           {id});
     }
-    Json j = Json::object();
+    Json j = json_object(2);
     j["album"] = album_json(found.front());
     j["songs"] = songs_json(songs);
     return j;

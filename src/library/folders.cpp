@@ -45,7 +45,7 @@ size_t view_bytes(const FolderView& v) {
 }
 
 Json view_json(const FolderView& v, const std::vector<Song>& songs) {
-  Json j = Json::object();
+  Json j = json_object(7);
   j["path"] = v.path ? Json(*v.path) : Json(nullptr);
   j["name"] = v.name;
   j["crumbs"] = Json::array();

@@ -60,7 +60,7 @@ struct Contents {
 };
 
 Json contents_json(const Contents& c) {
-  Json out = Json::object();
+  Json out = json_object(4);
   out["playlist"] = playlist_json(c.playlist);
   out["songs"] = songs_json(c.songs);
   out["entryIds"] = c.entry_ids;
@@ -89,15 +89,16 @@ Contents playlist_contents(db::Connection& conn, int64_t id) {
       entries.push_back({st.get_i64(0), st.get_text(1), st.get_i64(2)});
       song_ids.push_back(entries.back().song);
     }
-    // One query for the songs; an entry whose song row vanished in between is left out.
-    std::unordered_map<int64_t, Song> by_id;
-    for (Song& s : songs_by_ids(conn, song_ids)) by_id.emplace(s.id, std::move(s));
-    for (const Entry& e : entries) {
-      auto it = by_id.find(e.song);
-      if (it == by_id.end()) continue;
-      out.songs.push_back(it->second);
+    // One query for the songs, in the entries' order (a song listed twice comes
+    // twice); an entry whose song row vanished in between is left out.
+    std::vector<Song> songs = songs_by_ids(conn, song_ids);
+    size_t next = 0;
+    out.songs.reserve(songs.size());
+    for (Entry& e : entries) {
+      if (next == songs.size() || songs[next].id != e.song) continue;
+      out.songs.push_back(std::move(songs[next++]));
       out.entry_ids.push_back(e.id);
-      out.sides.push_back(e.side);
+      out.sides.push_back(std::move(e.side));
     }
   }
   return out;

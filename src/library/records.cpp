@@ -59,7 +59,7 @@ db::Statement prepared(db::Connection& conn, const std::string& sql, const std::
 }  // namespace
 
 Json song_json(const Song& s) {
-  Json j = Json::object();
+  Json j = json_object(22);
   j["id"] = s.id;
   j["path"] = s.path;
   j["title"] = s.title;
@@ -87,12 +87,13 @@ Json song_json(const Song& s) {
 
 Json songs_json(const std::vector<Song>& songs) {
   Json a = Json::array();
+  a.get_ref<Json::array_t&>().reserve(songs.size());
   for (const Song& s : songs) a.push_back(song_json(s));
   return a;
 }
 
 Json album_json(const Album& a) {
-  Json j = Json::object();
+  Json j = json_object(8);
   j["id"] = a.id;
   j["name"] = a.name;
   j["artist"] = a.artist;
@@ -105,7 +106,7 @@ Json album_json(const Album& a) {
 }
 
 Json artist_summary_json(const ArtistSummary& a) {
-  Json j = Json::object();
+  Json j = json_object(5);
   j["id"] = a.id;
   j["name"] = a.name;
   j["songCount"] = a.song_count;
@@ -228,14 +229,22 @@ std::vector<ArtistSummary> query_composers(db::Connection& conn, bool fallback, 
 std::vector<Song> songs_by_ids(db::Connection& conn, const std::vector<int64_t>& ids) {
   std::vector<Song> rows =
       query_songs(conn, "WHERE s.id IN (SELECT value FROM json_each(?1))", {db::json_id_array(ids)});
-  std::unordered_map<int64_t, size_t> by_id;
+  // Each row with the number of times it is asked for: the last time it moves.
+  std::unordered_map<int64_t, std::pair<size_t, size_t>> by_id;
   by_id.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) by_id.emplace(rows[i].id, i);
+  for (size_t i = 0; i < rows.size(); ++i) by_id.emplace(rows[i].id, std::make_pair(i, size_t{0}));
+  for (int64_t id : ids) {
+    auto it = by_id.find(id);
+    if (it != by_id.end()) ++it->second.second;
+  }
   std::vector<Song> out;
   out.reserve(ids.size());
   for (int64_t id : ids) {
     auto it = by_id.find(id);
-    if (it != by_id.end()) out.push_back(rows[it->second]);
+    if (it == by_id.end()) continue;
+    Song& row = rows[it->second.first];
+    if (--it->second.second == 0) out.push_back(std::move(row));
+    else out.push_back(row);
   }
   return out;
 }

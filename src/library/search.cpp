@@ -229,7 +229,7 @@ void register_search_commands(commands::Registry& r) {
           matches_bytes, Reads::library_only());
       playlists = matching_playlists(*conn, query, *songs);
     }
-    Json j = Json::object();
+    Json j = json_object(4);
     j["albums"] = Json::array();
     for (const auto& a : found->albums) j["albums"].push_back(album_json(a));
     j["songs"] = songs_json(*songs);
