@@ -22,10 +22,11 @@ const starts = option("--starts", 7);
 const home = await mkdtemp(path.join(tmpdir(), "orvanta-startbench-"));
 const dataHome = process.env.ORVANTA_BENCH_DATA || path.join(home, "data");
 
-const rssMb = (pid) => {
-  const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+const statusMb = (pid, field) => {
+  const m = new RegExp(`${field}:\\s+(\\d+) kB`).exec(readFileSync(`/proc/${pid}/status`, "utf8"));
   return m ? Number(m[1]) / 1024 : NaN;
 };
+const rssMb = (pid) => statusMb(pid, "VmRSS");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function start() {
@@ -85,19 +86,28 @@ try {
   const p = await start();
   await sleep(2000);
   console.log(`memory idle (after start-up settles)            ${rssMb(p.child.pid).toFixed(0)} MB`);
-  for (const sort of ["title", "artist", "album", "date_added", "play_count", "duration", "year"])
-    await p.invoke("list_songs", { sort, desc: false, offset: 0, limit: 200 });
-  for (const sort of ["name", "artist", "recent", "year"]) await p.invoke("albums", { sort });
-  await p.invoke("artists");
-  await p.invoke("composers");
-  await p.invoke("folder", { path: null });
-  await p.invoke("find_duplicates");
-  await p.invoke("search_library", { query: "a" });
-  await p.invoke("search_library", { query: "night" });
-  await p.invoke("playlists");
-  for (const period of ["month", "year", "all"]) await p.invoke("listening_stats", { period });
-  await sleep(500);
+  const browse = async () => {
+    for (const sort of ["title", "artist", "album", "date_added", "play_count", "duration", "year"])
+      await p.invoke("list_songs", { sort, desc: false, offset: 0, limit: 200 });
+    for (const sort of ["name", "artist", "recent", "year"]) await p.invoke("albums", { sort });
+    await p.invoke("artists");
+    await p.invoke("composers");
+    await p.invoke("folder", { path: null });
+    await p.invoke("find_duplicates");
+    await p.invoke("search_library", { query: "a" });
+    await p.invoke("search_library", { query: "night" });
+    await p.invoke("playlists");
+    for (const period of ["month", "year", "all"]) await p.invoke("listening_stats", { period });
+    await sleep(500);
+  };
+  await browse();
   console.log(`memory after every view                         ${rssMb(p.child.pid).toFixed(0)} MB`);
+  // Every view again after a play (the listening counts move): what the reads
+  // computed again add.
+  await p.invoke("played", { songId: 1 });
+  await browse();
+  console.log(`memory after every view again, after a play     ${rssMb(p.child.pid).toFixed(0)} MB`);
+  console.log(`memory peak                                     ${statusMb(p.child.pid, "VmHWM").toFixed(0)} MB`);
   await p.stop();
 } finally {
   if (!process.env.ORVANTA_BENCH_DATA) await rm(home, { recursive: true, force: true });

@@ -21,7 +21,7 @@ struct Entry {
 
 // Reads one directory's entries and closes it before any recursion, so deep
 // trees never hold many open directories.
-bool list_dir(const fs::path& dir, std::vector<Entry>& out) {
+bool list_dir(const std::string& dir, std::vector<Entry>& out) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
   while (dirent* e = ::readdir(d)) {
@@ -33,14 +33,29 @@ bool list_dir(const fs::path& dir, std::vector<Entry>& out) {
   return true;
 }
 
-void walk(const fs::path& dir, std::vector<fs::path>& out) {
+// `dir / name` as std::filesystem::path joins them: no second "/" after one
+// the folder already ends with.
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  std::string p;
+  p.reserve(dir.size() + 1 + name.size());
+  p = dir;
+  if (p.back() != '/') p += '/';
+  p += name;
+  return p;
+}
+
+// Paths as byte strings: a std::filesystem::path per file would also keep a
+// list of its components.
+void walk(const std::string& dir, std::vector<std::string>& out) {
   std::vector<Entry> entries;
   if (!list_dir(dir, entries)) return;
   for (const Entry& e : entries) {
     bool leftover = tags::is_save_leftover_name(e.name);
     if (is_hidden_name(e.name) && !leftover) continue;
-    fs::path p = dir / e.name;
     unsigned char type = e.type;
+    if (type == DT_REG && !leftover && !is_audio_name(e.name)) continue;
+    std::string p = join(dir, e.name);
     if (type == DT_UNKNOWN) {
       struct stat st {};
       if (::lstat(p.c_str(), &st) != 0) continue;
@@ -53,10 +68,20 @@ void walk(const fs::path& dir, std::vector<fs::path>& out) {
     }
     if (type == DT_DIR) {
       walk(p, out);
-    } else if (type == DT_REG && is_audio_file(p)) {
+    } else if (type == DT_REG && is_audio_name(e.name)) {
       out.push_back(std::move(p));
     }
   }
+}
+
+// The audio files under one folder as byte strings.
+std::vector<std::string> collect_audio_paths(const fs::path& folder) {
+  std::vector<std::string> out;
+  auto parts = path_components(folder.native());
+  if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return out;
+  if (!is_directory_followed(folder)) return out;
+  walk(folder.native(), out);
+  return out;
 }
 
 }  // namespace
@@ -67,20 +92,20 @@ bool is_directory_followed(const fs::path& path) {
 }
 
 std::vector<fs::path> collect_audio_files(const fs::path& folder) {
-  std::vector<fs::path> out;
-  auto parts = path_components(folder.native());
-  if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return out;
-  if (!is_directory_followed(folder)) return out;
-  walk(folder, out);
-  return out;
+  std::vector<std::string> paths = collect_audio_paths(folder);
+  return std::vector<fs::path>(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
 }
 
-std::vector<fs::path> discover_audio_files(const std::vector<std::string>& folders) {
-  std::vector<fs::path> out;
+std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders) {
+  std::vector<std::string> out;
   for (const std::string& f : folders) {
     if (!is_directory_followed(f)) continue;
-    auto files = collect_audio_files(f);
-    out.insert(out.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    auto files = collect_audio_paths(f);
+    if (out.empty()) {
+      out = std::move(files);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    }
   }
   return out;
 }

@@ -14,8 +14,9 @@ namespace orvanta::scanner {
 // Callers hold scan_lock, so no save is under way. Unreadable entries are skipped.
 std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder);
 
-// The audio files under every folder of the list that is a directory, in list order.
-std::vector<std::filesystem::path> discover_audio_files(const std::vector<std::string>& folders);
+// The audio files under every folder of the list that is a directory, in list
+// order, as the bytes of their paths.
+std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders);
 
 // True when the path (symbolic links followed) is a directory.
 bool is_directory_followed(const std::filesystem::path& path);

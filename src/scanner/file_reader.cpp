@@ -13,8 +13,12 @@ namespace fs = std::filesystem;
 namespace orvanta::scanner {
 
 std::optional<std::pair<int64_t, int64_t>> file_size_mtime(const fs::path& path) {
+  return file_size_mtime(path.c_str());
+}
+
+std::optional<std::pair<int64_t, int64_t>> file_size_mtime(const char* path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(path, &st) != 0) return std::nullopt;
   if (st.st_mtim.tv_sec < 0) return std::nullopt;
   return std::make_pair(static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec));
 }

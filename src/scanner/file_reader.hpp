@@ -23,6 +23,7 @@ struct ArtworkContext {
 
 // (size, mtime seconds), symlinks followed; nullopt when unreadable or before the epoch.
 std::optional<std::pair<int64_t, int64_t>> file_size_mtime(const std::filesystem::path& path);
+std::optional<std::pair<int64_t, int64_t>> file_size_mtime(const char* path);
 
 // Never fails: an unreadable file gives the fallback record.
 library::ScannedSong read_audio_file(const std::filesystem::path& path, const std::filesystem::path& library_folder,

@@ -9,6 +9,8 @@ namespace orvanta::scanner {
 
 std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
 
+std::string path_text_from(std::string_view bytes) { return valid_utf8(bytes); }
+
 std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -125,7 +127,10 @@ std::string_view name_stem(std::string_view name) {
 bool is_audio_file(const std::filesystem::path& path) {
   const std::string& full = path.native();
   size_t slash = full.rfind('/');
-  std::string_view name = slash == std::string::npos ? std::string_view(full) : std::string_view(full).substr(slash + 1);
+  return is_audio_name(slash == std::string::npos ? std::string_view(full) : std::string_view(full).substr(slash + 1));
+}
+
+bool is_audio_name(std::string_view name) {
   if (is_hidden_name(name)) return false;
   std::string_view ext = name_extension(name);
   if (ext.empty() || ext.size() > 4) return false;

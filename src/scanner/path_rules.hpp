@@ -11,6 +11,8 @@ namespace orvanta::scanner {
 // The path as stored in and compared with the database: its bytes with invalid
 // UTF-8 sequences replaced by U+FFFD.
 std::string path_text(const std::filesystem::path& path);
+// The same for a path's bytes.
+std::string path_text_from(std::string_view bytes);
 
 // The components of a path: empty and "." components dropped, ".." kept as written,
 // a leading "/" kept as its own component.
@@ -50,6 +52,8 @@ bool is_hidden_name(std::string_view name);
 // The audio-file test on a file name (or path): not hidden, and an extension of
 // mp3, m4a, aac, wav, ogg, aif, flac or aiff, ASCII letters in any case.
 bool is_audio_file(const std::filesystem::path& path);
+// The same test on a name alone.
+bool is_audio_name(std::string_view name);
 
 // The extension of a file name: the text after the last "."; none ("") for a
 // name without a ".", a name whose only "." is its first character, and "..".

@@ -240,18 +240,18 @@ bool wait_for_scan_threads(std::chrono::milliseconds timeout) {
   return g_cv.wait_for(lk, timeout, [] { return g_live == 0; });
 }
 
-std::vector<ScanItem> classify_scan_files(const std::vector<fs::path>& discovered, const StoredSongs& stored) {
+std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored) {
   std::vector<std::optional<ScanItem>> slots(discovered.size());
   tbb::parallel_for(tbb::blocked_range<size_t>(0, discovered.size(), 256), [&](const tbb::blocked_range<size_t>& r) {
     for (size_t i = r.begin(); i != r.end(); ++i) {
-      const fs::path& p = discovered[i];
-      auto it = stored.find(path_text(p));
+      const std::string& p = discovered[i];
+      auto it = stored.find(path_text_from(p));
       if (it == stored.end()) {
         slots[i] = ScanItem{p, std::nullopt};
         continue;
       }
       const StoredSong& s = it->second;
-      auto stamp = file_size_mtime(p);
+      auto stamp = file_size_mtime(p.c_str());
       if (!stamp || stamp->first != s.file_size || stamp->second != s.file_mtime || s.missing) {
         slots[i] = ScanItem{p, s.id};
       }
@@ -284,10 +284,10 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   ArtworkContext ctx(state.artwork_dir);
 
   if (progress) progress({"discovering", 0, 0});
-  std::vector<fs::path> discovered = discover_audio_files(folders);
+  std::vector<std::string> discovered = discover_audio_files(folders);
   std::unordered_set<std::string> found;
   found.reserve(discovered.size());
-  for (const auto& p : discovered) found.insert(path_text(p));
+  for (const auto& p : discovered) found.insert(path_text_from(p));
   const FolderSet folder_set(folders);
   std::vector<int64_t> gone_outside;
   StoredSongs stored = load_stored_songs(conn, found, folder_set, gone_outside);

@@ -251,7 +251,7 @@ TEST(scanner_ScanJob, DiscoveryRemovesOnlyTheCopiesAKilledSaveLeft) {
   fs::create_symlink(tmp / "outside.mp3", lib / ".orvanta-llllllllll.mp3");  // a link stays, and its target
 
   std::vector<std::string> found;
-  for (const auto& p : scanner::discover_audio_files({lib.string()})) found.push_back(p.filename().string());
+  for (const auto& p : scanner::discover_audio_files({lib.string()})) found.push_back(fs::path(p).filename().string());
   std::sort(found.begin(), found.end());
   EXPECT_THAT(found, ::testing::ElementsAre("Song.mp3", "x.orvanta-0123456789.mp3"));
   for (const char* f : removed) EXPECT_FALSE(fs::exists(fs::symlink_status(lib / f))) << f;
@@ -259,6 +259,22 @@ TEST(scanner_ScanJob, DiscoveryRemovesOnlyTheCopiesAKilledSaveLeft) {
   EXPECT_TRUE(fs::is_directory(lib / ".orvanta-dddddddddd.mp3" / "inside"));
   EXPECT_TRUE(fs::is_symlink(lib / ".orvanta-llllllllll.mp3"));
   EXPECT_EQ(read_file(tmp / "outside.mp3"), "target");
+}
+
+// The paths found are spelled as the folder joined with the names below it,
+// whatever the folder's spelling, since rows are matched by their text.
+TEST(scanner_ScanJob, DiscoveredPathsJoinTheFolderAsWritten) {
+  TempDir tmp;
+  write_file(tmp.path() / "lib" / "a" / "x.mp3", "");
+  write_file(tmp.path() / "lib" / "notes.txt", "");
+  const std::string lib = (tmp.path() / "lib").string();
+  for (const std::string folder : {lib, lib + "/", lib + "//", lib + "/./a/.."}) {
+    EXPECT_THAT(scanner::discover_audio_files({folder}),
+                ::testing::ElementsAre((fs::path(folder) / "a" / "x.mp3").string()))
+        << folder;
+  }
+  EXPECT_THAT(scanner::discover_audio_files({lib + "/a", lib + "/gone", lib + "/a"}),
+              ::testing::ElementsAre(lib + "/a/x.mp3", lib + "/a/x.mp3"));
 }
 
 TEST(scanner_ScanJob, BadFilesAndNamesDoNotStopTheScan) {
