@@ -1,5 +1,6 @@
 // Times what the user keeps on a synthetic library of 100,000 songs: listening
-// statistics over 1,000,000 plays spread over three years, playlists of 500
+// statistics over 1,000,000 plays spread over three years (repeated, after a
+// play, after a change of the library), playlists of 500
 // entries, the seeded smart playlists, and moving an entry in a 10,000-entry list.
 // Usage: userdata_bench [--db PATH] [--runs N] [--only PREFIX]
 //   --db PATH      keep the built library at PATH and reuse it on the next run
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "lib/app_state.hpp"
@@ -85,24 +87,50 @@ int main(int argc, char** argv) {
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
   std::printf("%-44s %9s %9s\n", "command", "p50 ms", "p99 ms");
-  auto run = [&](const std::string& label, const std::string& name, const Json& args) {
+  // `before` runs untimed ahead of each timed call.
+  auto run = [&](const std::string& label, const std::string& name, const Json& args,
+                 const std::function<void()>& before = [] {}) {
     if (!only.empty() && label.rfind(only, 0) != 0) return;
     const commands::CommandDef* def = commands::registry().find(name);
     bool failed = false;
     std::string error;
-    Stats s = time_runs(runs, [&] {
-      commands::Call c{name, &args, "main", &state};
-      auto out = commands::run_command(*def, c);
-      if (!out.ok) {
-        failed = true;
-        error = out.value.dump();
-      }
-    });
+    Stats s = time_runs(
+        runs,
+        [&] {
+          commands::Call c{name, &args, "main", &state};
+          auto out = commands::run_command(*def, c);
+          if (!out.ok) {
+            failed = true;
+            error = out.value.dump();
+          }
+        },
+        before);
     if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
     else std::printf("%-44s %9.2f %9.2f\n", label.c_str(), s.p50, s.p99);
   };
 
-  for (const char* period : {"month", "year", "all"}) run(std::string("listening_stats ") + period, "listening_stats", {{"period", period}});
+  // Repeated, after a play (written as the `played` command writes it), and after
+  // a change of the library (an album's year).
+  const int64_t played_song = single(*state.db.lock(), "SELECT min(id) FROM songs");
+  auto play = [&] {
+    auto conn = state.db.lock();
+    conn->prepare("UPDATE songs SET play_count = play_count + 1, last_played = ?1 WHERE id = ?2")
+        .bind_values(db::now_seconds(), played_song)
+        .exec();
+    conn->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
+        .bind_values(played_song, db::now_seconds())
+        .exec();
+  };
+  auto change_library = [&] {
+    auto conn = state.db.lock();
+    conn->exec("UPDATE albums SET year = coalesce(year, 0) + 1 WHERE id = (SELECT min(id) FROM albums)");
+  };
+  for (const char* period : {"month", "year", "all"}) {
+    const Json args = {{"period", period}};
+    run(std::string("listening_stats ") + period, "listening_stats", args);
+    run(std::string("listening_stats ") + period + " after a play", "listening_stats", args, play);
+    run(std::string("listening_stats ") + period + " after a library change", "listening_stats", args, change_library);
+  }
   run("playlist (500 entries)", "playlist", {{"id", list_500}});
   run("playlist (mixtape, 500 entries)", "playlist", {{"id", mixtape_500}});
   for (const auto& [name, id] : smart) run("playlist (smart: " + name + ")", "playlist", {{"id", id}});

@@ -215,9 +215,16 @@ void migrate_database(db::Connection& conn) {
   // (missing rows of one size) would otherwise scan all missing songs, which
   // makes a scan of many new files quadratic in a library with many missing ones.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_moved_lookup ON songs(missing, file_size)");
-  // Nor this one: the listening statistics' well-liked songs (favourites and
-  // four stars up), which would otherwise cost a pass over every song.
-  conn.exec("CREATE INDEX IF NOT EXISTS songs_well_liked ON songs(id) WHERE favorite = 1 OR rating >= 4");
+  // Nor these two of the listening statistics: the well-liked present songs
+  // (favourites and four stars up) in the order their forgotten ones are shown,
+  // so that the first twenty are found without reading every such song; and the
+  // plays by time with their songs, so that a period's plays are one range of
+  // one index. The first replaces an earlier index of the well-liked songs.
+  conn.exec("DROP INDEX IF EXISTS songs_well_liked");
+  conn.exec(
+      "CREATE INDEX IF NOT EXISTS songs_well_liked_order ON songs(play_count DESC, rating DESC, id, last_played)"
+      " WHERE missing = 0 AND (favorite = 1 OR rating >= 4)");
+  conn.exec("CREATE INDEX IF NOT EXISTS play_history_time_song ON play_history(played_at, song_id)");
   // Nor the orders of the song list: walked along these, the title, artist and
   // year orders read no table row and sort only the songs that tie on the
   // leading key. The row id, last in every index, keeps ties in id order.

@@ -1,20 +1,17 @@
 #pragma once
-// Forgotten favourites: well-liked present songs not played for a year.
+// Forgotten favourites: well-liked present songs (favourites, four stars up) not
+// played since a cutoff.
 #include <cstdint>
 #include <vector>
 
 #include "lib/db.hpp"
 #include "library/records.hpp"
-#include "stats/song_table.hpp"
 
 namespace orvanta::stats {
 
-// Well-liked present songs not played since `cutoff`, found through the
-// partial index of well-liked songs.
-std::vector<Forgotten> forgotten_songs(db::Connection& conn, int64_t cutoff);
-
-// The twenty to show of the candidates: the most played first, then the best
-// rated, then in row order.
-std::vector<library::Song> pick_forgotten(db::Connection& conn, std::vector<Forgotten> candidates);
+// The twenty most played, then the best rated, then in row order. Read through
+// the index of well-liked present songs in that order, which stops at the
+// twentieth instead of reading every such song.
+std::vector<library::Song> forgotten_favourites(db::Connection& conn, int64_t cutoff);
 
 }  // namespace orvanta::stats

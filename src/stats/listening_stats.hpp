@@ -10,6 +10,7 @@
 
 #include "lib/db.hpp"
 #include "lib/json.hpp"
+#include "lib/read_cache.hpp"
 #include "library/records.hpp"
 
 namespace orvanta::stats {
@@ -44,13 +45,11 @@ struct ListeningStats {
 // "month": the last 30 days, "year": the last 365 days, any other text: all time.
 int64_t period_start(const std::string& period, int64_t now);
 
-// How the songs are read: only the played ones when they are few beside the
-// library, else every song in one pass. Tests ask for each way, to compare them.
-enum class SongReading { chosen, every_song, played_only };
-
 // The caller holds the connection's lock; `composer_fallback` was read before.
+// With a cache, what the figures need of the library is kept there between calls
+// while the library is unchanged.
 ListeningStats listening_stats(db::Connection& conn, const std::string& period, bool composer_fallback, int64_t now,
-                               SongReading reading = SongReading::chosen);
+                               ReadCache* cache = nullptr);
 
 // The local bucket labels from `start` to `now`, oldest first, built with SQLite's
 // calendar arithmetic so a day is never skipped or repeated at a clock change.

@@ -1,6 +1,5 @@
 #include "stats/local_clock.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace orvanta::stats {
@@ -52,56 +51,31 @@ LocalParts parts_of_local_seconds(int64_t local) {
   return p;
 }
 
-LocalClock::LocalClock(db::Connection& conn, const std::vector<int64_t>& times) : conn_(conn) {
-  std::vector<int64_t> hours;
-  hours.reserve(times.size());
-  for (int64_t t : times) {
-    int64_t h = floor_div(t, 3600);
-    if (hours.empty() || hours.back() != h) hours.push_back(h);
-  }
-  read_offsets(std::move(hours));
+void LocalClock::look_up(Span& span, int64_t index, int64_t length) {
+  auto st = conn_.cached(
+      "SELECT strftime('%s', ?1, 'unixepoch', 'localtime') - ?1, strftime('%s', ?2, 'unixepoch', 'localtime') - ?2");
+  const int64_t first = index * length;
+  st.bind_values(first, first + length - 1);
+  st.step();
+  span.index = index;
+  span.known = true;
+  span.steady = !st.is_null(0) && !st.is_null(1) && st.get_i64(0) == st.get_i64(1);
+  span.offset = st.is_null(0) ? 0 : st.get_i64(0);
 }
 
-LocalClock LocalClock::for_hours(db::Connection& conn, std::vector<int64_t> hours) {
-  LocalClock clock(conn);
-  clock.read_offsets(std::move(hours));
-  return clock;
-}
-
-void LocalClock::read_offsets(std::vector<int64_t> hours) {
-  std::sort(hours.begin(), hours.end());
-  hours.erase(std::unique(hours.begin(), hours.end()), hours.end());
-  if (hours.empty()) return;
-  auto st = conn_.prepare(
-      "SELECT value, strftime('%s', value * 3600, 'unixepoch', 'localtime') - value * 3600,\n"
-      "       strftime('%s', value * 3600 + 3599, 'unixepoch', 'localtime') - (value * 3600 + 3599)\n"
-      "FROM json_each(?1)");
-  st.bind_values(db::json_id_array(hours));
-  steady_.reserve(hours.size());
-  while (st.step()) {
-    if (st.is_null(1) || st.is_null(2)) continue;
-    int64_t first = st.get_i64(1), last = st.get_i64(2);
-    // Zone changes are hours apart: equal offsets at both ends hold for the whole hour.
-    if (first == last) steady_.emplace(st.get_i64(0), first);
-  }
-}
-
-int64_t LocalClock::offset(int64_t t) const {
+int64_t LocalClock::offset(int64_t t) {
+  const int64_t day = floor_div(t, 86400);
+  if (!day_.known || day_.index != day) look_up(day_, day, 86400);
+  if (day_.steady) return day_.offset;
   const int64_t hour = floor_div(t, 3600);
-  if (hour == last_hour_ && has_last_) return last_offset_;
-  auto it = steady_.find(hour);
-  if (it != steady_.end()) {
-    has_last_ = true;
-    last_hour_ = hour;
-    last_offset_ = it->second;
-    return it->second;
-  }
-  auto st = conn_.prepare("SELECT strftime('%s', ?1, 'unixepoch', 'localtime') - ?1");
+  if (!hour_.known || hour_.index != hour) look_up(hour_, hour, 3600);
+  if (hour_.steady) return hour_.offset;
+  auto st = conn_.cached("SELECT strftime('%s', ?1, 'unixepoch', 'localtime') - ?1");
   st.bind_values(t);
   st.step();
   return st.is_null(0) ? 0 : st.get_i64(0);
 }
 
-LocalParts LocalClock::parts(int64_t t) const { return parts_of_local_seconds(t + offset(t)); }
+LocalParts LocalClock::parts(int64_t t) { return parts_of_local_seconds(t + offset(t)); }
 
 }  // namespace orvanta::stats

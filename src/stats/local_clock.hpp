@@ -1,12 +1,12 @@
 #pragma once
 // Local calendar dates, hours and weekdays of Unix times, as SQLite's 'localtime'
-// modifier gives them. The zone offset is asked of SQLite once per UTC hour that
-// holds a time (and per time inside an hour that holds a zone change), so a
-// million plays cost a few thousand conversions instead of a million.
+// modifier gives them. The zone offset is asked of SQLite once per UTC day that
+// holds a time: a day with the same offset at both ends has it throughout (zone
+// changes are months apart). Only in a day that holds a change is it asked per
+// hour, and per time inside the hour of the change. A million plays over three
+// years cost about a thousand conversions instead of a million.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "lib/db.hpp"
 
@@ -26,22 +26,21 @@ LocalParts parts_of_local_seconds(int64_t local);
 
 class LocalClock {
  public:
-  // Reads the offsets of every UTC hour that holds one of `times`.
-  LocalClock(db::Connection& conn, const std::vector<int64_t>& times);
-  // The same from the UTC hours themselves (floor of time / 3600), in any order.
-  static LocalClock for_hours(db::Connection& conn, std::vector<int64_t> hours);
-  LocalParts parts(int64_t t) const;
+  explicit LocalClock(db::Connection& conn) : conn_(conn) {}
+  // Quickest for times in order: the offsets of the day looked up last are kept.
+  LocalParts parts(int64_t t);
 
  private:
-  explicit LocalClock(db::Connection& conn) : conn_(conn) {}
-  void read_offsets(std::vector<int64_t> hours);
-  int64_t offset(int64_t t) const;
+  struct Span {
+    int64_t index = 0;
+    bool known = false, steady = false;
+    int64_t offset = 0;
+  };
+  // The offset at `t`, and whether it also holds at `t + length - 1`.
+  void look_up(Span& span, int64_t index, int64_t length);
+  int64_t offset(int64_t t);
   db::Connection& conn_;
-  // Hour -> offset when one offset holds for the whole hour.
-  std::unordered_map<int64_t, int64_t> steady_;
-  // The hour looked up last: times usually come in order.
-  mutable bool has_last_ = false;
-  mutable int64_t last_hour_ = 0, last_offset_ = 0;
+  Span day_, hour_;  // the UTC day and hour looked up last
 };
 
 }  // namespace orvanta::stats

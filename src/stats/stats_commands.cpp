@@ -24,7 +24,7 @@ void register_stats_commands(commands::Registry& r) {
     ListeningStats stats;
     {
       auto conn = c.app().db.lock();
-      stats = listening_stats(*conn, period, fallback, db::now_seconds());
+      stats = listening_stats(*conn, period, fallback, db::now_seconds(), &c.app().read_cache);
     }
     return listening_stats_json(stats);
   });

@@ -1,95 +1,106 @@
 #include "stats/top_lists.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace orvanta::stats {
 
 namespace {
 
-// Keeps the greater path in text order; a null path never wins (as SQL's MAX).
-void keep_max(std::optional<std::string>& into, const std::optional<std::string>& path) {
-  if (path && (!into || *path > *into)) into = path;
-}
+constexpr size_t kTop = 10;
 
-void fill_names(db::Connection& conn, const char* sql, std::vector<TopItem>& items) {
-  auto st = conn.prepare(sql);
-  for (TopItem& item : items) {
-    st.reset();
-    st.bind_values(item.id);
-    if (st.step()) item.name = st.get_text(0);
-  }
-}
+struct Counted {
+  int64_t id = 0;
+  int64_t plays = 0;
+  int32_t cover = -1;  // album slot of the greatest cover path, or -1
+};
 
-}  // namespace
-
-Albums read_albums(db::Connection& conn, const SongTable& songs, bool few) {
-  Albums albums;
-  if (few) {
-    std::vector<int64_t> ids;
-    for (size_t i = 0; i < songs.size(); ++i)
-      if (songs.info(i).has_album) ids.push_back(songs.info(i).album_id);
-    auto st = conn.prepare("SELECT id, name, artwork_path FROM albums WHERE id IN (SELECT value FROM json_each(?1))");
-    st.bind_values(db::json_id_array(ids));
-    while (st.step()) albums.emplace(st.get_i64(0), AlbumInfo{st.get_text(1), st.opt_text(2)});
-    return albums;
-  }
-  auto st = conn.prepare("SELECT id, name, artwork_path FROM albums");
-  while (st.step()) albums.emplace(st.get_i64(0), AlbumInfo{st.get_text(1), st.opt_text(2)});
-  return albums;
-}
-
-std::vector<TopItem> top_ten(std::unordered_map<int64_t, TopItem>& items) {
-  std::vector<TopItem> all;
-  all.reserve(items.size());
-  for (auto& [id, item] : items) all.push_back(std::move(item));
-  auto better = [](const TopItem& a, const TopItem& b) { return a.plays != b.plays ? a.plays > b.plays : a.id < b.id; };
-  size_t n = std::min<size_t>(10, all.size());
+// The ten with the most plays; equal counts by id.
+std::vector<Counted> first_ten(std::vector<Counted> all) {
+  auto better = [](const Counted& a, const Counted& b) { return a.plays != b.plays ? a.plays > b.plays : a.id < b.id; };
+  const size_t n = std::min(kTop, all.size());
   std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(), better);
   all.resize(n);
   return all;
 }
 
-std::vector<TopItem> top_people(db::Connection& conn, const std::string& links_sql, const char* name_sql,
-                                const std::vector<SongTally>& per_song, const SongTable& songs, const Albums& albums,
-                                const std::optional<std::vector<int64_t>>& few) {
-  std::unordered_map<int64_t, TopItem> people;
-  auto st = conn.prepare(few ? links_sql + (links_sql.find(" WHERE ") == std::string::npos ? " WHERE " : " AND ") +
-                                   "song_id IN (SELECT value FROM json_each(?1))"
-                             : links_sql);
-  if (few) st.bind_values(db::json_id_array(*few));
-  while (st.step()) {
-    int64_t index = songs.index(st.get_i64(0));
-    if (index < 0 || per_song[static_cast<size_t>(index)].plays == 0) continue;
-    int64_t person = st.get_i64(1);
-    TopItem& item = people[person];
-    item.id = person;
-    item.plays += per_song[static_cast<size_t>(index)].plays;
-    const SongInfo& song = songs.info(static_cast<size_t>(index));
-    if (song.has_album) {
-      auto al = albums.find(song.album_id);
-      if (al != albums.end()) keep_max(item.artwork_path, al->second.artwork);
-    }
+}  // namespace
+
+std::vector<std::pair<library::Song, int64_t>> top_songs(db::Connection& conn, const LibraryView& view,
+                                                         const PeriodTally& tally) {
+  struct Ranked {
+    int64_t id;
+    SongTally t;
+  };
+  std::vector<Ranked> ranked;
+  ranked.reserve(tally.played.size());
+  for (int32_t slot : tally.played) {
+    const auto i = static_cast<size_t>(slot);
+    if (!view.missing[i]) ranked.push_back({view.song_ids[i], tally.per_song[i]});
   }
-  std::vector<TopItem> top = top_ten(people);
-  fill_names(conn, name_sql, top);
-  return top;
+  auto better = [](const Ranked& a, const Ranked& b) {
+    if (a.t.plays != b.t.plays) return a.t.plays > b.t.plays;
+    if (a.t.last != b.t.last) return a.t.last > b.t.last;
+    return a.id < b.id;
+  };
+  const size_t n = std::min(kTop, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(n), ranked.end(), better);
+  std::vector<int64_t> ids;
+  for (size_t i = 0; i < n; ++i) ids.push_back(ranked[i].id);
+  std::vector<library::Song> songs = library::songs_by_ids(conn, ids);
+  std::vector<std::pair<library::Song, int64_t>> out;
+  for (size_t i = 0; i < songs.size() && i < n; ++i) out.emplace_back(std::move(songs[i]), ranked[i].t.plays);
+  return out;
 }
 
-std::vector<TopItem> top_albums(const std::vector<SongTally>& per_song, const SongTable& songs, const Albums& albums) {
-  std::unordered_map<int64_t, TopItem> per_album;
-  for (size_t i = 0; i < per_song.size(); ++i) {
-    const SongTally& t = per_song[i];
-    const SongInfo& song = songs.info(i);
-    if (t.plays == 0 || !song.has_album) continue;
-    auto al = albums.find(song.album_id);
-    if (al == albums.end()) continue;
-    TopItem& item = per_album[song.album_id];
-    item.id = song.album_id;
-    item.name = al->second.name;
-    item.artwork_path = al->second.artwork;
-    item.plays += t.plays;
+std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bool tag_only, const char* name_sql,
+                                const LibraryView& view, const PeriodTally& tally) {
+  std::unordered_map<int64_t, Counted> people;
+  for (int32_t slot : tally.played) {
+    const auto i = static_cast<size_t>(slot);
+    const int64_t plays = tally.per_song[i].plays;
+    const int32_t album = view.album[i];
+    const int32_t rank = album < 0 ? -1 : view.albums[static_cast<size_t>(album)].artwork_rank;
+    for (uint32_t k = links.start[i]; k < links.start[i + 1]; ++k) {
+      if (tag_only && !links.from_tag[k]) continue;
+      Counted& c = people[links.person[k]];
+      c.id = links.person[k];
+      c.plays += plays;
+      if (rank >= 0 && (c.cover < 0 || rank > view.albums[static_cast<size_t>(c.cover)].artwork_rank)) c.cover = album;
+    }
   }
-  return top_ten(per_album);
+  std::vector<Counted> all;
+  all.reserve(people.size());
+  for (const auto& [id, c] : people) all.push_back(c);
+  std::vector<TopItem> out;
+  auto name = conn.cached(name_sql);
+  for (const Counted& c : first_ten(std::move(all))) {
+    TopItem item{c.id, {}, c.plays, std::nullopt};
+    if (c.cover >= 0) item.artwork_path = view.albums[static_cast<size_t>(c.cover)].artwork;
+    name.reset();
+    name.bind_values(c.id);
+    if (name.step()) item.name = name.get_text(0);
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+std::vector<TopItem> top_albums(const LibraryView& view, const PeriodTally& tally) {
+  std::vector<int64_t> plays(view.albums.size(), 0);
+  std::vector<Counted> all;
+  for (int32_t slot : tally.played) {
+    const int32_t album = view.album[static_cast<size_t>(slot)];
+    if (album < 0) continue;
+    if (plays[static_cast<size_t>(album)] == 0) all.push_back({view.albums[static_cast<size_t>(album)].id, 0, album});
+    plays[static_cast<size_t>(album)] += tally.per_song[static_cast<size_t>(slot)].plays;
+  }
+  for (Counted& c : all) c.plays = plays[static_cast<size_t>(c.cover)];
+  std::vector<TopItem> out;
+  for (const Counted& c : first_ten(std::move(all))) {
+    const AlbumEntry& a = view.albums[static_cast<size_t>(c.cover)];
+    out.push_back({a.id, a.name, c.plays, a.artwork});
+  }
+  return out;
 }
 
 }  // namespace orvanta::stats

@@ -1,44 +1,30 @@
 #pragma once
-// The most played artists, composers and albums of a period, from the plays
-// counted per song slot.
+// The most played songs, artists, composers and albums of a period, from its
+// plays counted per song slot; equal counts go to the lower id (for songs: to the
+// more recently played first).
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib/db.hpp"
+#include "library/records.hpp"
+#include "stats/library_view.hpp"
 #include "stats/listening_stats.hpp"
-#include "stats/song_table.hpp"
+#include "stats/period_tally.hpp"
 
 namespace orvanta::stats {
 
-struct AlbumInfo {
-  std::string name;
-  std::optional<std::string> artwork;
-};
-using Albums = std::unordered_map<int64_t, AlbumInfo>;
+// Present songs only.
+std::vector<std::pair<library::Song, int64_t>> top_songs(db::Connection& conn, const LibraryView& view,
+                                                         const PeriodTally& tally);
 
-struct SongTally {
-  int64_t plays = 0;
-  int64_t last = 0;
-};
+// Plays per linked person (artist or composer; with `tag_only`, only links whose
+// source is the tag): a play counts for every person of its song. The cover is the
+// greatest album cover path of the person's played songs. `name_sql` reads a
+// person's name by id.
+std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bool tag_only, const char* name_sql,
+                                const LibraryView& view, const PeriodTally& tally);
 
-// Every album, or only those of the table's songs with `few`.
-Albums read_albums(db::Connection& conn, const SongTable& songs, bool few);
-
-// The ten items with the most plays; equal counts by id.
-std::vector<TopItem> top_ten(std::unordered_map<int64_t, TopItem>& items);
-
-// Plays per linked person (artist or composer) from (song, person) link rows;
-// the cover is the greatest album cover path of the person's played songs. With
-// `few`, only the links of those songs are read, through the index that starts
-// with the song. `name_sql` reads a person's name by id.
-std::vector<TopItem> top_people(db::Connection& conn, const std::string& links_sql, const char* name_sql,
-                                const std::vector<SongTally>& per_song, const SongTable& songs, const Albums& albums,
-                                const std::optional<std::vector<int64_t>>& few);
-
-// Plays per album of the played songs.
-std::vector<TopItem> top_albums(const std::vector<SongTally>& per_song, const SongTable& songs, const Albums& albums);
+std::vector<TopItem> top_albums(const LibraryView& view, const PeriodTally& tally);
 
 }  // namespace orvanta::stats

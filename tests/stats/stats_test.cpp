@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "lib/read_cache.hpp"
 #include "lib/settings.hpp"
 #include "playlists/song_rows.hpp"
 #include "stats/listening_stats.hpp"
 #include "stats/local_clock.hpp"
+#include "stats/plain_stats.hpp"
 #include "support/test_support.hpp"
 
 using namespace orvanta;
@@ -214,20 +216,21 @@ TEST_F(stats_figures, TopListsAndTotals) {
   EXPECT_EQ(names(s["forgotten"], "title"), (std::vector<std::string>{"Fav", "Rated"}));
 }
 
-// Reading only the played songs (a month's few) gives what one pass over every
-// song gives, for every period, with and without the composer fallback.
-TEST_F(stats_figures, ReadingOnlyThePlayedSongsGivesTheSameFigures) {
+// Every period, with and without the composer fallback and with the library
+// view kept or read afresh, gives what the plain grouped queries give.
+TEST_F(stats_figures, FiguresAreThoseOfThePlainQueries) {
   const int64_t now = db::now_seconds();
   auto c = app.state().db.lock();
   c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(rated, now - 200 * 86400).exec();
+  ReadCache cache;
   for (const char* period : {"month", "year", "all"})
     for (bool fallback : {true, false}) {
-      Json all = stats::listening_stats_json(
-          stats::listening_stats(*c, period, fallback, now, stats::SongReading::every_song));
-      Json played = stats::listening_stats_json(
-          stats::listening_stats(*c, period, fallback, now, stats::SongReading::played_only));
-      EXPECT_EQ(all, played) << period << " " << fallback;
-      EXPECT_FALSE(all["forgotten"].empty());
+      Json plain = stats::listening_stats_json(plain_listening_stats(*c, period, fallback, now));
+      EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, now)), plain)
+          << period << " " << fallback;
+      EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, now, &cache)), plain)
+          << period << " " << fallback << " kept";
+      EXPECT_FALSE(plain["forgotten"].empty());
     }
 }
 

@@ -1,0 +1,45 @@
+#include "stats/period_tally.hpp"
+
+#include "stats/local_clock.hpp"
+
+namespace orvanta::stats {
+
+PeriodTally tally_plays(db::Connection& conn, const LibraryView& view, int64_t since) {
+  PeriodTally out;
+  out.per_song.resize(view.size());
+  LocalClock clock(conn);
+  DayTally* day = nullptr;
+  int64_t day_number = 0;
+  auto st = conn.cached("SELECT played_at, song_id FROM play_history INDEXED BY play_history_time_song WHERE played_at >= ?1 ORDER BY played_at");
+  st.bind_values(since);
+  while (st.step()) {
+    const int64_t at = st.get_i64(0);
+    const int32_t slot = view.slot(st.get_i64(1));
+    if (slot < 0) continue;
+    const double duration = view.duration[static_cast<size_t>(slot)];
+    SongTally& song = out.per_song[static_cast<size_t>(slot)];
+    if (song.plays++ == 0) out.played.push_back(slot);
+    song.last = at;  // in time order
+    const LocalParts local = clock.parts(at);
+    if (!day || day_number != local.day) {
+      // Local days come in order, but a clock set back across midnight can
+      // return to the day before.
+      day = nullptr;
+      if (!out.per_day.empty() && out.per_day.back().first >= local.day)
+        for (auto& [d, t] : out.per_day)
+          if (d == local.day) day = &t;
+      if (!day) day = &out.per_day.emplace_back(local.day, DayTally{}).second;
+      day_number = local.day;
+    }
+    ++day->plays;
+    day->seconds += duration;
+    if (local.weekday >= 0 && local.weekday < 7 && local.hour >= 0 && local.hour < 24)
+      ++out.heatmap[static_cast<size_t>(local.weekday)][static_cast<size_t>(local.hour)];
+    out.seconds += duration;
+    ++out.plays;
+    if (!out.first_play) out.first_play = at;
+  }
+  return out;
+}
+
+}  // namespace orvanta::stats

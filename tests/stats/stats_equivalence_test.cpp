@@ -1,0 +1,188 @@
+// The listening statistics against the plain grouped queries on a generated
+// library: sparse song ids, shared and missing covers, songs without albums or
+// links, plays out of time order across both clock changes and on the edges of
+// the periods; then again after plays and after library changes, with the
+// library view kept between calls. And the local clock against SQLite's own
+// conversion around zone changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <tuple>
+
+#include "lib/read_cache.hpp"
+#include "playlists/song_rows.hpp"
+#include "stats/listening_stats.hpp"
+#include "stats/local_clock.hpp"
+#include "stats/plain_stats.hpp"
+#include "stats/play_history.hpp"
+#include "support/test_support.hpp"
+
+using namespace orvanta;
+using namespace orvanta::test;
+
+namespace {
+
+// Runs the test in a named zone (SQLite's 'localtime' follows TZ).
+class InZone {
+ public:
+  explicit InZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (old) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~InZone() {
+    if (had_)
+      setenv("TZ", saved_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+constexpr int64_t kNow = 1712698200;  // 2024-04-09 23:30 in Berlin
+constexpr int64_t kDay = 86400;
+
+class Generated : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::mt19937 rng(20);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* covers[] = {"/art/b.jpg", "/art/a.jpg", "/art/c.jpg", "/art/a.jpg", "/art/Z.jpg"};
+    auto c = app.state().db.lock();
+    for (int i = 0; i < 70; ++i) {
+      if (i == 35) {
+        // Far-apart ids from here on: the song slots cannot be a plain array.
+        c->exec("INSERT INTO songs (id, path, title, artist, date_added) VALUES (5000000000, '/far', 'Far', 'X', 0)");
+        songs.push_back(5000000000);
+      }
+      SongRow r;
+      r.title = "S" + std::to_string(i);
+      r.duration = 30 + pick(300) + (i % 3 == 0 ? 0.25 : 0);
+      if (i % 9 != 0) {
+        const int album = pick(12);
+        r.album = "Album " + std::to_string(album);
+        if (album % 4 != 3) r.album_artwork = covers[album % 5];
+      }
+      r.missing = i % 11 == 5;
+      r.rating = pick(6);
+      r.favorite = pick(4) == 0;
+      r.play_count = pick(5);  // few values: ties among the forgotten
+      if (pick(3) != 0) r.last_played = kNow - pick(800) * kDay;
+      for (int a = pick(4); a > 0; --a) r.artists.push_back("Artist " + std::to_string(pick(8)));
+      std::sort(r.artists.begin(), r.artists.end());
+      r.artists.erase(std::unique(r.artists.begin(), r.artists.end()), r.artists.end());
+      if (pick(2) == 0) r.composers.push_back({"Composer " + std::to_string(pick(5)), pick(2) ? "tag" : "album_artist"});
+      songs.push_back(add_song(*c, r));
+    }
+    // Plays over three years in random order, with many on the edges of the
+    // periods and in the hours of the clock changes.
+    const int64_t edges[] = {kNow - 2592000, kNow - 2592001, kNow - 31536000, kNow - 31536001, kNow,
+                             1711846800 - 1,  1711846800,     1698541200 - 1,  1698541200,      1698541200 + 1800};
+    for (int i = 0; i < 700; ++i) {
+      const int64_t at = i < 40 ? edges[i % 10] : kNow - static_cast<int64_t>(rng() % (3 * 31536000u));
+      c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
+          .bind_values(songs[static_cast<size_t>(pick(static_cast<int>(songs.size())))], at)
+          .exec();
+    }
+  }
+  // Every period and both composer settings, read afresh and with the kept view.
+  void expect_plain_figures(const std::string& when) {
+    auto c = app.state().db.lock();
+    for (const char* period : {"month", "year", "all", "week"})
+      for (bool fallback : {true, false}) {
+        Json plain = stats::listening_stats_json(plain_listening_stats(*c, period, fallback, kNow));
+        EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, kNow)), plain)
+            << when << ": " << period << " " << fallback;
+        EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, kNow, &cache)), plain)
+            << when << ": " << period << " " << fallback << ", kept";
+      }
+  }
+  InZone berlin{"Europe/Berlin"};
+  TestApp app;
+  ReadCache cache;
+  std::vector<int64_t> songs;
+};
+using stats_equivalence = Generated;
+
+TEST_F(stats_equivalence, FiguresAreThoseOfThePlainQueriesAfterEachChange) {
+  expect_plain_figures("generated");
+  {
+    // A play moves the listening counts only: the kept view stays in use.
+    auto c = app.state().db.lock();
+    stats::record_play(*c, songs[3], kNow - 100);
+    stats::record_play(*c, songs[40], kNow - 50);
+    c->prepare("UPDATE songs SET rating = 5, favorite = 1 WHERE id = ?1").bind_values(songs[7]).exec();
+  }
+  expect_plain_figures("after plays");
+  {
+    // Library changes: the view is read again.
+    auto c = app.state().db.lock();
+    c->prepare("UPDATE songs SET missing = 1 WHERE id = ?1").bind_values(songs[3]).exec();
+    c->prepare("UPDATE songs SET missing = 0 WHERE missing = 1 AND id IN (SELECT song_id FROM play_history)").exec();
+    c->exec("UPDATE albums SET artwork_path = '/art/zz.jpg' WHERE id = (SELECT min(id) FROM albums)");
+    c->exec("UPDATE songs SET duration = duration + 1000 WHERE id % 2 = 0");
+    c->prepare("DELETE FROM songs WHERE id = ?1").bind_values(songs[10]).exec();
+    c->prepare("INSERT OR IGNORE INTO song_artists (song_id, artist_id) VALUES (?1, (SELECT max(id) FROM artists))")
+        .bind_values(songs[12])
+        .exec();
+    c->exec("UPDATE song_composers SET source = 'tag'");
+    const int64_t added = add_song(*c, {.title = "New", .album = "Album 1", .artists = {"Artist 9"}});
+    c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(added, kNow - 5).exec();
+  }
+  expect_plain_figures("after library changes");
+}
+
+// Local dates, hours and weekdays as SQLite gives them, every ten minutes over
+// the days of both clock changes of 2024 (and one ordinary day), in several zones:
+// whole hours, half hours, 45 minutes, a half-hour change, south of the equator.
+TEST(stats_local_clock, PartsAgreeWithSqliteAroundZoneChanges) {
+  TempDir dir;
+  db::Connection conn((dir.path() / "clock.db").string());
+  struct Zone {
+    const char* name;
+    std::vector<int64_t> days;  // UTC days to walk, each from 00:00 UTC for 48 hours
+  };
+  const std::vector<Zone> zones = {
+      {"Europe/Berlin", {19812, 20022, 19900}},
+      {"America/St_Johns", {19791, 20029}},  // changes at half past a UTC hour
+      {"Asia/Kathmandu", {19800}},
+      {"Australia/Lord_Howe", {19818, 20000}},
+      {"Pacific/Chatham", {19818, 19993}},
+      {"UTC", {19800}},
+  };
+  auto sqlite_parts = [&](int64_t t) {
+    auto st = conn.prepare(
+        "SELECT strftime('%Y-%m-%d', ?1, 'unixepoch', 'localtime'), CAST(strftime('%H', ?1, 'unixepoch', 'localtime') "
+        "AS INTEGER), CAST(strftime('%w', ?1, 'unixepoch', 'localtime') AS INTEGER)");
+    st.bind_values(t);
+    st.step();
+    return std::tuple{st.get_text(0), st.get_i64(1), st.get_i64(2)};
+  };
+  for (const Zone& zone : zones) {
+    InZone in(zone.name);
+    for (int64_t day : zone.days) {
+      std::vector<int64_t> times;
+      for (int64_t t = day * kDay; t < (day + 2) * kDay; t += 600) times.push_back(t);
+      for (bool reversed : {false, true}) {
+        if (reversed) std::reverse(times.begin(), times.end());
+        stats::LocalClock clock(conn);
+        for (int64_t t : times) {
+          const stats::LocalParts p = clock.parts(t);
+          EXPECT_EQ(std::tuple(stats::day_label(p.day), int64_t{p.hour}, int64_t{p.weekday}), sqlite_parts(t))
+              << zone.name << " at " << t << (reversed ? " (backwards)" : "");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
