@@ -22,4 +22,8 @@ void give_back();
 // the run's own work.
 void give_back_beyond(size_t slack);
 
+// The slack of the background jobs (the scan, the loudness analysis): about
+// what an unchanged rescan of 20,000 files holds while it runs.
+inline constexpr size_t kJobSlack = size_t{48} << 20;
+
 }  // namespace orvanta::heap

@@ -13,6 +13,7 @@
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/heap.hpp"
 #include "loudness/loudness_run.hpp"
 #include "loudness/measure.hpp"
 
@@ -109,6 +110,8 @@ void start_loudness_analysis(AppState& state) {
   } catch (...) {
     state.loudness_running.store(false, std::memory_order_release);
   }
+  // The decoders' buffers, freed on the pool's threads.
+  heap::give_back_beyond(heap::kJobSlack);
 }
 
 }  // namespace orvanta::loudness

@@ -26,9 +26,6 @@ namespace orvanta::scanner {
 
 namespace {
 
-// About what an unchanged rescan of 20,000 files holds while it runs.
-constexpr size_t kScanHeapSlack = size_t{48} << 20;
-
 // Live scan threads, and per state the "run once more" request.
 std::mutex g_mu;
 std::condition_variable g_cv;
@@ -222,7 +219,7 @@ Json scan_summary_json(const ScanSummary& s) {
 void give_back_run_memory() {
   // The run's lists and the tag readers' buffers are freed by now. What an
   // unchanged rescan freed (its lists, its page cache) is kept for the next one.
-  heap::give_back_beyond(kScanHeapSlack);
+  heap::give_back_beyond(heap::kJobSlack);
 }
 
 void start_library_scan(AppState& state) {
