@@ -23,19 +23,20 @@ SongLinks read_links(db::Connection& conn, const LibraryView& v, const char* sql
     if (slot < 0) continue;
     links.push_back({slot, st.get_i64(1), with_source && !st.is_null(2) && st.get_i64(2) != 0});
   }
-  // Read in song order through the key that starts with the song; kept stable
-  // should the order differ.
-  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.slot < b.slot; });
+  // Placed by slot after counting each song's links: no sort, and the read
+  // order kept within a song.
   SongLinks out;
   out.start.assign(v.size() + 1, 0);
-  out.person.reserve(links.size());
-  if (with_source) out.from_tag.reserve(links.size());
-  for (const Link& l : links) {
-    ++out.start[static_cast<size_t>(l.slot) + 1];
-    out.person.push_back(l.person);
-    if (with_source) out.from_tag.push_back(l.from_tag ? 1 : 0);
-  }
+  for (const Link& l : links) ++out.start[static_cast<size_t>(l.slot) + 1];
   std::partial_sum(out.start.begin(), out.start.end(), out.start.begin());
+  out.person.resize(links.size());
+  if (with_source) out.from_tag.resize(links.size());
+  std::vector<uint32_t> next(out.start.begin(), out.start.end() - 1);
+  for (const Link& l : links) {
+    const uint32_t at = next[static_cast<size_t>(l.slot)]++;
+    out.person[at] = l.person;
+    if (with_source) out.from_tag[at] = l.from_tag ? 1 : 0;
+  }
   return out;
 }
 

@@ -10,7 +10,9 @@ PeriodTally tally_plays(db::Connection& conn, const LibraryView& view, int64_t s
   LocalClock clock(conn);
   DayTally* day = nullptr;
   int64_t day_number = 0;
-  auto st = conn.cached("SELECT played_at, song_id FROM play_history INDEXED BY play_history_time_song WHERE played_at >= ?1 ORDER BY played_at");
+  auto st = conn.cached(
+      "SELECT played_at, song_id FROM play_history INDEXED BY play_history_time_song WHERE played_at >= ?1\n"
+      "ORDER BY played_at");
   st.bind_values(since);
   while (st.step()) {
     const int64_t at = st.get_i64(0);
