@@ -53,6 +53,10 @@ async function start() {
   return { child, ready, invoke, stop };
 }
 
+// Node loads its HTTP client on the first fetch (over 100 ms on a busy
+// machine): loaded here, so that the times below are the program's.
+await (await fetch("data:,")).text();
+
 try {
   if (!existsSync(path.join(dataHome, "com.brenmoor.orvanta", "library.db"))) {
     const t0 = Date.now();

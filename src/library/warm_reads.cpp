@@ -13,6 +13,9 @@ void warm_library_reads(AppState& state) {
     try {
       db::Connection side = open_database(state.db_path.string());
       side.exec("PRAGMA query_only = 1");
+      // Its page cache starts empty: the pages it reads once are mapped from the
+      // file instead of copied into it.
+      side.exec("PRAGMA mmap_size = 268435456");
       warm_song_order(state, side, "title", false);
       warm_album_list(state, side, "name");
     } catch (const std::exception& e) {
