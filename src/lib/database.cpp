@@ -234,6 +234,9 @@ void migrate_database(db::Connection& conn) {
       "    track_number)");
   conn.exec(
       "CREATE INDEX IF NOT EXISTS songs_year_order ON songs(missing, year, album_id, disc_number, track_number)");
+  // Nor the most played first, for the search's songs when nearly every song
+  // matches: the walk stops at the 50th match.
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_play_order ON songs(missing, play_count DESC)");
   // Nor the albums' loudness averages that every list of song records carries:
   // read from this index alone instead of from every song row of each album.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_loudness ON songs(album_id, loudness) WHERE loudness IS NOT NULL");

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,18 +29,18 @@ struct BroadMatches {
   std::vector<int64_t> ids;
 };
 
+// One pass over the index's matches: a short prefix has nearly every row, and
+// counting them first and reading them again would walk them twice.
 BroadMatches broad_matches(db::Connection& conn, const std::string& match, int64_t ranked_match_limit) {
   BroadMatches m;
-  {
-    auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM songs_fts WHERE songs_fts MATCH ?1 LIMIT ?2)");
-    st.bind_values(match, ranked_match_limit + 1);
-    st.step();
-    m.broad = st.get_i64(0) > ranked_match_limit;
-  }
-  if (!m.broad) return m;
   auto st = conn.prepare("SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1");
   st.bind_values(match);
   while (st.step()) m.ids.push_back(st.get_i64(0));
+  m.broad = static_cast<int64_t>(m.ids.size()) > ranked_match_limit;
+  if (!m.broad) {
+    m.ids = {};
+    return m;
+  }
   std::sort(m.ids.begin(), m.ids.end());
   return m;
 }
@@ -47,7 +48,28 @@ BroadMatches broad_matches(db::Connection& conn, const std::string& match, int64
 // The 50 most played present songs among the full-text matches (ties by id). The
 // songs are walked once in id order beside the matches: cheaper than a lookup
 // per match when nearly every row matches.
+// The same along the index of present songs by play count, most played first
+// and ties by id: the walk stops at the 50th match, which for a query that
+// nearly every row matches comes after few rows. Nothing when the index is not
+// there.
+std::optional<std::vector<int64_t>> walked_most_played(db::Connection& conn, const std::vector<int64_t>& matched) {
+  std::optional<db::Statement> st;
+  try {
+    st.emplace(conn.prepare(
+        "SELECT id FROM songs INDEXED BY songs_play_order WHERE missing = 0 ORDER BY play_count DESC, id"));
+  } catch (const AppError&) {
+    return std::nullopt;
+  }
+  std::vector<int64_t> ids;
+  while (ids.size() < 50 && st->step()) {
+    int64_t id = st->get_i64(0);
+    if (std::binary_search(matched.begin(), matched.end(), id)) ids.push_back(id);
+  }
+  return ids;
+}
+
 std::vector<Song> most_played_matches(db::Connection& conn, const std::vector<int64_t>& matched) {
+  if (auto ids = walked_most_played(conn, matched)) return songs_by_ids(conn, *ids);
   using Entry = std::pair<int64_t, int64_t>;  // (play count, id)
   // A heap whose top is the worst entry kept so far.
   auto better = [](const Entry& a, const Entry& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; };

@@ -8,6 +8,8 @@
 #include "library/folder_listing.hpp"
 #include "library/link_totals.hpp"
 #include "library/records.hpp"
+#include "library/search.hpp"
+#include "library/search_text.hpp"
 #include "library/song_order.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
@@ -160,6 +162,28 @@ TEST_F(library_equivalence, StatsAndSearchSectionsMatchTheirQueries) {
   auto [ok2, found] = app.call("search_library", {{"query", "a"}});
   ASSERT_TRUE(ok2) << found;
   EXPECT_EQ(found["albums"].dump(), search_albums);
+}
+
+// A query that nearly every row matches: its songs are the most played present
+// matches, ties by id, through the play count index and without it.
+TEST_F(library_equivalence, BroadSearchSongsAreTheMostPlayedMatches) {
+  auto conn = app.state().db.lock();
+  conn->exec("UPDATE songs SET play_count = id % 4 WHERE id % 7 <> 0");
+  for (bool indexed : {true, false}) {
+    if (!indexed) conn->exec("DROP INDEX songs_play_order");
+    for (const char* query : {"a", "alpha", "z", "b"}) {
+      std::vector<int64_t> expected;
+      auto st = conn->prepare(
+          "SELECT s.id FROM songs s WHERE s.missing = 0 AND s.id IN (SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1)\n"
+          "    ORDER BY s.play_count DESC, s.id LIMIT 50");
+      st.bind_values(fts_match_query(query));
+      while (st.step()) expected.push_back(st.get_i64(0));
+      std::vector<int64_t> got;
+      for (const Song& s : search_songs(*conn, query, 1)) got.push_back(s.id);
+      EXPECT_EQ(got, expected) << query << indexed;
+      EXPECT_FALSE(expected.empty()) << query;
+    }
+  }
 }
 
 TEST_F(library_equivalence, FolderListingIsTheSameThroughEitherRead) {
