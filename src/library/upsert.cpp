@@ -70,25 +70,57 @@ std::string fts_artist_text(const ScannedSong& song) {
   return text;
 }
 
+namespace {
+
+// The id of the row the statement finds, when there is one.
+std::optional<int64_t> find_id(db::Statement st) {
+  if (!st.step()) return std::nullopt;
+  return st.get_i64(0);
+}
+
+}  // namespace
+
+// Most names and albums a scan meets are there already: each is looked up first
+// and inserted only when missing.
 int64_t get_or_create_name(db::Connection& conn, const std::string& table, const std::string& name) {
   const NameTableSql& sql = name_table_sql(table);
   std::string key = name_key(name);
+  if (auto id = find_id(std::move(conn.cached(sql.select).bind_values(key)))) return *id;
   conn.cached(sql.insert).bind_values(std::string(text::trim_white(name)), key).exec();
   return select_id(std::move(conn.cached(sql.select).bind_values(key)));
 }
 
+namespace {
+
+void write_full_text_row(db::Connection& conn, const PendingFullText::Row& row) {
+  conn.cached("DELETE FROM songs_fts WHERE rowid = ?1").bind_values(row.song_id).exec();
+  conn.cached("INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (?1, ?2, ?3, ?4, ?5)")
+      .bind_values(row.song_id, row.title, row.artist, row.album, row.genre)
+      .exec();
+}
+
+}  // namespace
+
+void write_full_text(db::Connection& conn, const PendingFullText& pending) {
+  for (const auto& row : pending.rows) write_full_text_row(conn, row);
+}
+
 std::pair<int64_t, bool> upsert_song(db::Connection& conn, const std::string& path, const ScannedSong& song,
-                                     std::optional<int64_t> existing_id) {
+                                     std::optional<int64_t> existing_id, PendingFullText* pending) {
   // Album artist and album.
   std::optional<int64_t> artist_id;
   if (song.album_artist) artist_id = get_or_create_name(conn, "artists", *song.album_artist);
   std::string key = album_key(song);
-  conn.cached(
-          "INSERT INTO albums (name, album_key, artist_id) VALUES (?1, ?2, ?3)\n"
-          "         ON CONFLICT(album_key) DO NOTHING")
-      .bind_values(song.album, key, artist_id)
-      .exec();
-  int64_t album_id = select_id(std::move(conn.cached("SELECT id FROM albums WHERE album_key = ?1").bind_values(key)));
+  const char* const select_album = "SELECT id FROM albums WHERE album_key = ?1";
+  std::optional<int64_t> album_id = find_id(std::move(conn.cached(select_album).bind_values(key)));
+  if (!album_id) {
+    conn.cached(
+            "INSERT INTO albums (name, album_key, artist_id) VALUES (?1, ?2, ?3)\n"
+            "         ON CONFLICT(album_key) DO NOTHING")
+        .bind_values(song.album, key, artist_id)
+        .exec();
+    album_id = select_id(std::move(conn.cached(select_album).bind_values(key)));
+  }
 
   std::optional<int64_t> genre_id;
   if (song.genre) genre_id = get_or_create_name(conn, "genres", *song.genre);
@@ -105,14 +137,14 @@ std::pair<int64_t, bool> upsert_song(db::Connection& conn, const std::string& pa
   bool added = false;
   if (target) {
     conn.cached(kUpdateSong)
-        .bind_values(path, song.title, song.artist, song.album_artist, album_id, genre_id, song.year,
+        .bind_values(path, song.title, song.artist, song.album_artist, *album_id, genre_id, song.year,
                      song.track_number, song.disc_number, song.duration, song.artwork_path, song.file_size,
                      song.file_mtime, song.composer, *target)
         .exec();
     song_id = *target;
   } else {
     conn.cached(kInsertSong)
-        .bind_values(path, song.title, song.artist, song.album_artist, album_id, genre_id, song.year,
+        .bind_values(path, song.title, song.artist, song.album_artist, *album_id, genre_id, song.year,
                      song.track_number, song.disc_number, song.duration, song.artwork_path, song.file_size,
                      song.file_mtime, db::now_seconds(), song.composer)
         .exec();
@@ -147,10 +179,11 @@ std::pair<int64_t, bool> upsert_song(db::Connection& conn, const std::string& pa
   }
 
   // Full-text row.
-  conn.cached("DELETE FROM songs_fts WHERE rowid = ?1").bind_values(song_id).exec();
-  conn.cached("INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (?1, ?2, ?3, ?4, ?5)")
-      .bind_values(song_id, song.title, fts_artist_text(song), song.album, song.genre.value_or(""))
-      .exec();
+  PendingFullText::Row row{song_id, song.title, fts_artist_text(song), song.album, song.genre.value_or("")};
+  if (pending)
+    pending->rows.push_back(std::move(row));
+  else
+    write_full_text_row(conn, row);
   return {song_id, added};
 }
 

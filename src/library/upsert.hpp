@@ -43,9 +43,25 @@ std::vector<std::string> split_names(const std::string& text);
 // The id of the artists/genres/composers row for this name, created when absent.
 int64_t get_or_create_name(db::Connection& conn, const std::string& table, const std::string& name);
 
+// Full-text rows held back to the end of a batch. Once the full-text table has
+// joined a transaction, every later statement that opens a statement journal
+// makes it flush its pending terms; writing the batch's other rows first and its
+// full-text rows last keeps those flushes to the full-text statements.
+struct PendingFullText {
+  struct Row {
+    int64_t song_id;
+    std::string title, artist, album, genre;
+  };
+  std::vector<Row> rows;
+};
+
 // Inserts or updates the song and its links inside the caller's transaction.
-// Returns (song id, added).
+// Returns (song id, added). With `pending`, its full-text row is added there for
+// write_full_text instead of written now.
 std::pair<int64_t, bool> upsert_song(db::Connection& conn, const std::string& path, const ScannedSong& song,
-                                     std::optional<int64_t> existing_id);
+                                     std::optional<int64_t> existing_id, PendingFullText* pending = nullptr);
+
+// Writes the held-back full-text rows in their order, inside the caller's transaction.
+void write_full_text(db::Connection& conn, const PendingFullText& pending);
 
 }  // namespace orvanta::library

@@ -158,9 +158,12 @@ void write_batch(db::Connection& conn, const std::vector<ScanItem>& items,
     IngestCounters fast = counters;
     WriteTransaction tx(conn);
     try {
+      library::PendingFullText full_text;
       for (size_t i = 0; i < items.size(); ++i) {
-        count(fast, library::upsert_song(conn, path_text(items[i].path), songs[i], items[i].song_id).second);
+        count(fast,
+              library::upsert_song(conn, path_text(items[i].path), songs[i], items[i].song_id, &full_text).second);
       }
+      library::write_full_text(conn, full_text);
     } catch (const AppError&) {
       if (!is_row_error(conn)) throw;
       fast.added = -1;  // rolled back below; written again with savepoints

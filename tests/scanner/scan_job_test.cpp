@@ -56,6 +56,12 @@ TEST(scanner_ScanJob, FirstScanThenUnchangedRescan) {
               ::testing::ElementsAre(progress("discovering", 0, 0), progress("reading", 0, n),
                                      progress("reading", n, n), progress("finishing", n, n)));
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs_fts"), n);
+  // Each song's full-text row is its own, though a batch writes them after its other rows.
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs s JOIN songs_fts f ON f.rowid = s.id\n"
+                      "WHERE f.title = s.title AND f.album = (SELECT name FROM albums WHERE id = s.album_id)\n"
+                      "  AND f.artist LIKE s.artist || '%' AND f.genre = COALESCE((SELECT name FROM genres\n"
+                      "  WHERE id = s.genre_id), '')"),
+            n);
   // Fixture Band's album; the WAV (no album artist) and the untagged file by their folder.
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM albums"), 3);
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM albums WHERE artwork_path IS NOT NULL"), 1);
