@@ -94,6 +94,7 @@ std::vector<TopItem> top_albums(const LibraryView& view, const PeriodTally& tall
     if (plays[static_cast<size_t>(album)] == 0) all.push_back({view.albums[static_cast<size_t>(album)].id, 0, album});
     plays[static_cast<size_t>(album)] += tally.per_song[static_cast<size_t>(slot)].plays;
   }
+  // An album's cover is its own: `cover` holds the album's slot.
   for (Counted& c : all) c.plays = plays[static_cast<size_t>(c.cover)];
   std::vector<TopItem> out;
   for (const Counted& c : first_ten(std::move(all))) {
