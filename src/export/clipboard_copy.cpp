@@ -11,6 +11,7 @@
 #include "lib/app_state.hpp"
 #include "lib/file_write.hpp"
 #include "lib/platform.hpp"
+#include "lib/text.hpp"
 #include "library/records.hpp"
 
 namespace orvanta::exports {
@@ -53,7 +54,7 @@ CopyResult copy_songs_to_clipboard(AppState& app, const std::vector<int64_t>& id
     fs::remove_all(clipboard, ec);
     for (const auto& s : songs) offered.push_back(s.path);
   }
-  for (auto& p : offered) p = valid_utf8(p);
+  for (auto& p : offered) p = text::valid_utf8(p);
 
   try {
     app.platform().copy_files_to_clipboard(offered);

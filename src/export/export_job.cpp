@@ -18,6 +18,7 @@
 #include "lib/events.hpp"
 #include "lib/file_write.hpp"
 #include "lib/json.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::exports {
 
@@ -97,7 +98,7 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder)) {
     std::string why = ec ? AppError::io(ec).text() : AppError::io(ENOTDIR).text();
-    throw JobFailure{"Can't create " + valid_utf8(folder.string()) + ": " + why};
+    throw JobFailure{"Can't create " + text::valid_utf8(folder.string()) + ": " + why};
   }
 
   const std::vector<std::string> names = export_file_names(songs);
@@ -117,14 +118,14 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
   if (::statvfs(folder.c_str(), &vfs) == 0) {
     uint64_t free_bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     if (needed > free_bytes) {
-      std::string place = volume ? volume->name : valid_utf8(destination.string());
+      std::string place = volume ? volume->name : text::valid_utf8(destination.string());
       throw JobFailure{"Not enough space on " + place + ": needs " + size_text(needed) + ", " + size_text(free_bytes) +
                        " free"};
     }
   }
 
   Summary s;
-  s.folder = valid_utf8(folder.string());
+  s.folder = text::valid_utf8(folder.string());
   if (volume) s.volume = volume->name;
   for (size_t i = 0; i < n; ++i) {
     if (app.export_cancel.load(std::memory_order_acquire)) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "lib/json.hpp"
 #include "lib/text.hpp"
 
 namespace orvanta::exports {
@@ -57,7 +56,7 @@ std::string extension_of(const std::string& path) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return "mp3";
   std::string ext = name.substr(dot + 1);
-  if (valid_utf8(ext) != ext) return "mp3";
+  if (!text::is_valid_utf8(ext)) return "mp3";
   return ext;
 }
 
@@ -161,7 +160,7 @@ std::optional<RemovableVolume> removable_volume(const std::filesystem::path& pat
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   std::filesystem::path mount = "/";
   for (size_t i = 0; i <= name_at; ++i) mount /= parts[i];
-  return RemovableVolume{valid_utf8(name), mount};
+  return RemovableVolume{text::valid_utf8(name), mount};
 }
 
 std::optional<RemovableVolume> removable_volume(const std::filesystem::path& path) {

@@ -24,7 +24,4 @@ inline std::string dump_json(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Text with invalid UTF-8 sequences replaced by U+FFFD.
-std::string valid_utf8(std::string_view text);
-
 }  // namespace orvanta

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "lib/json.hpp"
-
 namespace orvanta::text {
 
 namespace {
@@ -89,6 +87,12 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+size_t count_code_points(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = 0; i < text.size(); ++n) next_code_point(text, i);
+  return n;
+}
+
 std::u32string to_code_points(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
@@ -150,9 +154,3 @@ std::string to_lower(std::string_view text) { return map_case(text, ucasemap_utf
 std::string to_upper(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
 
 }  // namespace orvanta::text
-
-namespace orvanta {
-
-std::string valid_utf8(std::string_view text) { return text::valid_utf8(text); }
-
-}  // namespace orvanta

@@ -23,6 +23,9 @@ std::string valid_utf8(std::string_view text);
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
+// The number of code points of the text, each ill-formed subpart counted as one.
+size_t count_code_points(std::string_view text);
+
 // The code points of the text, ill-formed subparts as U+FFFD.
 std::u32string to_code_points(std::string_view text);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "lib/json.hpp"
 #include "lib/text.hpp"
 #include "radio/radio_text.hpp"
 
@@ -46,7 +45,7 @@ std::string stream_content_type(const std::optional<std::string>& value) {
 }
 
 std::optional<std::string> parse_stream_title(std::string_view block) {
-  std::string text = valid_utf8(block);
+  std::string text = text::valid_utf8(block);
   static constexpr std::string_view kField = "StreamTitle='";
   size_t at = text.find(kField);
   if (at == std::string::npos) return std::nullopt;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <random>
 
-#include "lib/json.hpp"
 #include "lib/siphash.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::radio {
 
@@ -57,7 +57,7 @@ bool head_complete(std::string_view head) {
 }
 
 std::optional<RelayRequest> parse_relay_request(std::string_view head, const std::string& token) {
-  std::string text = valid_utf8(head);
+  std::string text = text::valid_utf8(head);
   std::string_view line = text;
   line = line.substr(0, line.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

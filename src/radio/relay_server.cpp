@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "lib/app_error.hpp"
-#include "lib/json.hpp"
+#include "lib/text.hpp"
 #include "radio/http_agent.hpp"
 #include "radio/playlist.hpp"
 #include "radio/relay_request.hpp"
@@ -64,7 +64,7 @@ void handle_stream_connection(int fd, const std::string& token, const StreamRegi
       return send_plain_response(fd, req->head, "502 Bad Gateway", "HLS streams aren't supported");
     case LinkKind::Playlist: {
       auto body = client->get_body(*url, kPlaylistLimit, [fd] { return page_connected(fd); });
-      if (body.ok && valid_utf8(body.text) != body.text) {
+      if (body.ok && !text::is_valid_utf8(body.text)) {
         body.ok = false;
         body.error = "the playlist is not valid UTF-8";
       }

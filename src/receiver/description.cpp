@@ -3,7 +3,6 @@
 #include <re2/re2.h>
 
 #include "lib/app_error.hpp"
-#include "lib/json.hpp"
 #include "lib/text.hpp"
 #include "receiver/http_exchange.hpp"
 #include "receiver/receiver_address.hpp"
@@ -43,7 +42,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<std::string> location_in_datagram(std::string_view datagram) {
-  std::string text = valid_utf8(datagram);
+  std::string text = text::valid_utf8(datagram);
   std::string_view rest = text;
   while (!rest.empty()) {
     size_t nl = rest.find('\n');
@@ -81,7 +80,7 @@ std::optional<std::string> fetch_description(const WebUrl& location) {
   request.max_body = kMaxDescription;
   HttpAnswer answer = http_exchange(request);
   if (!answer.complete || answer.too_large) return std::nullopt;
-  if (valid_utf8(answer.body) != answer.body) return std::nullopt;
+  if (!text::is_valid_utf8(answer.body)) return std::nullopt;
   return answer.body;
 }
 

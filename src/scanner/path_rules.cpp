@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "lib/json.hpp"
+#include "lib/text.hpp"
 
 namespace orvanta::scanner {
 
-std::string path_text(const std::filesystem::path& path) { return valid_utf8(path.native()); }
+std::string path_text(const std::filesystem::path& path) { return text::valid_utf8(path.native()); }
 
-std::string path_text_from(std::string_view bytes) { return valid_utf8(bytes); }
+std::string path_text_from(std::string_view bytes) { return text::valid_utf8(bytes); }
 
 std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> out;

@@ -16,6 +16,7 @@
 #include "lib/database.hpp"
 #include "lib/events.hpp"
 #include "lib/settings.hpp"
+#include "lib/text.hpp"
 #include "loudness/loudness_job.hpp"
 #include "scanner/audio_walk.hpp"
 #include "scanner/path_rules.hpp"
@@ -275,7 +276,7 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
       break;
     }
   }
-  if (!any) throw AppError::msg("Music folder not found: " + valid_utf8(folders.front()));
+  if (!any) throw AppError::msg("Music folder not found: " + text::valid_utf8(folders.front()));
 
   db::Connection conn = open_database(state.db_path.string());
   ArtworkContext ctx(state.artwork_dir);

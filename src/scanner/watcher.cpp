@@ -9,6 +9,7 @@
 #include "lib/database.hpp"
 #include "lib/events.hpp"
 #include "lib/settings.hpp"
+#include "lib/text.hpp"
 #include "scanner/audio_walk.hpp"
 #include "scanner/folder_watcher.hpp"
 #include "scanner/ingest.hpp"
@@ -66,11 +67,10 @@ bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone) {
   bool changed = false;
   WriteTransaction tx(conn);
   for (const auto& p : gone) {
-    std::string text = valid_utf8(p);
+    std::string text = text::valid_utf8(p);
     std::string prefix = text + "/";
     // SQLite's substr counts characters: the prefix length in code points.
-    int64_t chars = 0;
-    for (unsigned char c : prefix) chars += (c & 0xC0) != 0x80;
+    auto chars = static_cast<int64_t>(text::count_code_points(prefix));
     int64_t n = conn.cached(
                         "UPDATE songs SET missing = 1 WHERE missing = 0\n"
                         "             AND (path = ?1 OR substr(path, 1, ?3) = ?2)")

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/app_error.hpp"
-#include "lib/json.hpp"
+#include "lib/text.hpp"
 
 extern char** environ;
 
@@ -93,7 +93,7 @@ ToolResult run_tool(const std::vector<std::string>& args) {
     if (errno != EINTR) throw AppError::io(errno);
   }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.errors = trimmed(valid_utf8(r.errors));
+  r.errors = trimmed(text::valid_utf8(r.errors));
   return r;
 }
 

@@ -51,7 +51,7 @@ std::optional<std::string> read_sidecar(const std::string& path) {
     data.append(buf, static_cast<size_t>(n));
     if (data.size() > kMaxSidecarBytes) return std::nullopt;
   }
-  std::string text = valid_utf8(data);
+  std::string text = text::valid_utf8(data);
   static const std::string bom = "\xEF\xBB\xBF";
   size_t start = 0;
   while (text.compare(start, bom.size(), bom) == 0) start += bom.size();

@@ -68,6 +68,7 @@ TEST(lib_text, EachCaseDecodesRepairsAndTrimsAlike) {
     EXPECT_EQ(hex(valid_utf8(c.in)), hex(c.repaired));
     EXPECT_EQ(is_valid_utf8(c.in), c.repaired == c.in);
     EXPECT_EQ(to_code_points(c.in), c.points);
+    EXPECT_EQ(count_code_points(c.in), c.points.size());
     EXPECT_EQ(to_utf8(c.points), c.repaired);
     EXPECT_EQ(hex(trim_white(c.in)), hex(c.trimmed));
     EXPECT_EQ(is_blank(c.in), c.trimmed.empty());

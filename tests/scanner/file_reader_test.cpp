@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "lib/text.hpp"
 #include "scan_fixtures.hpp"
 #include "scanner/artwork.hpp"
 #include "scanner/file_reader.hpp"
@@ -126,7 +127,7 @@ TEST(scanner_FileReader, FallsBackToNamesAndFolders) {
     EXPECT_EQ(s.album, c.album);
     EXPECT_EQ(s.artist, "Unknown Artist");
     fs::path want = c.album_folder.empty() ? lib : lib / c.album_folder;
-    EXPECT_EQ(s.album_folder, orvanta::valid_utf8(want.native()));
+    EXPECT_EQ(s.album_folder, orvanta::text::valid_utf8(want.native()));
     EXPECT_EQ(s.duration, 0);
     EXPECT_EQ(s.file_size, static_cast<int64_t>(c.content.size()));
   }

@@ -1,3 +1,4 @@
+#include "lib/text.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 
 #include <filesystem>
@@ -90,7 +91,7 @@ struct ChooserRun {
   DialogDone done;
 };
 
-Json path_json(const char* filename) { return Json(valid_utf8(filename)); }
+Json path_json(const char* filename) { return Json(text::valid_utf8(filename)); }
 
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* run = static_cast<ChooserRun*>(data);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/json.hpp"
+#include "lib/text.hpp"
 #include "shell/gtk/web_view.hpp"
 
 namespace orvanta::gtk {
@@ -103,7 +104,7 @@ void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selectio
   if (gchar** uris = gtk_selection_data_get_uris(selection)) {
     for (gchar** u = uris; *u; ++u) {
       if (gchar* file = g_filename_from_uri(*u, nullptr, nullptr)) {
-        paths.push_back(valid_utf8(file));
+        paths.push_back(text::valid_utf8(file));
         g_free(file);
       }
     }
