@@ -2,8 +2,10 @@
 // and the library totals.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "lib/app_state.hpp"
+#include "lib/data_versions.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/commands.hpp"
 #include "lib/remembered.hpp"
@@ -46,6 +48,21 @@ std::vector<Song> list_songs(AppState& app, db::Connection& conn, const std::str
   size_t end = limit < 0 ? n : std::min(n, begin + static_cast<size_t>(limit));
   return songs_by_ids(conn, std::vector<int64_t>(order->begin() + static_cast<ptrdiff_t>(begin),
                                                  order->begin() + static_cast<ptrdiff_t>(end)));
+}
+
+// A page near the head of an ascending list whose whole order is not kept yet
+// (the first page after start-up or after a change) is read along the order's
+// index: it costs the rows up to its end, and does not wait for start-up
+// warming to finish the whole order.
+constexpr int64_t kHeadRows = 2000;
+
+std::optional<std::vector<Song>> page_from_head(AppState& app, db::Connection& conn, const std::string& sort, bool desc,
+                                                int64_t offset, int64_t limit) {
+  if (limit < 0 || limit > kHeadRows || std::max<int64_t>(0, offset) > kHeadRows - limit) return std::nullopt;
+  if (!reads_page_by_index(sort, desc)) return std::nullopt;
+  std::optional<DataVersion> v = data_version_of(conn);
+  if (v && app.read_cache.find<std::vector<int64_t>>(*v, order_key(sort, desc))) return std::nullopt;
+  return songs_by_ids(conn, sorted_song_ids(conn, sort, desc, offset, limit));
 }
 
 struct LibraryStats {
@@ -120,13 +137,17 @@ void register_song_list_commands(commands::Registry& r) {
     bool desc = commands::arg_bool(c, "desc");
     int64_t offset = commands::arg_i64(c, "offset");
     int64_t limit = commands::arg_i64(c, "limit");
-    std::vector<Song> songs;
-    c.app().read_cache.await(order_key(sort, desc));  // start-up warming, if under way
+    std::optional<std::vector<Song>> songs;
     {
+      auto conn = c.app().db.lock();
+      songs = page_from_head(c.app(), *conn, sort, desc, offset, limit);
+    }
+    if (!songs) {
+      c.app().read_cache.await(order_key(sort, desc));  // start-up warming, if under way
       auto conn = c.app().db.lock();
       songs = list_songs(c.app(), *conn, sort, desc, offset, limit);
     }
-    return songs_json(songs);
+    return songs_json(*songs);
   });
   r.add("list_song_ids", [](commands::Call& c) -> Json {
     std::string sort = commands::arg_string(c, "sort");

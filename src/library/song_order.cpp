@@ -299,9 +299,11 @@ std::optional<IndexWalk> index_walk(const std::string& sort) {
 
 // The whole order read along the sort's index: no pass over the table and no
 // sort of every row. Nothing when the index is not there (a database whose
-// indexes could not be made): the caller sorts itself.
+// indexes could not be made): the caller sorts itself. With `rows` above 0 the
+// walk stops at the first group that starts at or after that many rows: the
+// order's head, each of its groups whole (ascending only).
 std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const OrderSpec& spec, const IndexWalk& walk,
-                                                    bool desc) {
+                                                    bool desc, size_t rows = 0) {
   const std::vector<KeyColumn> lead(spec.keys.begin(), spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead));
   const std::vector<KeyColumn> rest(spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead), spec.keys.end());
   std::string sql = "SELECT s.id";
@@ -332,6 +334,7 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
       current[j] = lead[j].nocase ? read_nocase_sort_value(*st, col) : read_sort_value(*st, col);
       if (same && compare_sort_values(previous[j], current[j], false) != 0) same = false;
     }
+    if (!same && rows > 0 && row_ids.size() >= rows) break;
     if (!same) starts.push_back(row_ids.size());
     previous.swap(current);
     row_ids.push_back(st->get_i64(0));
@@ -372,11 +375,16 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
 
 }  // namespace
 
+bool reads_page_by_index(const std::string& sort, bool desc) { return !desc && index_walk(sort).has_value(); }
+
 std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
                                      int64_t limit) {
   OrderSpec spec = order_spec(sort);
   if (auto walk = index_walk(sort)) {
-    if (auto ids = walked_song_ids(conn, spec, *walk, desc)) {
+    // An ascending window needs the order's head only.
+    size_t rows = 0;
+    if (!desc && limit >= 0) rows = static_cast<size_t>(std::max<int64_t>(0, offset)) + static_cast<size_t>(limit);
+    if (auto ids = walked_song_ids(conn, spec, *walk, desc, rows)) {
       if (offset <= 0 && limit < 0) return std::move(*ids);
       return window(*ids, offset, limit);
     }

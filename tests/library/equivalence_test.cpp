@@ -86,6 +86,14 @@ TEST_F(library_equivalence, SongOrderMatchesTheSqlOrderWithIdAsLastKey) {
         std::vector<int64_t> window(expected.begin() + 37, expected.begin() + 87);
         EXPECT_EQ(sorted_song_ids(*conn, sort, desc, 37, 50), window) << sort << desc << indexed;
         EXPECT_EQ(sorted_song_ids(*conn, sort, desc, static_cast<int64_t>(expected.size()) - 3, 50).size(), 3u);
+        // Windows at the head, ending inside and at the edge of tying groups.
+        for (auto [offset, limit] : {std::pair<int64_t, int64_t>{0, 1}, {0, 7}, {3, 4}, {1, 60}, {0, 0}, {-5, 9}}) {
+          size_t begin = std::min(expected.size(), static_cast<size_t>(std::max<int64_t>(0, offset)));
+          size_t end = std::min(expected.size(), begin + static_cast<size_t>(limit));
+          std::vector<int64_t> head(expected.begin() + static_cast<ptrdiff_t>(begin),
+                                    expected.begin() + static_cast<ptrdiff_t>(end));
+          EXPECT_EQ(sorted_song_ids(*conn, sort, desc, offset, limit), head) << sort << desc << indexed << offset;
+        }
       }
     }
   }
