@@ -50,13 +50,13 @@ struct Services {
 };
 
 struct AppState {
-  AppState(std::filesystem::path db_path, std::filesystem::path artwork_dir, db::Connection connection,
-           Services services)
-      : db_path(std::move(db_path)),
-        artwork_dir(std::move(artwork_dir)),
+  AppState(std::filesystem::path db_file, std::filesystem::path artwork_folder, db::Connection connection,
+           Services shell_services)
+      : db_path(std::move(db_file)),
+        artwork_dir(std::move(artwork_folder)),
         db(std::move(connection)),
-        services(services),
-        cache_dir(this->artwork_dir.parent_path()) {}
+        services(shell_services),
+        cache_dir(artwork_dir.parent_path()) {}
 
   std::filesystem::path db_path;
   std::filesystem::path artwork_dir;
