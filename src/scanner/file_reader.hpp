@@ -15,7 +15,7 @@ namespace orvanta::scanner {
 
 // Shared by every read of one scan run or watcher batch.
 struct ArtworkContext {
-  explicit ArtworkContext(std::filesystem::path artwork_dir) : artwork_dir(std::move(artwork_dir)) {}
+  explicit ArtworkContext(std::filesystem::path folder) : artwork_dir(std::move(folder)) {}
   std::filesystem::path artwork_dir;
   std::mutex m;
   std::map<std::string, std::optional<std::string>> folder_covers;  // folder -> cover path text
