@@ -78,8 +78,8 @@ size_t connection_cap(size_t chosen) {
 
 // What every connection reads of the server.
 struct Core {
-  Core(PageCalls& calls, EventHub& hub, FileScope& scope)
-      : calls(calls), hub(hub), scope(scope), key(make_bridge_key()) {}
+  Core(PageCalls& page_calls, EventHub& event_hub, FileScope& file_scope)
+      : calls(page_calls), hub(event_hub), scope(file_scope), key(make_bridge_key()) {}
   PageCalls& calls;
   EventHub& hub;
   FileScope& scope;
@@ -96,11 +96,11 @@ struct Core {
 }  // namespace
 
 struct BridgeServer::Impl : Core {
-  Impl(PageCalls& calls, EventHub& hub, FileScope& scope, BridgeOptions options)
-      : Core(calls, hub, scope), options(std::move(options)) {
-    first_request_timeout = this->options.first_request_timeout;
-    head_timeout = this->options.head_timeout;
-    idle_timeout = this->options.idle_timeout;
+  Impl(PageCalls& page_calls, EventHub& event_hub, FileScope& file_scope, BridgeOptions bridge_options)
+      : Core(page_calls, event_hub, file_scope), options(std::move(bridge_options)) {
+    first_request_timeout = options.first_request_timeout;
+    head_timeout = options.head_timeout;
+    idle_timeout = options.idle_timeout;
   }
 
   BridgeOptions options;
