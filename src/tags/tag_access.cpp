@@ -456,30 +456,30 @@ const Picture* cover_of(const std::vector<Picture>& pictures) {
 
 std::vector<std::unique_ptr<TagAccess>> tags_in_order(TagLib::File* file) {
   std::vector<std::unique_ptr<TagAccess>> out;
-  if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {
-    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->ID3v2Tag(false)));
-    add_ape_and_v1(f, out);
-  } else if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
-    if (f->hasMP4Tag()) out.push_back(std::make_unique<Mp4Access>(f->tag()));
-  } else if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
-    if (f->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(f->xiphComment(false), f));
-    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->ID3v2Tag(false)));
-    if (f->hasID3v1Tag()) out.push_back(std::make_unique<Id3v1Access>(f->ID3v1Tag(false)));
-  } else if (auto* f = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
-    if (f->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(f->tag(), nullptr));
-  } else if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
-    if (auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag())) out.push_back(std::make_unique<XiphAccess>(x, nullptr));
-  } else if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
-    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->ID3v2Tag()));
-    if (f->hasInfoTag()) out.push_back(std::make_unique<InfoAccess>(f->InfoTag()));
-  } else if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
-    if (f->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(f->tag()));
-  } else if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) {
-    add_ape_and_v1(f, out);
-  } else if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) {
-    add_ape_and_v1(f, out);
-  } else if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) {
-    add_ape_and_v1(f, out);
+  if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
+    if (mpeg->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(mpeg->ID3v2Tag(false)));
+    add_ape_and_v1(mpeg, out);
+  } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+    if (mp4->hasMP4Tag()) out.push_back(std::make_unique<Mp4Access>(mp4->tag()));
+  } else if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    if (flac->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(flac->xiphComment(false), flac));
+    if (flac->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(flac->ID3v2Tag(false)));
+    if (flac->hasID3v1Tag()) out.push_back(std::make_unique<Id3v1Access>(flac->ID3v1Tag(false)));
+  } else if (auto* ogg_flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
+    if (ogg_flac->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(ogg_flac->tag(), nullptr));
+  } else if (auto* ogg = dynamic_cast<TagLib::Ogg::File*>(file)) {
+    if (auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(ogg->tag())) out.push_back(std::make_unique<XiphAccess>(x, nullptr));
+  } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+    if (wav->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(wav->ID3v2Tag()));
+    if (wav->hasInfoTag()) out.push_back(std::make_unique<InfoAccess>(wav->InfoTag()));
+  } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
+    if (aiff->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(aiff->tag()));
+  } else if (auto* ape = dynamic_cast<TagLib::APE::File*>(file)) {
+    add_ape_and_v1(ape, out);
+  } else if (auto* mpc = dynamic_cast<TagLib::MPC::File*>(file)) {
+    add_ape_and_v1(mpc, out);
+  } else if (auto* wavpack = dynamic_cast<TagLib::WavPack::File*>(file)) {
+    add_ape_and_v1(wavpack, out);
   }
   return out;
 }
