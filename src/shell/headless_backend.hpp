@@ -9,7 +9,7 @@ namespace orvanta::shell {
 class HeadlessBackend : public ShellBackend {
  public:
   Platform& platform() override { return platform_; }
-  void run_event_loop(const std::string& main_url, std::function<void()> on_ready) override {
+  void run_event_loop(const std::string&, std::function<void()> on_ready) override {
     on_ready();
     platform_.wait_until_quit();
   }
