@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"aux", {PA_CHANNEL_POSITION_AUX0, PA_CHANNEL_POSITION_AUX5, PA_CHANNEL_POSITION_AUX31},
                 {0x10000, 0x10005, 0x1001F}},
         MapCase{"invalid", {PA_CHANNEL_POSITION_INVALID, FL}, {0xFFFFFFFFu, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(audio_layout_output, NoSoundServerGivesAnEmptyArray) {
   // A server address where nothing listens: the query fails at once, nothing is started.

@@ -77,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "channels=8 channel_map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
                                "side-left,side-right",
                                "[1,2,3,4,33,34,5,6]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

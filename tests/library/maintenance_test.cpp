@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "[/M/3.mp3,/M/1.mp3][/M/4.mp3,/M/0.mp3,/M/2.mp3]"},
         DupCase{"missingTwinIsIgnored", {{"Solo", "A", 100, false}, {"Solo", "A", 100, true}}, ""},
         DupCase{"halvesRoundAwayFromZero", {{"H", "A", 100.5, false}, {"H", "A", 101.2, false}}, "[/M/0.mp3,/M/1.mp3]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class library_maintenance : public ::testing::Test {
  protected:

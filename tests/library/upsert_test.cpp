@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Table, library_moved_file,
                                            MoveCase{"notMissing", false, 5000, "Intro", 200, false},
                                            MoveCase{"otherSize", true, 5001, "Intro", 200, false},
                                            MoveCase{"titleCase", true, 5000, "intro", 200, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(library_upsert, ComposerLinksComeFromTheTagElseFromTheAlbumArtist) {
   test::TestApp app;

@@ -44,7 +44,9 @@ TEST(loudness_gain_text, NumberRule) {
   for (const auto& c : cases) {
     auto v = parse_gain_text(c.text);
     EXPECT_EQ(v.has_value(), c.value.has_value()) << c.text;
-    if (v && c.value) EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+    if (v && c.value) {
+      EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+    }
   }
 }
 

@@ -37,7 +37,9 @@ class Entries_ : public ::testing::Test {
   int64_t playlist(const std::string& kind, const std::optional<std::string>& meta = std::nullopt) {
     auto [ok, p] = app.call("new_playlist", {{"name", "p"}, {"kind", kind}});
     EXPECT_TRUE(ok);
-    if (meta) EXPECT_TRUE(app.call("playlist_meta", {{"playlistId", p["id"]}, {"meta", *meta}}).first);
+    if (meta) {
+      EXPECT_TRUE(app.call("playlist_meta", {{"playlistId", p["id"]}, {"meta", *meta}}).first);
+    }
     return p["id"];
   }
   std::vector<int64_t> songs(const std::vector<double>& durations, int64_t missing_index = -1) {
@@ -82,8 +84,12 @@ TEST_P(SideFilling, ChoosesSidesByTapeLength) {
   const Filling& f = GetParam();
   int64_t p = playlist(f.kind, f.meta);
   auto a = songs(f.before_a), b = songs(f.before_b), added = songs(f.added);
-  if (!a.empty()) ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", a}, {"side", "A"}}).first);
-  if (!b.empty()) ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", b}, {"side", "B"}}).first);
+  if (!a.empty()) {
+    ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", a}, {"side", "A"}}).first);
+  }
+  if (!b.empty()) {
+    ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", b}, {"side", "B"}}).first);
+  }
   Json args = {{"playlistId", p}, {"songIds", added}};
   if (!f.side.is_discarded()) args["side"] = f.side;
   ASSERT_TRUE(app.call("playlist_add", args).first);
@@ -162,8 +168,9 @@ TEST_P(Renumbering, PositionsRunFromZeroAlongTheEntryList) {
   for (int i : r.order) expected.push_back(before[static_cast<size_t>(i)]);
   EXPECT_EQ(entry_ids(p), expected);
   Entries e = entries(p);
-  if (r.contiguous)
+  if (r.contiguous) {
     for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(std::get<2>(e[i]), static_cast<int64_t>(i));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(playlists, Renumbering,

@@ -40,7 +40,9 @@ TEST_P(Translate, ConditionValuesAndOrder) {
   std::vector<std::string> values;
   for (const db::Value& v : q.values) values.push_back(show(v));
   EXPECT_EQ(values, t.values);
-  if (t.order) EXPECT_EQ(q.order, t.order);
+  if (t.order) {
+    EXPECT_EQ(q.order, t.order);
+  }
 }
 
 const char* const kAlbum = "al.name COLLATE NOCASE, s.disc_number, s.track_number";

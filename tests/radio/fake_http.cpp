@@ -115,14 +115,14 @@ void FakeHttp::accept_loop() {
       std::string head;
       read_into(fd, head, 5000, [&] { return head.find("\r\n\r\n") != std::string::npos; });
       {
-        std::lock_guard lock(m_);
+        std::lock_guard hold(m_);
         requests_.push_back(head);
       }
       try {
         handler_(*this, fd, head);
       } catch (...) {
       }
-      std::lock_guard lock(m_);
+      std::lock_guard hold(m_);
       open_.erase(fd);
       ::close(fd);
     });

@@ -124,8 +124,11 @@ TEST(scanner_PathRules, RangesOutsideTheFolders) {
     FolderSet set(folders);
     std::string name;
     for (const auto& f : folders) name += f + ";";
-    for (const std::string path : paths)
-      if (!set.contains(path)) EXPECT_TRUE(in_ranges(set, path)) << name << " " << path;
+    for (const std::string path : paths) {
+      if (!set.contains(path)) {
+        EXPECT_TRUE(in_ranges(set, path)) << name << " " << path;
+      }
+    }
   }
   struct Skipped {
     std::vector<std::string> folders;

@@ -174,7 +174,9 @@ TEST(scanner_ScanJob, MissingRowsUnderAndOutsideTheFolders) {
     auto st = conn->prepare("SELECT missing FROM songs WHERE path = ?1");
     st.bind_values(r.path);
     ASSERT_EQ(st.step(), r.kept) << r.path;
-    if (r.kept) EXPECT_EQ(st.get_i64(0), r.path == other + "/back.ogg" ? 0 : 1) << r.path;
+    if (r.kept) {
+      EXPECT_EQ(st.get_i64(0), r.path == other + "/back.ogg" ? 0 : 1) << r.path;
+    }
   }
   app.scan();
   EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, 2));

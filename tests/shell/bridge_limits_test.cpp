@@ -200,7 +200,9 @@ TEST_F(shell_bridge_limits, AssetAnswersAreNeverActiveContent) {
       EXPECT_EQ(r.status, c.status) << method << " " << c.file;
       EXPECT_EQ(r.header("x-content-type-options"), "nosniff") << c.file;
       EXPECT_EQ(r.header("content-security-policy"), "sandbox") << c.file;
-      if (!c.type.empty()) EXPECT_EQ(r.header("content-type"), c.type) << c.file;
+      if (!c.type.empty()) {
+        EXPECT_EQ(r.header("content-type"), c.type) << c.file;
+      }
     }
   }
 }

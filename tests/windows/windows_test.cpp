@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"not_a_string", R"({"kind":1})", false, "",
                  "invalid args `kind` for command `open_developer_link`: invalid type: integer `1`, expected a "
                  "string"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A desktop that fails: nothing can be started, the mini window cannot be built.
 class FailingPlatform : public test::FakePlatform {
