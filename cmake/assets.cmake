@@ -5,6 +5,7 @@ set(ORVANTA_UI_DIST "" CACHE PATH "A built page folder (dist/) to embed instead 
 
 add_executable(embed_assets ${CMAKE_SOURCE_DIR}/tools/embed_assets.cpp)
 target_link_libraries(embed_assets PRIVATE PkgConfig::BROTLI)
+orvanta_warnings(embed_assets)
 
 set(ORVANTA_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 set(ORVANTA_ASSET_DEPS "")

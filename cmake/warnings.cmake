@@ -1,0 +1,13 @@
+# The warnings every target of ours is built with: the folders' libraries, the
+# program, the tests, the benchmarks and the build's own tools. Outside headers
+# come in through imported targets or the compiler's own folders, which the
+# compiler treats as system headers, so their warnings stay out.
+#
+# Not -Werror: GCC's flow-based warnings (array bounds, string overflow, maybe
+# uninitialized) change with the optimization level and the sanitizers, so a
+# build type or compiler update could stop a build over a false report.
+set(ORVANTA_WARNINGS -Wall -Wextra -Wshadow)
+
+function(orvanta_warnings target)
+  target_compile_options(${target} PRIVATE ${ORVANTA_WARNINGS})
+endfunction()
