@@ -11,3 +11,12 @@ set(ORVANTA_WARNINGS -Wall -Wextra -Wshadow)
 function(orvanta_warnings target)
   target_compile_options(${target} PRIVATE ${ORVANTA_WARNINGS})
 endfunction()
+
+# AddressSanitizer with UndefinedBehaviorSanitizer on everything built here, for a
+# build folder of its own (scripts/test-sanitize.sh builds and runs the tests so).
+# Any undefined behaviour stops the program, so a test cannot pass over it.
+option(ORVANTA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ORVANTA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
