@@ -1,5 +1,6 @@
 #include "lib/commands.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -15,6 +16,14 @@ const CommandDef* Registry::find(std::string_view name) const {
   if (name.size() < 5 || name.size() > 24) return nullptr;
   auto it = by_name_.find(std::string(name));
   return it == by_name_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Registry::names() const {
+  std::vector<std::string> out;
+  out.reserve(by_name_.size());
+  for (const auto& entry : by_name_) out.push_back(entry.first);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 namespace {

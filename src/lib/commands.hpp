@@ -53,6 +53,8 @@ class Registry {
   // Exact, case-sensitive match; names outside 5..24 bytes never match.
   const CommandDef* find(std::string_view name) const;
   size_t size() const { return by_name_.size(); }
+  // Every registered name, sorted.
+  std::vector<std::string> names() const;
 
  private:
   std::unordered_map<std::string, CommandDef> by_name_;

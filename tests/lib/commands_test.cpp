@@ -110,6 +110,9 @@ TEST(CommandNames, MatchExactlyAndOnlyWithinTheLengthRange) {
     EXPECT_EQ(r.find(name), nullptr) << name;
   EXPECT_EQ(not_found("").get<std::string>(), "Command  not found");
   EXPECT_EQ(not_found("Songs_count").get<std::string>(), "Command Songs_count not found");
+  r.add("song", [](Call&) { return Json(0); });  // registered, but too short to be reached
+  EXPECT_EQ(r.names(), (std::vector<std::string>{"song", "songs_count"}));
+  EXPECT_EQ(r.find("song"), nullptr);
 }
 
 TEST(CommandOutcome, AppErrorsBecomeTheirText) {
@@ -135,6 +138,13 @@ TEST(CommandTable, EveryRegisteredNameIsWithinTheMatchedLengths) {
   const Registry& r = registry();
   EXPECT_GT(r.size(), 0u);
   EXPECT_NE(r.find("get_settings"), nullptr);
+  const std::vector<std::string> names = r.names();
+  EXPECT_EQ(names.size(), r.size());
+  for (const std::string& name : names) {
+    EXPECT_GE(name.size(), 5u) << name;
+    EXPECT_LE(name.size(), 24u) << name;
+    EXPECT_NE(r.find(name), nullptr) << name;
+  }
 }
 
 }  // namespace
