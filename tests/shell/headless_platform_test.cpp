@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace orvanta::shell {
 namespace {
@@ -43,12 +47,37 @@ TEST(shell_headless_platform, AnswersComeFromTheEnvironment) {
 }
 
 TEST(shell_headless_platform, QuitEndsTheWait) {
-  HeadlessPlatform p(std::nullopt);
-  p.build_tray([](const std::string&) {});
-  p.toggle_mini_window();
-  p.quit();
-  p.wait_until_quit();  // returns at once: quit came first
-  SUCCEED();
+  // The wait runs on a thread of its own, so a wait that never ends fails the
+  // test after a bound instead of hanging it. The thread shares what it uses,
+  // so a stuck one can be left behind safely.
+  struct Waiting {
+    HeadlessPlatform platform{std::nullopt};
+    std::promise<void> started, ended;
+  };
+  for (bool quit_first : {true, false}) {
+    auto w = std::make_shared<Waiting>();
+    w->platform.build_tray([](const std::string&) {});
+    w->platform.toggle_mini_window();
+    std::future<void> started = w->started.get_future(), ended = w->ended.get_future();
+    if (quit_first) w->platform.quit();
+    std::thread waiter([w] {
+      w->started.set_value();
+      w->platform.wait_until_quit();
+      w->ended.set_value();
+    });
+    if (!quit_first) {
+      started.wait();
+      // Gives the waiter time to block; the wait must end whichever comes first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      w->platform.quit();
+    }
+    if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the wait did not end, quit " << (quit_first ? "before" : "during") << " the wait";
+      waiter.detach();
+      return;
+    }
+    waiter.join();
+  }
 }
 
 }  // namespace
