@@ -5,7 +5,8 @@ namespace orvanta::about {
 inline constexpr const char* kProductName = "Orvanta";
 // The bundle identifier: the data and cache folders' name, the desktop application id.
 inline constexpr const char* kBundleId = "com.brenmoor.orvanta";
-inline constexpr const char* kVersion = "0.1.1";
+// The version, made by the build from project() in CMakeLists.txt, where it is written.
+extern const char* const kVersion;
 
 // Opened by open_developer_link.
 inline constexpr const char* kWebsiteUrl = "https://brenmoor.com/orvanta";

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <set>
 
+#include "lib/about.hpp"
 #include "lib/events.hpp"
 #include "lib/platform.hpp"
 
@@ -79,7 +80,7 @@ commands::Outcome run_shell_command(const Services& services, const InvokeReques
     if (name == "plugin:dialog|save") return {true, s.platform->dialog_save(options)};
     if (name == "plugin:dialog|message") return {true, s.platform->dialog_message(args ? *args : Json())};
     if (name == "plugin:app|name") return {true, Json("Orvanta")};
-    if (name == "plugin:app|version") return {true, Json("0.1.1")};
+    if (name == "plugin:app|version") return {true, Json(about::kVersion)};
     if (name == "plugin:app|identifier") return {true, Json("com.brenmoor.orvanta")};
     if (name == "plugin:window|is_visible" || name == "plugin:window|is_focused") return {true, Json(true)};
     if (name == "plugin:window|is_maximized") return {true, Json(false)};

@@ -1,12 +1,12 @@
 // The page's bridge against the running program: commands, their rejections,
 // and events addressed to a window by its label.
 import assert from "node:assert/strict";
-import { writeFile } from "node:fs/promises";
+import { readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { addBridge } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
-import { startProgram } from "./support/program.mjs";
+import { repoRoot, startProgram } from "./support/program.mjs";
 
 let program;
 let browser;
@@ -60,7 +60,8 @@ describe("commands", () => {
   it("api.appInfo() tells the program's name and version", async () => {
     const { value } = await call(main, "B.api.appInfo()");
     assert.equal(value.name, "Orvanta");
-    assert.equal(value.version, "0.1.1");
+    const cmake = await readFile(path.join(repoRoot, "CMakeLists.txt"), "utf8");
+    assert.equal(value.version, /project\(orvanta VERSION ([0-9.]+)/.exec(cmake)?.[1]);
   });
 
   it("the mini window may call the program's commands too", async () => {

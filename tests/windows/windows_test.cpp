@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
 #include "app/command_table.hpp"
 #include "lib/commands.hpp"
 #include "shell/headless_platform.hpp"
@@ -8,6 +13,17 @@
 using namespace orvanta;
 
 namespace {
+
+// The version as project() in CMakeLists.txt writes it.
+std::string project_version() {
+  std::ifstream in(std::string(ORVANTA_SOURCE_DIR) + "/CMakeLists.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::smatch m;
+  std::string s = text.str();
+  if (!std::regex_search(s, m, std::regex(R"(project\(orvanta VERSION ([0-9.]+))"))) return "<no project version>";
+  return m[1];
+}
 
 TEST(windows_commands, ShowAndToggleReachThePlatformAndResolveToNull) {
   test::TestApp app;
@@ -26,7 +42,7 @@ TEST(windows_commands, AppInfoGivesNameThenVersion) {
   test::TestApp app;
   auto [ok, value] = app.call("app_info");
   ASSERT_TRUE(ok);
-  EXPECT_EQ(value.dump(), R"({"name":"Orvanta","version":"0.1.1"})");
+  EXPECT_EQ(value.dump(), R"({"name":"Orvanta","version":")" + project_version() + R"("})");
 }
 
 struct LinkCase {
