@@ -75,7 +75,9 @@ TEST(lib_text, EachCaseDecodesRepairsAndTrimsAlike) {
     EXPECT_EQ(hex(valid_trimmed(c.in)), hex(trim_white(c.repaired)));
     // The trimmed text is a view into the input.
     std::string_view t = trim_white(c.in);
-    if (!t.empty()) EXPECT_TRUE(t.data() >= c.in.data() && t.data() + t.size() <= c.in.data() + c.in.size());
+    if (!t.empty()) {
+      EXPECT_TRUE(t.data() >= c.in.data() && t.data() + t.size() <= c.in.data() + c.in.size());
+    }
   }
 }
 
