@@ -176,7 +176,7 @@ TEST(Icy, LongestBlockAndNoInterval) {
   IcyStripper strip(10, [&](const char* d, size_t n) { audio.append(d, n); return true; },
                     [&](std::string_view b) { sizes.push_back(b.size()); });
   strip.feed(bytes.data(), bytes.size());
-  EXPECT_EQ(audio, std::string(10, 'a') + std::string(10, 'b'));
+  EXPECT_EQ(audio, std::string(10, 'a').append(10, 'b'));
   EXPECT_EQ(sizes, std::vector<size_t>{4080});
 
   std::string plain(20000, 'p'), out;
