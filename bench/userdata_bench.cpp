@@ -113,17 +113,17 @@ int main(int argc, char** argv) {
   // a change of the library (an album's year).
   const int64_t played_song = single(*state.db.lock(), "SELECT min(id) FROM songs");
   auto play = [&] {
-    auto conn = state.db.lock();
-    conn->prepare("UPDATE songs SET play_count = play_count + 1, last_played = ?1 WHERE id = ?2")
+    auto writer = state.db.lock();
+    writer->prepare("UPDATE songs SET play_count = play_count + 1, last_played = ?1 WHERE id = ?2")
         .bind_values(db::now_seconds(), played_song)
         .exec();
-    conn->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
+    writer->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
         .bind_values(played_song, db::now_seconds())
         .exec();
   };
   auto change_library = [&] {
-    auto conn = state.db.lock();
-    conn->exec("UPDATE albums SET year = coalesce(year, 0) + 1 WHERE id = (SELECT min(id) FROM albums)");
+    auto writer = state.db.lock();
+    writer->exec("UPDATE albums SET year = coalesce(year, 0) + 1 WHERE id = (SELECT min(id) FROM albums)");
   };
   for (const char* period : {"month", "year", "all"}) {
     const Json args = {{"period", period}};

@@ -276,7 +276,7 @@ TEST(scanner_ScanJob, DiscoveredPathsJoinTheFolderAsWritten) {
   write_file(tmp.path() / "lib" / "a" / "x.mp3", "");
   write_file(tmp.path() / "lib" / "notes.txt", "");
   const std::string lib = (tmp.path() / "lib").string();
-  for (const std::string folder : {lib, lib + "/", lib + "//", lib + "/./a/.."}) {
+  for (const std::string& folder : {lib, lib + "/", lib + "//", lib + "/./a/.."}) {
     EXPECT_THAT(scanner::discover_audio_files({folder}),
                 ::testing::ElementsAre((fs::path(folder) / "a" / "x.mp3").string()))
         << folder;
