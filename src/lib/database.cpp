@@ -240,6 +240,9 @@ void migrate_database(db::Connection& conn) {
   // Nor the albums' loudness averages that every list of song records carries:
   // read from this index alone instead of from every song row of each album.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_loudness ON songs(album_id, loudness) WHERE loudness IS NOT NULL");
+  // Nor the album grid's totals (songs, duration, newest added per album): read
+  // from this index alone instead of from every wide song row.
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_album_totals ON songs(missing, album_id, duration, date_added)");
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }

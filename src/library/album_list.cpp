@@ -33,7 +33,8 @@ struct Gathered {
 std::vector<Album> list_albums(db::Connection& conn, const std::string& sort) {
   std::unordered_map<int64_t, Gathered> totals;
   {
-    auto st = conn.prepare("SELECT album_id, duration, date_added FROM songs WHERE album_id IS NOT NULL AND +missing = 0");
+    // Answered from the songs_album_totals index, which holds these columns.
+    auto st = conn.prepare("SELECT album_id, duration, date_added FROM songs WHERE album_id IS NOT NULL AND missing = 0");
     while (st.step()) {
       Gathered& g = totals[st.get_i64(0)];
       g.count += 1;
