@@ -1,12 +1,10 @@
 #include "scanner/artwork.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
+#include "lib/app_error.hpp"
+#include "lib/file_write.hpp"
 #include "lib/siphash.hpp"
 #include "lib/text.hpp"
 #include "scanner/name_rules.hpp"
@@ -32,45 +30,20 @@ std::string artwork_file_name(const unsigned char* data, size_t n, std::string_v
   return name;
 }
 
-namespace {
-
-bool write_all(int fd, const unsigned char* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// Writes the bytes under a temporary name beside `target`, then renames it, so a
-// reader never sees half a picture.
-bool write_atomically(const fs::path& target, const unsigned char* data, size_t n) {
-  static std::atomic<unsigned> counter{0};
-  fs::path tmp = target;
-  tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, data, n);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
-}
-
-}  // namespace
-
 std::optional<std::string> save_embedded_cover(ArtworkContext& ctx, const unsigned char* data, size_t n,
                                                std::string_view mime) {
   if (n == 0) return std::nullopt;
   fs::path target = ctx.artwork_dir / artwork_file_name(data, n, mime);
   std::error_code ec;
   (void)fs::status(target, ec);
-  if (ec && !write_atomically(target, data, n)) return std::nullopt;
+  if (ec) {
+    // Written under a temporary name and renamed, so a reader never sees half a picture.
+    try {
+      write_file_replacing(target, std::string_view(reinterpret_cast<const char*>(data), n));
+    } catch (const AppError&) {
+      return std::nullopt;
+    }
+  }
   return path_text(target);
 }
 

@@ -4,6 +4,9 @@
 #include <iostream>
 #include <string>
 
+#include "lib/app_error.hpp"
+#include "lib/file_write.hpp"
+
 namespace orvanta::shell {
 
 std::optional<uint16_t> read_remembered_port(const std::filesystem::path& file) {
@@ -24,18 +27,11 @@ void remember_port(const std::filesystem::path& file, uint16_t port) {
   if (file.empty()) return;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << port << "\n";
-    if (!out) {
-      std::cerr << "shell: cannot write the port file " << file.string() << "\n";
-      return;
-    }
+  try {
+    write_file_replacing(file, std::to_string(port) + "\n");
+  } catch (const AppError& e) {
+    std::cerr << "shell: cannot write the port file " << file.string() << ": " << e.what() << "\n";
   }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) std::cerr << "shell: cannot write the port file " << file.string() << ": " << ec.message() << "\n";
 }
 
 }  // namespace orvanta::shell
