@@ -100,6 +100,14 @@ describe("main window", () => {
     await page.getByRole("menuitem", { name: "Add to Playlist" }).hover();
     await page.getByRole("menuitem", { name: "Road Trip" }).click();
     await page.getByText(/^Added ".*" to Road Trip$/).waitFor();
+    // The count follows the toast: the sidebar asks for the playlists again after the add.
+    await page.waitForFunction(
+      (name) =>
+        [...document.querySelectorAll("[data-drop-playlist]")]
+          .find((e) => e.textContent.includes(name))
+          ?.querySelector("span.tabular-nums")?.textContent === "2",
+      "Road Trip",
+    );
     assert.equal(await sidebarBadge("Road Trip"), "2");
 
     // Drag the third row onto the sidebar entry.
