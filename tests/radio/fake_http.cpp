@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace orvanta::test {
@@ -38,14 +39,27 @@ int listen_loopback(uint16_t& port) {
   return fd;
 }
 
-int connect_loopback(uint16_t port) {
+int open_client_socket() {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error(std::string("raw client: no socket: ") + std::strerror(errno));
+  return fd;
+}
+
+void connect_socket(int fd, uint16_t port) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-    throw std::runtime_error("raw client: cannot connect");
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw std::runtime_error(std::string("raw client: cannot connect: ") + std::strerror(err));
+  }
+}
+
+int connect_loopback(uint16_t port) {
+  int fd = open_client_socket();
+  connect_socket(fd, port);
   return fd;
 }
 
@@ -158,6 +172,8 @@ std::string raw_exchange(uint16_t port, const std::string& request, int wait_ms)
 }
 
 RawClient::RawClient(uint16_t port) : fd_(connect_loopback(port)) {}
+RawClient::RawClient(Unconnected) : fd_(open_client_socket()) {}
+void RawClient::connect(uint16_t port) { connect_socket(fd_, port); }
 RawClient::~RawClient() { close(); }
 
 void RawClient::send(const std::string& bytes) { send_text(fd_, bytes); }

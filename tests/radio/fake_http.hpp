@@ -57,6 +57,11 @@ std::string raw_exchange(uint16_t port, const std::string& request, int wait_ms 
 class RawClient {
  public:
   explicit RawClient(uint16_t port);
+  // Takes its socket now and connects later, for tests that use up the
+  // process's descriptors in between.
+  struct Unconnected {};
+  explicit RawClient(Unconnected);
+  void connect(uint16_t port);
   ~RawClient();
   void send(const std::string& bytes);
   // Reads until `n` bytes arrived in total or the server closed or waited too long.

@@ -42,17 +42,16 @@ TEST(RelayLimits, OutOfDescriptorsDoesNotSpin) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   std::vector<std::unique_ptr<test::RawClient>> clients;
   {
-    // Every descriptor taken but one, which the client then takes: its connection
-    // waits in the listener's queue while accept fails with EMFILE.
+    // The client's socket is taken first, then every descriptor left: its
+    // connection waits in the listener's queue while accept fails with EMFILE.
+    clients.push_back(std::make_unique<test::RawClient>(test::RawClient::Unconnected{}));
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(open_descriptors() + 64);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
     std::vector<int> filler;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
     ASSERT_FALSE(filler.empty());
-    ::close(filler.back());
-    filler.pop_back();
-    clients.push_back(std::make_unique<test::RawClient>(relay->port()));
+    clients[0]->connect(relay->port());
     double before = process_cpu_ms();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     double spent = process_cpu_ms() - before;
