@@ -6,6 +6,7 @@
 
 #include "lib/text.hpp"
 #include "library/folder_paths.hpp"
+#include "library/id_map.hpp"
 
 namespace orvanta::library {
 
@@ -22,27 +23,45 @@ Json folder_entry_json(const FolderEntry& e) {
 
 namespace {
 
-// Sub-folder entries being gathered, found by name.
+struct ViewHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
+// Sub-folder entries being gathered, found by name without copying it.
 struct Gathering {
   FolderContents out;
-  std::unordered_map<std::string, size_t> by_name;
+  std::unordered_map<std::string, size_t, ViewHash, std::equal_to<>> by_name;
   std::vector<std::string> first_path;  // per entry: the smallest path seen below it
   std::vector<std::string> cover_path;  // per entry: the smallest path that supplied its cover
+  size_t last = 0;                      // the entry found last, + 1 (0: none yet)
 
-  FolderEntry& entry(const std::string& prefix, std::string_view name) {
-    std::string key(name);
-    auto [it, fresh] = by_name.emplace(key, out.folders.size());
-    if (fresh) {
+  size_t entry_index(const std::string& prefix, std::string_view name) {
+    // Rows of one folder tend to come together: try the last entry first.
+    if (last && out.folders[last - 1].name == name) return last - 1;
+    auto it = by_name.find(name);
+    if (it == by_name.end()) {
       FolderEntry e;
-      e.path = prefix + key;
-      e.name = std::move(key);
+      e.name = std::string(name);
+      e.path = prefix + e.name;
+      it = by_name.emplace(e.name, out.folders.size()).first;
       out.folders.push_back(std::move(e));
       first_path.emplace_back();
       cover_path.emplace_back();
     }
-    return out.folders[it->second];
+    last = it->second + 1;
+    return it->second;
+  }
+  FolderEntry& entry(const std::string& prefix, std::string_view name) {
+    return out.folders[entry_index(prefix, name)];
   }
 };
+
+std::string_view text_view(const db::Statement& st, int col) {
+  const unsigned char* p = sqlite3_column_text(st.raw(), col);
+  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
+           : std::string_view();
+}
 
 void sort_entries(FolderContents& out) {
   std::vector<std::pair<std::string, size_t>> keys;
@@ -105,19 +124,22 @@ FolderContents list_in_path_order(db::Connection& conn, const std::string& prefi
 // alike) and the smallest path that has a cover.
 FolderContents list_in_storage_order(db::Connection& conn, const std::string& prefix) {
   Gathering g;
-  std::unordered_map<int64_t, std::optional<std::string>> covers;
+  IdMap<std::string> covers;  // albums that have a cover
   {
-    auto st = conn.prepare("SELECT id, artwork_path FROM albums");
-    while (st.step()) covers.emplace(st.get_i64(0), st.opt_text(1));
+    std::vector<std::pair<int64_t, std::string>> rows;
+    auto st = conn.prepare("SELECT id, artwork_path FROM albums WHERE artwork_path IS NOT NULL");
+    while (st.step()) rows.emplace_back(st.get_i64(0), st.get_text(1));
+    covers.build(rows);
   }
   std::vector<std::pair<std::string, int64_t>> direct;
   auto st = conn.cached(
       "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s\n"
       "         WHERE +s.path >= ?1 AND +s.path < ?2 AND +s.missing = 0");
   st.bind_values(prefix, folder_prefix_end(prefix));
+  // Nothing is copied per row: texts are read in place, and a path or a cover
+  // is copied only when it becomes an entry's smallest.
   while (st.step()) {
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 1));
-    std::string_view path(text, static_cast<size_t>(sqlite3_column_bytes(st.raw(), 1)));
+    std::string_view path = text_view(st, 1);
     double duration = st.get_f64(2);
     g.out.total_songs += 1;
     g.out.total_duration += duration;
@@ -127,20 +149,20 @@ FolderContents list_in_storage_order(db::Connection& conn, const std::string& pr
       direct.emplace_back(std::string(path), st.get_i64(0));
       continue;
     }
-    FolderEntry& e = g.entry(prefix, rest.substr(0, slash));
-    size_t index = static_cast<size_t>(&e - g.out.folders.data());
+    size_t index = g.entry_index(prefix, rest.substr(0, slash));
+    FolderEntry& e = g.out.folders[index];
     e.song_count += 1;
     e.duration += duration;
     if (g.first_path[index].empty() || path < g.first_path[index]) g.first_path[index] = path;
-    std::optional<std::string> cover = st.opt_text(3);
-    if (!cover && !st.is_null(4)) {
-      auto it = covers.find(st.get_i64(4));
-      if (it != covers.end()) cover = it->second;
-    }
-    if (cover && (!e.artwork_path || path < g.cover_path[index])) {
-      e.artwork_path = std::move(cover);
-      g.cover_path[index] = path;
-    }
+    if (e.artwork_path && !(path < g.cover_path[index])) continue;
+    const std::string* album_cover_path = nullptr;
+    std::string_view own;
+    if (!st.is_null(3)) own = text_view(st, 3);
+    else if (!st.is_null(4))
+      album_cover_path = covers.find(st.get_i64(4));
+    if (st.is_null(3) && !album_cover_path) continue;
+    e.artwork_path = album_cover_path ? *album_cover_path : std::string(own);
+    g.cover_path[index] = path;
   }
   // Entries in path order of their first song, then by lower-cased name.
   std::vector<size_t> order(g.out.folders.size());

@@ -284,36 +284,61 @@ std::vector<int64_t> sorted_song_ids_by_table(db::Connection& conn, const OrderS
 
 // An index of present songs whose order is the leading keys of a sort: the
 // first `lead` keys, all following the direction. Rows tying on those come
-// together and are put in order by the other keys here; the groups are small.
+// together and are put in order by the other keys here.
 struct IndexWalk {
   const char* index;
   size_t lead;
+  // The index goes on with album_id, disc_number, track_number and the other
+  // keys are the album's name, disc and track: within a group, each album's
+  // rows come together and already in disc, track and id order, so only the
+  // albums are put in order by name.
+  bool album_runs = false;
 };
 
 std::optional<IndexWalk> index_walk(const std::string& sort) {
   if (sort == "artist") return IndexWalk{"songs_artist_order", 1};
-  if (sort == "year") return IndexWalk{"songs_year_order", 1};
+  if (sort == "year") return IndexWalk{"songs_year_order", 1, true};
   if (sort == "album" || sort == "date_added" || sort == "play_count" || sort == "duration") return std::nullopt;
   return IndexWalk{"songs_title_order", 1};
+}
+
+// A descending order whose groups are put in order here anyway can walk its
+// index backwards: its head is then the walk's head. (With no other keys the
+// ties stay in ascending id order, which a backward walk does not give.)
+bool walks_backwards(const OrderSpec& spec, const IndexWalk& walk, bool desc) {
+  return desc && spec.keys.size() > walk.lead;
+}
+
+// The same value of the same kind: the rows of one album id. (Equal numbers of
+// different kinds are apart here: their album names are looked up apart.)
+bool same_cell(const Cell& a, const Cell& b) {
+  return a.rank == b.rank && a.is_int == b.is_int && a.i == b.i && (a.is_int || a.d == b.d);
 }
 
 // The whole order read along the sort's index: no pass over the table and no
 // sort of every row. Nothing when the index is not there (a database whose
 // indexes could not be made): the caller sorts itself. With `rows` above 0 the
 // walk stops at the first group that starts at or after that many rows: the
-// order's head, each of its groups whole (ascending only).
+// order's head, each of its groups whole (ascending, or descending when the
+// walk goes backwards).
 std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const OrderSpec& spec, const IndexWalk& walk,
                                                     bool desc, size_t rows = 0) {
   const std::vector<KeyColumn> lead(spec.keys.begin(), spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead));
   const std::vector<KeyColumn> rest(spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead), spec.keys.end());
+  const bool backwards = walks_backwards(spec, walk, desc);
   std::string sql = "SELECT s.id";
   for (const auto& key : spec.keys) sql += std::string(", ") + (key.album_name() ? "s.album_id" : key.expr);
   sql += std::string(" FROM songs s INDEXED BY ") + walk.index + " WHERE s.missing = 0 ORDER BY ";
   for (size_t j = 0; j < lead.size(); ++j)
-    sql += std::string(j ? ", " : "") + lead[j].expr + (lead[j].nocase ? " COLLATE NOCASE" : "");
+    sql += std::string(j ? ", " : "") + lead[j].expr + (lead[j].nocase ? " COLLATE NOCASE" : "") +
+           (backwards ? " DESC" : "");
   // With no other keys the index's own order (its keys, then the row id) is the
   // whole order.
   if (rest.empty()) sql += ", s.id";
+  // Albums' rows in the index's order, asked for by name (the index gives it).
+  if (walk.album_runs)
+    for (const char* column : {"s.album_id", "s.disc_number", "s.track_number", "s.id"})
+      sql += std::string(", ") + column + (backwards ? " DESC" : "");
   std::optional<db::Statement> st;
   try {
     st.emplace(conn.prepare(sql));
@@ -345,6 +370,26 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
   const size_t n = row_ids.size();
   starts.push_back(n);
   const size_t k = rest.size();
+  const size_t groups = starts.size() - 1;
+  // A backward walk gives each group's rows last to first: turned back, they
+  // come in the index's order.
+  if (backwards) {
+    for (size_t g = 0; g < groups; ++g) {
+      for (size_t a = starts[g], b = starts[g + 1]; a + 1 < b; ++a, --b) {
+        std::swap(row_ids[a], row_ids[b - 1]);
+        std::swap_ranges(cells.begin() + static_cast<ptrdiff_t>(a * k), cells.begin() + static_cast<ptrdiff_t>((a + 1) * k),
+                         cells.begin() + static_cast<ptrdiff_t>((b - 1) * k));
+      }
+    }
+  }
+  // Where each album's rows begin, read before the album ids become names.
+  std::vector<uint8_t> run_start;
+  if (walk.album_runs && k > 0) {
+    run_start.assign(n, 0);
+    for (size_t g = 0; g < groups; ++g)
+      for (size_t i = starts[g]; i < starts[g + 1]; ++i)
+        run_start[i] = i == starts[g] || !same_cell(cells[i * k], cells[(i - 1) * k]);
+  }
   std::vector<uint32_t>& order = scratch.order;
   order.resize(n);
   for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
@@ -357,17 +402,43 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
       }
       return row_ids[a] < row_ids[b];
     };
-    for (size_t g = 0; g + 1 < starts.size(); ++g)
-      if (starts[g + 1] - starts[g] > 1)
-        std::sort(order.begin() + static_cast<ptrdiff_t>(starts[g]), order.begin() + static_cast<ptrdiff_t>(starts[g + 1]),
-                  less);
+    std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) of one album's rows
+    for (size_t g = 0; g < groups; ++g) {
+      const size_t b = starts[g], e = starts[g + 1];
+      if (e - b < 2) continue;
+      if (run_start.empty()) {
+        std::sort(order.begin() + static_cast<ptrdiff_t>(b), order.begin() + static_cast<ptrdiff_t>(e), less);
+        continue;
+      }
+      runs.clear();
+      for (size_t i = b; i < e; ++i) {
+        if (run_start[i]) runs.emplace_back(i, i);
+        runs.back().second = i + 1;
+      }
+      // The albums by name; albums whose names tie have their rows merged by
+      // the other keys.
+      std::stable_sort(runs.begin(), runs.end(), [&](const auto& x, const auto& y) {
+        return compare_cells(cells[x.first * k], cells[y.first * k]) < 0;
+      });
+      size_t out = b;
+      for (size_t r = 0; r < runs.size();) {
+        size_t t = r + 1;
+        while (t < runs.size() && compare_cells(cells[runs[t].first * k], cells[runs[r].first * k]) == 0) ++t;
+        const size_t from = out;
+        for (size_t x = r; x < t; ++x)
+          for (size_t i = runs[x].first; i < runs[x].second; ++i) order[out++] = static_cast<uint32_t>(i);
+        if (t - r > 1)
+          std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(out), less);
+        r = t;
+      }
+    }
   }
   std::vector<int64_t> ids;
   ids.reserve(n);
-  // Descending: the groups go last to first; within a group the other keys and
-  // the id stay ascending.
-  for (size_t g = 0; g + 1 < starts.size(); ++g) {
-    size_t group = desc ? starts.size() - 2 - g : g;
+  // Descending on a forward walk: the groups go last to first; within a group
+  // the other keys and the id stay ascending.
+  for (size_t g = 0; g < groups; ++g) {
+    size_t group = (desc && !backwards) ? groups - 1 - g : g;
     for (size_t i = starts[group]; i < starts[group + 1]; ++i) ids.push_back(row_ids[order[i]]);
   }
   return ids;
@@ -375,15 +446,18 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
 
 }  // namespace
 
-bool reads_page_by_index(const std::string& sort, bool desc) { return !desc && index_walk(sort).has_value(); }
+bool reads_page_by_index(const std::string& sort, bool desc) {
+  std::optional<IndexWalk> walk = index_walk(sort);
+  return walk && (!desc || walks_backwards(order_spec(sort), *walk, desc));
+}
 
 std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
                                      int64_t limit) {
   OrderSpec spec = order_spec(sort);
   if (auto walk = index_walk(sort)) {
-    // An ascending window needs the order's head only.
+    // A window of an order walked from its head needs the head only.
     size_t rows = 0;
-    if (!desc && limit >= 0) rows = static_cast<size_t>(std::max<int64_t>(0, offset)) + static_cast<size_t>(limit);
+    if ((!desc || walks_backwards(spec, *walk, desc)) && limit >= 0) rows = static_cast<size_t>(std::max<int64_t>(0, offset)) + static_cast<size_t>(limit);
     if (auto ids = walked_song_ids(conn, spec, *walk, desc, rows)) {
       if (offset <= 0 && limit < 0) return std::move(*ids);
       return window(*ids, offset, limit);

@@ -19,8 +19,8 @@ std::string song_order_clause(const std::string& sort, bool desc);
 std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& sort, bool desc, int64_t offset,
                                      int64_t limit);
 
-// Whether an ascending window of this order is read along an index, at the cost
-// of the rows up to its end rather than of the whole list.
+// Whether a window of this order is read along an index from the order's head,
+// at the cost of the rows up to its end rather than of the whole list.
 bool reads_page_by_index(const std::string& sort, bool desc);
 
 }  // namespace orvanta::library
