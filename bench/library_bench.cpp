@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
   }
   run("list_song_ids title", "list_song_ids", {{"sort", "title"}, {"desc", false}});
   run("list_song_ids artist desc", "list_song_ids", {{"sort", "artist"}, {"desc", true}});
+  run("list_song_ids year", "list_song_ids", {{"sort", "year"}, {"desc", false}});
+  run("list_song_ids year desc", "list_song_ids", {{"sort", "year"}, {"desc", true}});
   for (const char* sort : {"name", "artist", "recent", "year"}) run(std::string("albums ") + sort, "albums", {{"sort", sort}});
   run("artists", "artists", Json::object());
   run("artist (busy)", "artist", {{"id", lib.busy_artist_id}});

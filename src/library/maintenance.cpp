@@ -75,20 +75,11 @@ std::string_view column_view(const db::Statement& st, int col) {
            : std::string_view();
 }
 
-std::string full_key(std::string_view title, std::string_view artist, int64_t seconds) {
-  std::string key = sql_trim_lower(title);
-  key += '\0';
-  key += sql_trim_lower(artist);
-  key += '\0';
-  key += std::to_string(seconds);
-  return key;
-}
-
 // Every present song that shares its trimmed, lower-cased title and artist and
 // its rounded length with another present song, ordered by those keys, the exact
 // length and the path. One pass counts hashes of the keys; only songs whose hash
 // repeats are then keyed exactly (so a hash collision cannot pair two songs).
-std::vector<Song> duplicate_songs(db::Connection& conn) {
+std::vector<int64_t> duplicate_song_ids(db::Connection& conn) {
   std::vector<std::pair<uint64_t, int64_t>> hashed;  // (key hash, id)
   {
     auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE +missing = 0");
@@ -111,37 +102,48 @@ std::vector<Song> duplicate_songs(db::Connection& conn) {
     i = j;
   }
 
-  // Exact keys of the candidates; keep those that really repeat.
-  std::unordered_map<int64_t, std::string> key_of;
-  std::unordered_map<std::string, int> exact;
+  // Exact keys of the candidates, with what orders them within a key: the
+  // exact length and the path. Only those whose key really repeats are kept.
+  struct Candidate {
+    int64_t id;
+    std::string title, artist, path;
+    double duration;
+    int64_t seconds;
+  };
+  std::vector<Candidate> rows;
+  rows.reserve(candidates.size());
   {
-    auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE id IN (SELECT value FROM json_each(?1))");
+    auto st = conn.prepare(
+        "SELECT id, title, artist, duration, path FROM songs WHERE id IN (SELECT value FROM json_each(?1))");
     st.bind_values(db::json_id_array(candidates));
     while (st.step()) {
-      std::string key = full_key(column_view(st, 1), column_view(st, 2),
-                                 static_cast<int64_t>(sqlite_round(st.get_f64(3))));
-      exact[key] += 1;
-      key_of.emplace(st.get_i64(0), std::move(key));
+      double duration = st.get_f64(3);
+      rows.push_back({st.get_i64(0), sql_trim_lower(column_view(st, 1)), sql_trim_lower(column_view(st, 2)),
+                      st.get_text(4), duration, static_cast<int64_t>(sqlite_round(duration))});
     }
   }
-  std::vector<int64_t> ids;
-  for (int64_t id : candidates)
-    if (exact[key_of.at(id)] > 1) ids.push_back(id);
-
-  std::vector<Song> songs = songs_by_ids(conn, ids);
   // ORDER BY the key texts (byte order), the exact length, then the path.
-  std::sort(songs.begin(), songs.end(), [&](const Song& a, const Song& b) {
-    const std::string& ka = key_of.at(a.id);
-    const std::string& kb = key_of.at(b.id);
-    size_t ta = ka.find('\0'), tb = kb.find('\0');
-    if (int c = ka.compare(0, ta, kb, 0, tb)) return c < 0;
-    size_t aa = ka.find('\0', ta + 1), ab = kb.find('\0', tb + 1);
-    if (int c = ka.compare(ta + 1, aa - ta - 1, kb, tb + 1, ab - tb - 1)) return c < 0;
+  std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) {
+    if (int c = a.title.compare(b.title)) return c < 0;
+    if (int c = a.artist.compare(b.artist)) return c < 0;
     if (a.duration != b.duration) return a.duration < b.duration;
     if (int c = a.path.compare(b.path)) return c < 0;
     return a.id < b.id;
   });
-  return songs;
+  // Rows of one key are now side by side (equal rounded lengths lie between
+  // equal exact ones); a key met once is no duplicate.
+  auto same_key = [](const Candidate& a, const Candidate& b) {
+    return a.seconds == b.seconds && a.title == b.title && a.artist == b.artist;
+  };
+  std::vector<int64_t> ids;
+  for (size_t i = 0; i < rows.size();) {
+    size_t j = i + 1;
+    while (j < rows.size() && same_key(rows[i], rows[j])) ++j;
+    if (j - i > 1)
+      for (size_t x = i; x < j; ++x) ids.push_back(rows[x].id);
+    i = j;
+  }
+  return ids;
 }
 
 // The genres with present songs, most present songs first. All songs are counted
@@ -195,11 +197,7 @@ void register_maintenance_commands(commands::Registry& r) {
       // a play or a rating the kept ids are read again as records.
       auto ids = cached_read<std::vector<int64_t>>(
           c.app().read_cache, *conn, "duplicates",
-          [](db::Connection& cn) {
-            std::vector<int64_t> out;
-            for (const Song& s : duplicate_songs(cn)) out.push_back(s.id);
-            return out;
-          },
+          [](db::Connection& cn) { return duplicate_song_ids(cn); },
           [](const std::vector<int64_t>& v) { return v.capacity() * sizeof(int64_t); }, Reads::library_only());
       rows = songs_by_ids(*conn, *ids);
     }
