@@ -33,17 +33,25 @@ struct Gathered {
 std::vector<Album> list_albums(db::Connection& conn, const std::string& sort) {
   std::unordered_map<int64_t, Gathered> totals;
   {
-    // Answered from the songs_album_totals index, which holds these columns.
+    // Answered from the songs_album_totals index, which holds these columns and
+    // gives each album's rows together: one look-up per album, not per song.
     auto st = conn.prepare("SELECT album_id, duration, date_added FROM songs WHERE album_id IS NOT NULL AND missing = 0");
+    Gathered* g = nullptr;
+    int64_t current = 0;
     while (st.step()) {
-      Gathered& g = totals[st.get_i64(0)];
-      g.count += 1;
-      g.duration += st.get_f64(1);
+      int64_t id = st.get_i64(0);
+      if (!g || id != current) {
+        g = &totals[id];
+        current = id;
+      }
+      g->count += 1;
+      g->duration += st.get_f64(1);
       SortValue added = read_sort_value(st, 2);
-      if (g.count == 1 || compare_sort_values(added, g.newest, false) > 0) g.newest = std::move(added);
+      if (g->count == 1 || compare_sort_values(added, g->newest, false) > 0) g->newest = std::move(added);
     }
   }
   std::vector<AlbumRow> rows;
+  rows.reserve(totals.size());
   {
     auto st = conn.prepare(
         "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'), al.artist_id, al.year, al.artwork_path,\n"
@@ -52,7 +60,7 @@ std::vector<Album> list_albums(db::Connection& conn, const std::string& sort) {
       int64_t id = st.get_i64(0);
       auto it = totals.find(id);
       if (it == totals.end()) continue;
-      AlbumRow r;
+      AlbumRow& r = rows.emplace_back();
       r.album.id = id;
       r.album.name = st.get_text(1);
       r.album.artist = st.get_text(2);
@@ -64,30 +72,37 @@ std::vector<Album> list_albums(db::Connection& conn, const std::string& sort) {
       r.name = read_sort_value(st, 1);
       r.year = read_sort_value(st, 4);
       r.display_artist = read_sort_value(st, 6);
-      r.newest = it->second.newest;
-      rows.push_back(std::move(r));
+      r.newest = std::move(it->second.newest);
     }
   }
-  auto by = [&](const AlbumRow& a, const AlbumRow& b) -> int {
-    if (sort == "artist") {
-      if (int c = compare_sort_values(a.display_artist, b.display_artist, true)) return c;
-      if (int c = compare_sort_values(a.year, b.year, false)) return c;
-      return compare_sort_values(a.name, b.name, true);
-    }
-    if (sort == "recent") return -compare_sort_values(a.newest, b.newest, false);
-    if (sort == "year") {
-      if (int c = compare_sort_values(a.year, b.year, false)) return -c;
-      return compare_sort_values(a.name, b.name, true);
+  enum class By { name, artist, recent, year };
+  const By order = sort == "artist" ? By::artist : sort == "recent" ? By::recent : sort == "year" ? By::year : By::name;
+  auto by = [order](const AlbumRow& a, const AlbumRow& b) -> int {
+    switch (order) {
+      case By::artist:
+        if (int c = compare_sort_values(a.display_artist, b.display_artist, true)) return c;
+        if (int c = compare_sort_values(a.year, b.year, false)) return c;
+        return compare_sort_values(a.name, b.name, true);
+      case By::recent: return -compare_sort_values(a.newest, b.newest, false);
+      case By::year:
+        if (int c = compare_sort_values(a.year, b.year, false)) return -c;
+        return compare_sort_values(a.name, b.name, true);
+      case By::name: break;
     }
     return compare_sort_values(a.name, b.name, true);
   };
-  std::sort(rows.begin(), rows.end(), [&](const AlbumRow& a, const AlbumRow& b) {
+  // The rows stay in place; only their numbers move while sorting.
+  std::vector<uint32_t> place(rows.size());
+  for (size_t i = 0; i < place.size(); ++i) place[i] = static_cast<uint32_t>(i);
+  std::sort(place.begin(), place.end(), [&](uint32_t x, uint32_t y) {
+    const AlbumRow& a = rows[x];
+    const AlbumRow& b = rows[y];
     int c = by(a, b);
     return c != 0 ? c < 0 : a.album.id < b.album.id;
   });
   std::vector<Album> out;
   out.reserve(rows.size());
-  for (auto& r : rows) out.push_back(std::move(r.album));
+  for (uint32_t i : place) out.push_back(std::move(rows[i].album));
   return out;
 }
 
