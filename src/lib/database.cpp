@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "lib/data_versions.hpp"
+#include "lib/group_totals.hpp"
 
 namespace orvanta {
 
@@ -243,6 +244,8 @@ void migrate_database(db::Connection& conn) {
   // Nor the album grid's totals (songs, duration, newest added per album): read
   // from this index alone instead of from every wide song row.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_totals ON songs(missing, album_id, duration, date_added)");
+  // Nor the artists' and composers' song counts per album, kept by triggers.
+  install_group_totals(conn);
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }

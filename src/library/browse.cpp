@@ -46,6 +46,8 @@ const char* const kOneArtistLinks =
     "        WHERE al.artist_id = ?1)";
 
 std::optional<ArtistSummary> artist_summary(db::Connection& conn, int64_t id) {
+  if (auto kept = kept_artist_summaries(conn, std::vector<int64_t>{id}))
+    return kept->empty() ? std::nullopt : std::optional<ArtistSummary>(std::move(kept->front()));
   std::string sql = kOneArtistLinks;
   sql.append(" ").append(ARTIST_SELECT_SQL).append(" WHERE ar.id = ?1 GROUP BY ar.id");
   auto st = conn.prepare(sql);

@@ -1,9 +1,12 @@
 #include "library/link_totals.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "lib/group_totals.hpp"
 #include "library/id_map.hpp"
 
 namespace orvanta::library {
@@ -101,9 +104,63 @@ std::vector<ArtistSummary> summaries(db::Connection& conn, const char* names_sql
   return out;
 }
 
-}  // namespace
+// The totals kept per owner and album, read in owner order: `cells_sql` gives
+// (owner, album id or '' for no album, songs), `names_sql` (id, name) in id
+// order; both take the ids they are limited to (a JSON array) when given. An
+// album's artwork is looked up here: joining the albums to every row would cost
+// more than the rows themselves.
+std::vector<ArtistSummary> kept_summaries(db::Connection& conn, const std::string& cells_sql, const std::string& names_sql,
+                                          const std::string& only_ids) {
+  IdMap<std::string> artwork;
+  {
+    std::vector<std::pair<int64_t, std::string>> rows;
+    auto st = conn.prepare("SELECT id, artwork_path FROM albums WHERE artwork_path IS NOT NULL");
+    while (st.step()) rows.emplace_back(st.get_i64(0), st.get_text(1));
+    artwork.build(rows);
+  }
+  struct Kept {
+    int64_t owner = 0;
+    int64_t songs = 0;
+    int64_t albums = 0;
+    const std::string* artwork = nullptr;
+  };
+  std::vector<Kept> kept;
+  {
+    auto st = conn.prepare(cells_sql);
+    if (!only_ids.empty()) st.bind_values(only_ids);
+    while (st.step()) {
+      int64_t songs = st.get_i64(2);
+      if (songs <= 0) continue;
+      int64_t owner = st.get_i64(0);
+      if (kept.empty() || kept.back().owner != owner) kept.push_back(Kept{owner});
+      Kept& k = kept.back();
+      k.songs += songs;
+      if (sqlite3_column_type(st.raw(), 1) == SQLITE_TEXT) continue;  // songs without album
+      k.albums += 1;
+      const std::string* art = artwork.find(st.get_i64(1));
+      if (art && (!k.artwork || *art > *k.artwork)) k.artwork = art;
+    }
+  }
+  std::vector<ArtistSummary> out;
+  auto st = conn.prepare(names_sql);
+  if (!only_ids.empty()) st.bind_values(only_ids);
+  auto next = kept.begin();
+  while (next != kept.end() && st.step()) {
+    int64_t id = st.get_i64(0);
+    while (next != kept.end() && next->owner < id) ++next;
+    if (next == kept.end() || next->owner != id) continue;
+    ArtistSummary a;
+    a.id = id;
+    a.name = st.get_text(1);
+    a.song_count = next->songs;
+    a.album_count = next->albums;
+    if (next->artwork) a.artwork_path = *next->artwork;
+    out.push_back(std::move(a));
+  }
+  return out;
+}
 
-std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only) {
+std::vector<ArtistSummary> counted_artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only) {
   LibraryShape shape = load_shape(conn);
   std::unordered_set<int64_t> wanted;
   if (only) wanted.insert(only->begin(), only->end());
@@ -126,6 +183,27 @@ std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::opt
   return summaries(conn, "SELECT id, name FROM artists ORDER BY id", totals(shape, links));
 }
 
+}  // namespace
+
+std::optional<std::vector<ArtistSummary>> kept_artist_summaries(db::Connection& conn,
+                                                                const std::optional<std::vector<int64_t>>& only) {
+  if (!group_totals_ready(conn)) return std::nullopt;
+  const char* only_clause = only ? " WHERE artist_id IN (SELECT value FROM json_each(?1))" : "";
+  return kept_summaries(conn,
+                        std::string("SELECT artist_id, album_id, songs FROM artist_album_totals") + only_clause +
+                            " ORDER BY artist_id",
+                        std::string("SELECT id, name FROM artists") + (only ? " WHERE id IN (SELECT value FROM json_each(?1))" : "") +
+                            " ORDER BY id",
+                        only ? db::json_id_array(*only) : std::string());
+}
+
+std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only) {
+  if (auto kept = kept_artist_summaries(conn, only)) return std::move(*kept);
+  // A few artists are counted faster by the link query restricted to them.
+  if (only && only->size() <= 100) return query_artists_among(conn, *only);
+  return counted_artist_summaries(conn, only);
+}
+
 std::vector<ArtistSummary> query_artists_among(db::Connection& conn, const std::vector<int64_t>& artist_ids) {
   auto st = conn.prepare(
       std::string("WITH wanted(id) AS (SELECT value FROM json_each(?1)),\n"
@@ -141,6 +219,13 @@ std::vector<ArtistSummary> query_artists_among(db::Connection& conn, const std::
 }
 
 std::vector<ArtistSummary> composer_summaries(db::Connection& conn, bool fallback) {
+  if (group_totals_ready(conn)) {
+    // Without the fallback only the composer tag's links count.
+    return kept_summaries(conn,
+                          std::string("SELECT composer_id, album_id, ") + (fallback ? "songs" : "tagged") +
+                              " FROM composer_album_totals ORDER BY composer_id",
+                          "SELECT id, name FROM composers ORDER BY id", std::string());
+  }
   LibraryShape shape = load_shape(conn);
   std::vector<std::pair<int64_t, int64_t>> links;
   {

@@ -1,6 +1,8 @@
 #pragma once
-// Totals of artists and composers over their present songs, computed in one pass
-// over narrow index reads instead of grouping a join of every link with every song.
+// Totals of artists and composers over their present songs: read from the counts
+// per album that the database keeps (lib/group_totals), or, where it keeps none,
+// computed in one pass over narrow index reads instead of grouping a join of
+// every link with every song.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +16,11 @@ namespace orvanta::library {
 // album artist of its album), in artist id order; only the artists in `only`
 // when it is given.
 std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only);
+
+// The same from the totals the database keeps per artist and album; nothing
+// when it keeps none (a database that could not be written when they were made).
+std::optional<std::vector<ArtistSummary>> kept_artist_summaries(db::Connection& conn,
+                                                                const std::optional<std::vector<int64_t>>& only);
 
 // The same summaries through the link query restricted to a few artists (SQL
 // side; fast while the list is short). In artist id order.

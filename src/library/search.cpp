@@ -147,12 +147,7 @@ std::vector<ArtistSummary> search_artists(db::Connection& conn, const std::strin
     }
   }
   if (candidates.empty()) return {};
-  std::vector<ArtistSummary> found;
-  if (candidates.size() <= 100) {
-    found = query_artists_among(conn, candidates);
-  } else {
-    found = artist_summaries(conn, candidates);
-  }
+  std::vector<ArtistSummary> found = artist_summaries(conn, candidates);
   std::sort(found.begin(), found.end(), [&](const ArtistSummary& a, const ArtistSummary& b) {
     bool ma = name_match[a.id], mb = name_match[b.id];
     if (ma != mb) return ma;

@@ -2,8 +2,10 @@
 // tests hold them to the plain SQL queries on a varied library.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
+#include "lib/group_totals.hpp"
 #include "library/album_list.hpp"
 #include "library/folder_listing.hpp"
 #include "library/link_totals.hpp"
@@ -11,6 +13,7 @@
 #include "library/search.hpp"
 #include "library/search_text.hpp"
 #include "library/song_order.hpp"
+#include "library/upsert.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -107,22 +110,130 @@ TEST_F(library_equivalence, AlbumListMatchesTheGroupedAlbumQuery) {
   }
 }
 
+// The artist and composer summaries, every one and a few (with more than 100
+// asked for too, as a broad search asks), against the link queries.
+void expect_link_totals(db::Connection& conn, const std::string& when) {
+  auto all = query_artists(conn, "GROUP BY ar.id ORDER BY ar.id", {});
+  ASSERT_GT(all.size(), 5u) << when;
+  EXPECT_EQ(dump_all(artist_summaries(conn, std::nullopt), artist_summary_json), dump_all(all, artist_summary_json))
+      << when;
+  std::vector<int64_t> some{all[1].id, all[3].id, all[4].id, 99999};
+  std::vector<int64_t> many = some;
+  for (int64_t id = 1000; id < 1200; ++id) many.push_back(id);
+  for (const auto& ids : {some, many}) {
+    auto expected = query_artists(conn, "WHERE ar.id IN (SELECT value FROM json_each(?1)) GROUP BY ar.id ORDER BY ar.id",
+                                  {db::json_id_array(ids)});
+    EXPECT_EQ(dump_all(artist_summaries(conn, ids), artist_summary_json), dump_all(expected, artist_summary_json))
+        << when;
+    EXPECT_EQ(dump_all(query_artists_among(conn, ids), artist_summary_json), dump_all(expected, artist_summary_json))
+        << when;
+  }
+  for (bool fallback : {true, false}) {
+    auto composers = query_composers(conn, fallback, "GROUP BY c.id ORDER BY c.id", {});
+    EXPECT_EQ(dump_all(composer_summaries(conn, fallback), artist_summary_json), dump_all(composers, artist_summary_json))
+        << when << fallback;
+  }
+}
+
+// As on a database where the kept totals could not be made.
+void drop_group_totals(db::Connection& conn) {
+  std::vector<std::string> names;
+  {
+    auto st = conn.prepare("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'group_totals_%'");
+    while (st.step()) names.push_back(st.get_text(0));
+  }
+  for (const auto& n : names) conn.exec("DROP TRIGGER " + n);
+  conn.exec("DROP TABLE artist_album_totals; DROP TABLE composer_album_totals");
+}
+
 TEST_F(library_equivalence, ArtistAndComposerTotalsMatchTheLinkQueries) {
   auto conn = app.state().db.lock();
-  auto all = query_artists(*conn, "GROUP BY ar.id ORDER BY ar.id", {});
-  ASSERT_GT(all.size(), 5u);
-  EXPECT_EQ(dump_all(artist_summaries(*conn, std::nullopt), artist_summary_json), dump_all(all, artist_summary_json));
-  std::vector<int64_t> some{all[1].id, all[3].id, all[4].id, 99999};
-  auto expected = query_artists(*conn, "WHERE ar.id IN (SELECT value FROM json_each(?1)) GROUP BY ar.id ORDER BY ar.id",
-                                {db::json_id_array(some)});
-  EXPECT_EQ(dump_all(artist_summaries(*conn, some), artist_summary_json), dump_all(expected, artist_summary_json));
-  EXPECT_EQ(dump_all(query_artists_among(*conn, some), artist_summary_json), dump_all(expected, artist_summary_json));
-  for (bool fallback : {true, false}) {
-    auto composers = query_composers(*conn, fallback, "GROUP BY c.id ORDER BY c.id", {});
-    EXPECT_EQ(dump_all(composer_summaries(*conn, fallback), artist_summary_json),
-              dump_all(composers, artist_summary_json))
-        << fallback;
+  ASSERT_TRUE(group_totals_ready(*conn));
+  expect_link_totals(*conn, "kept");
+  drop_group_totals(*conn);
+  ASSERT_FALSE(group_totals_ready(*conn));
+  expect_link_totals(*conn, "counted");
+}
+
+// The totals the database keeps follow every kind of change to songs, albums,
+// artists and links, and equal totals counted afresh afterwards.
+TEST_F(library_equivalence, KeptArtistAndComposerTotalsFollowEveryChange) {
+  auto conn = app.state().db.lock();
+  auto retag = [&](int64_t id, const char* artist, const char* album, std::optional<std::string> album_artist,
+                   std::optional<std::string> composer) {
+    std::string path = test::scalar_text(*conn, "SELECT path FROM songs WHERE id = " + std::to_string(id));
+    auto s = test::scanned("Retagged", artist, album, "/L/f1");
+    s.album_artist = album_artist;
+    s.composer = composer;
+    upsert_song(*conn, path, s, id);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"songs go missing", [&] { conn->exec("UPDATE songs SET missing = 1 WHERE id % 5 = 0"); }},
+      {"songs come back", [&] { conn->exec("UPDATE songs SET missing = 0 WHERE id % 10 = 0"); }},
+      {"songs change album", [&] { conn->exec("UPDATE songs SET album_id = (SELECT MIN(id) FROM albums) WHERE id % 7 = 1"); }},
+      {"songs lose their album or keep a vanished one",
+       [&] {
+         conn->exec(
+             "PRAGMA foreign_keys = OFF; UPDATE songs SET album_id = NULL WHERE id % 13 = 0;"
+             " UPDATE songs SET album_id = 99999 WHERE id % 29 = 0; PRAGMA foreign_keys = ON");
+       }},
+      {"album artists change", [&] { conn->exec("UPDATE albums SET artist_id = (SELECT MAX(id) FROM artists) WHERE id % 3 = 0"); }},
+      {"album artists go", [&] { conn->exec("UPDATE albums SET artist_id = NULL WHERE id % 4 = 1"); }},
+      {"credits go", [&] { conn->exec("DELETE FROM song_artists WHERE song_id % 6 = 0"); }},
+      {"credits come",
+       [&] {
+         conn->exec(
+             "INSERT OR IGNORE INTO song_artists (song_id, artist_id) SELECT id, (SELECT MIN(id) FROM artists) FROM songs"
+             " WHERE id % 9 = 0");
+       }},
+      {"credits move", [&] { conn->exec("UPDATE OR IGNORE song_artists SET artist_id = 1 + artist_id % 3 WHERE song_id % 10 = 1"); }},
+      {"composer sources change", [&] { conn->exec("UPDATE song_composers SET source = 'tag' WHERE song_id % 4 = 0"); }},
+      {"composer links go", [&] { conn->exec("DELETE FROM song_composers WHERE song_id % 8 = 3"); }},
+      {"songs are retagged",
+       [&] {
+         db::Transaction tx(*conn);
+         retag(2, "alpha & zeta", "Album beta", std::string("AA alpha"), std::nullopt);
+         retag(4, "New One", "New Album", std::nullopt, std::string("C1; C9"));
+         retag(6, "beta", "Album beta", std::string("beta"), std::nullopt);
+         tx.commit();
+       }},
+      {"songs are deleted", [&] { conn->exec("DELETE FROM songs WHERE id % 17 = 0"); }},
+      {"an artist is deleted",
+       [&] { conn->exec("DELETE FROM artists WHERE id = (SELECT MIN(artist_id) FROM albums WHERE artist_id IS NOT NULL)"); }},
+      {"a composer is deleted", [&] { conn->exec("DELETE FROM composers WHERE id = (SELECT MIN(composer_id) FROM song_composers)"); }},
+      {"an album vanishes under its songs",
+       [&] { conn->exec("PRAGMA foreign_keys = OFF; DELETE FROM albums WHERE id = 2; PRAGMA foreign_keys = ON"); }},
+      {"an album comes back with an artist",
+       [&] {
+         conn->exec(
+             "INSERT INTO albums (id, name, album_key, artist_id) VALUES (2, 'Back', 'back', (SELECT MAX(id) FROM artists))");
+       }},
+      {"an album and a song change id",
+       [&] {
+         conn->exec(
+             "PRAGMA foreign_keys = OFF; UPDATE albums SET id = 5000 WHERE id = 3; UPDATE songs SET id = 7000 WHERE id = 10;"
+             " PRAGMA foreign_keys = ON");
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    expect_link_totals(*conn, what);
+    if (::testing::Test::HasFailure()) return;
   }
+  // Counted afresh, the totals are the same rows.
+  auto rows = [&] {
+    std::string out;
+    auto st = conn->prepare(
+        "SELECT artist_id || ':' || quote(album_id) || ':' || songs FROM artist_album_totals UNION ALL"
+        " SELECT composer_id || ':' || quote(album_id) || ':' || tagged || ':' || songs FROM composer_album_totals");
+    while (st.step()) out += st.get_text(0) + " ";
+    return out;
+  };
+  std::string kept = rows();
+  conn->exec("DROP TRIGGER group_totals_artist_zero");
+  install_group_totals(*conn);
+  EXPECT_EQ(rows(), kept);
+  EXPECT_TRUE(group_totals_ready(*conn));
 }
 
 TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) {

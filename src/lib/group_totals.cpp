@@ -1,0 +1,241 @@
+#include "lib/group_totals.hpp"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <sqlite3.h>
+
+namespace orvanta {
+
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p);
+  return out;
+}
+
+// Statements with placeholders: ID and ALB stand for a song's id and album id
+// (NEW.x or OLD.x), ART and ALBUM_ID for a link's artist and an album's id.
+std::string filled(std::string sql, const std::map<std::string, std::string>& values) {
+  for (const auto& [name, value] : values) {
+    for (size_t at = sql.find(name); at != std::string::npos; at = sql.find(name, at + value.size()))
+      sql.replace(at, name.size(), value);
+  }
+  return sql;
+}
+
+// The artists a song is linked to: credited on it, or album artist of its album.
+const char* const kSongArtists =
+    "(SELECT artist_id FROM song_artists WHERE song_id = ID\n"
+    "      UNION SELECT artist_id FROM albums WHERE id = ALB AND artist_id IS NOT NULL)";
+
+// A present song counted in (+) or out (-) of its artists' and composers' totals.
+std::string song_counted_in(const std::string& row) {
+  return filled(
+      "INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+      "    SELECT a.artist_id, IFNULL(ALB, ''), 1 FROM " + std::string(kSongArtists) + " a WHERE true\n"
+      "    ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + 1;\n"
+      "  INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
+      "    SELECT composer_id, IFNULL(ALB, ''), source = 'tag', 1 FROM song_composers WHERE song_id = ID\n"
+      "    ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + 1;",
+      {{"ID", row + ".id"}, {"ALB", row + ".album_id"}});
+}
+
+std::string song_counted_out(const std::string& row) {
+  return filled(
+      "UPDATE artist_album_totals SET songs = songs - 1\n"
+      "    WHERE album_id = IFNULL(ALB, '') AND artist_id IN " + std::string(kSongArtists) + ";\n"
+      "  UPDATE composer_album_totals SET songs = songs - 1,\n"
+      "      tagged = tagged - (SELECT source = 'tag' FROM song_composers\n"
+      "                         WHERE song_id = ID AND composer_id = composer_album_totals.composer_id)\n"
+      "    WHERE album_id = IFNULL(ALB, '') AND composer_id IN (SELECT composer_id FROM song_composers WHERE song_id = ID);",
+      {{"ID", row + ".id"}, {"ALB", row + ".album_id"}});
+}
+
+// A credit of a song to an artist counts when the song is present and the
+// album artist link does not already count it.
+const char* const kCreditedSong =
+    "FROM songs s WHERE s.id = ROW.song_id AND s.missing = 0\n"
+    "      AND NOT EXISTS (SELECT 1 FROM albums al WHERE al.id = s.album_id AND al.artist_id = ROW.artist_id)";
+
+std::string credit_counted_in(const std::string& row) {
+  return filled(
+      "INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+      "    SELECT ROW.artist_id, IFNULL(s.album_id, ''), 1 " + std::string(kCreditedSong) + "\n"
+      "    ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + 1;",
+      {{"ROW", row}});
+}
+
+std::string credit_counted_out(const std::string& row) {
+  return filled(
+      "UPDATE artist_album_totals SET songs = songs - 1\n"
+      "    WHERE artist_id = ROW.artist_id AND album_id = (SELECT IFNULL(s.album_id, '') " + std::string(kCreditedSong) +
+          ");",
+      {{"ROW", row}});
+}
+
+std::string composer_link_counted_in(const std::string& row) {
+  return filled(
+      "INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
+      "    SELECT ROW.composer_id, IFNULL(s.album_id, ''), ROW.source = 'tag', 1 FROM songs s\n"
+      "    WHERE s.id = ROW.song_id AND s.missing = 0\n"
+      "    ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + 1;",
+      {{"ROW", row}});
+}
+
+std::string composer_link_counted_out(const std::string& row) {
+  return filled(
+      "UPDATE composer_album_totals SET songs = songs - 1, tagged = tagged - (ROW.source = 'tag')\n"
+      "    WHERE composer_id = ROW.composer_id\n"
+      "      AND album_id = (SELECT IFNULL(s.album_id, '') FROM songs s WHERE s.id = ROW.song_id AND s.missing = 0);",
+      {{"ROW", row}});
+}
+
+// An album's artist links: its present songs not also credited to its artist.
+std::string album_artist_counted(const std::string& row, bool in) {
+  const char* count =
+      "(SELECT COUNT(*) FROM songs s WHERE s.album_id = ROW.id AND s.missing = 0\n"
+      "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = s.id AND sa.artist_id = ROW.artist_id))";
+  if (in)
+    return filled(
+        "INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+        "    SELECT ROW.artist_id, ROW.id, n FROM (SELECT " + std::string(count) + " AS n) WHERE n > 0\n"
+        "    ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + excluded.songs;",
+        {{"ROW", row}});
+  return filled(
+      "UPDATE artist_album_totals SET songs = songs - " + std::string(count) + "\n"
+      "    WHERE artist_id = ROW.artist_id AND album_id = ROW.id;",
+      {{"ROW", row}});
+}
+
+const char* const kSongChanged =
+    "OLD.id IS NOT NEW.id OR OLD.album_id IS NOT NEW.album_id OR (OLD.missing = 0) IS NOT (NEW.missing = 0)";
+const char* const kAlbumChanged = "(OLD.id IS NOT NEW.id OR OLD.artist_id IS NOT NEW.artist_id)";
+
+// The triggers, by name. A deleted song is counted out before its row goes: its
+// links are removed with it (their own triggers then find no song).
+std::map<std::string, std::string> wanted_triggers() {
+  std::map<std::string, std::string> t;
+  auto add = [&](const std::string& name, const std::string& when, const std::string& body) {
+    t["group_totals_" + name] = "CREATE TRIGGER group_totals_" + name + " " + when + " BEGIN\n  " + body + "\nEND";
+  };
+  add("song_insert", "AFTER INSERT ON songs WHEN NEW.missing = 0", song_counted_in("NEW"));
+  add("song_delete", "BEFORE DELETE ON songs WHEN OLD.missing = 0", song_counted_out("OLD"));
+  add("song_update_out",
+      joined({"AFTER UPDATE OF id, album_id, missing ON songs WHEN OLD.missing = 0 AND (", kSongChanged, ")"}),
+      song_counted_out("OLD"));
+  add("song_update_in",
+      joined({"AFTER UPDATE OF id, album_id, missing ON songs WHEN NEW.missing = 0 AND (", kSongChanged, ")"}),
+      song_counted_in("NEW"));
+  add("credit_insert", "AFTER INSERT ON song_artists", credit_counted_in("NEW"));
+  add("credit_delete", "AFTER DELETE ON song_artists", credit_counted_out("OLD"));
+  add("credit_update", "AFTER UPDATE OF song_id, artist_id ON song_artists",
+      credit_counted_out("OLD") + "\n  " + credit_counted_in("NEW"));
+  add("composer_insert", "AFTER INSERT ON song_composers", composer_link_counted_in("NEW"));
+  add("composer_delete", "AFTER DELETE ON song_composers", composer_link_counted_out("OLD"));
+  add("composer_update", "AFTER UPDATE OF song_id, composer_id, source ON song_composers",
+      composer_link_counted_out("OLD") + "\n  " + composer_link_counted_in("NEW"));
+  add("album_insert", "AFTER INSERT ON albums WHEN NEW.artist_id IS NOT NULL", album_artist_counted("NEW", true));
+  add("album_delete", "AFTER DELETE ON albums WHEN OLD.artist_id IS NOT NULL", album_artist_counted("OLD", false));
+  add("album_update_out",
+      joined({"AFTER UPDATE OF id, artist_id ON albums WHEN OLD.artist_id IS NOT NULL AND ", kAlbumChanged}),
+      album_artist_counted("OLD", false));
+  add("album_update_in",
+      joined({"AFTER UPDATE OF id, artist_id ON albums WHEN NEW.artist_id IS NOT NULL AND ", kAlbumChanged}),
+      album_artist_counted("NEW", true));
+  // Rows counted down to nothing go.
+  add("artist_zero", "AFTER UPDATE OF songs ON artist_album_totals WHEN NEW.songs <= 0",
+      "DELETE FROM artist_album_totals WHERE artist_id = NEW.artist_id AND album_id = NEW.album_id;");
+  add("composer_zero", "AFTER UPDATE OF songs ON composer_album_totals WHEN NEW.songs <= 0",
+      "DELETE FROM composer_album_totals WHERE composer_id = NEW.composer_id AND album_id = NEW.album_id;");
+  return t;
+}
+
+const char* const kTables = R"SQL(
+CREATE TABLE artist_album_totals (
+    artist_id INTEGER NOT NULL,
+    album_id NOT NULL,
+    songs INTEGER NOT NULL,
+    PRIMARY KEY (artist_id, album_id)
+) WITHOUT ROWID;
+CREATE TABLE composer_album_totals (
+    composer_id INTEGER NOT NULL,
+    album_id NOT NULL,
+    tagged INTEGER NOT NULL,
+    songs INTEGER NOT NULL,
+    PRIMARY KEY (composer_id, album_id)
+) WITHOUT ROWID;
+)SQL";
+
+// Every total counted from the links as they stand.
+const char* const kFill = R"SQL(
+INSERT INTO artist_album_totals (artist_id, album_id, songs)
+    SELECT l.artist_id, IFNULL(s.album_id, ''), COUNT(*) FROM (
+        SELECT artist_id, song_id FROM song_artists
+        UNION SELECT al.artist_id, s.id FROM songs s JOIN albums al ON al.id = s.album_id
+        WHERE al.artist_id IS NOT NULL) l
+    JOIN songs s ON s.id = l.song_id AND s.missing = 0
+    GROUP BY l.artist_id, IFNULL(s.album_id, '');
+INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)
+    SELECT sc.composer_id, IFNULL(s.album_id, ''), SUM(sc.source = 'tag'), COUNT(*)
+    FROM song_composers sc JOIN songs s ON s.id = sc.song_id AND s.missing = 0
+    GROUP BY sc.composer_id, IFNULL(s.album_id, '');
+)SQL";
+
+const std::map<std::string, std::string>& triggers() {
+  static const std::map<std::string, std::string> t = wanted_triggers();
+  return t;
+}
+
+std::map<std::string, std::string> present_triggers(db::Connection& conn) {
+  std::map<std::string, std::string> out;
+  auto st = conn.prepare(
+      "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'group\\_totals\\_%' ESCAPE '\\'");
+  while (st.step()) out[st.get_text(0)] = st.get_text(1);
+  return out;
+}
+
+int present_tables(db::Connection& conn) {
+  auto st = conn.prepare(
+      "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'\n"
+      "   AND name IN ('artist_album_totals', 'composer_album_totals')");
+  st.step();
+  return static_cast<int>(st.get_i64(0));
+}
+
+}  // namespace
+
+bool group_totals_ready(db::Connection& conn) {
+  try {
+    return present_tables(conn) == 2 && present_triggers(conn) == triggers();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void install_group_totals(db::Connection& conn) {
+  if (group_totals_ready(conn)) return;
+  try {
+    conn.exec("BEGIN IMMEDIATE");
+    for (const auto& [name, sql] : present_triggers(conn)) conn.exec("DROP TRIGGER \"" + name + "\"");
+    conn.exec("DROP TABLE IF EXISTS artist_album_totals; DROP TABLE IF EXISTS composer_album_totals;");
+    conn.exec(kTables);
+    conn.exec(kFill);
+    for (const auto& [name, sql] : triggers()) conn.exec(sql);
+    conn.exec("COMMIT");
+  } catch (const std::exception&) {
+    // A database that cannot be written keeps what it has: the lists are then
+    // counted from the links.
+    if (!sqlite3_get_autocommit(conn.raw())) {
+      try {
+        conn.exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+  }
+}
+
+}  // namespace orvanta
