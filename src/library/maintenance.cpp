@@ -1,6 +1,7 @@
 // Housekeeping views: missing songs, probable duplicates, recently played songs,
 // genre names, and revealing a song's file in the file manager.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -92,14 +93,29 @@ std::vector<int64_t> duplicate_song_ids(db::Connection& conn) {
     }
   }
   // Equal hashes side by side; every run of two or more is a candidate group.
-  std::sort(hashed.begin(), hashed.end());
+  // The hashes are first dealt into buckets by their top bits (one counting
+  // pass), so that only the few hashes sharing a bucket are sorted.
+  const int bits = std::clamp(static_cast<int>(std::bit_width(hashed.size())), 1, 20);
+  std::vector<uint32_t> bucket_start((size_t{1} << bits) + 1, 0);
+  for (const auto& h : hashed) bucket_start[(h.first >> (64 - bits)) + 1] += 1;
+  for (size_t b = 1; b < bucket_start.size(); ++b) bucket_start[b] += bucket_start[b - 1];
+  std::vector<std::pair<uint64_t, int64_t>> dealt(hashed.size());
+  {
+    std::vector<uint32_t> next(bucket_start.begin(), bucket_start.end() - 1);
+    for (const auto& h : hashed) dealt[next[h.first >> (64 - bits)]++] = h;
+  }
   std::vector<int64_t> candidates;
-  for (size_t i = 0; i < hashed.size();) {
-    size_t j = i + 1;
-    while (j < hashed.size() && hashed[j].first == hashed[i].first) ++j;
-    if (j - i > 1)
-      for (size_t k = i; k < j; ++k) candidates.push_back(hashed[k].second);
-    i = j;
+  for (size_t b = 0; b + 1 < bucket_start.size(); ++b) {
+    const size_t first = bucket_start[b], end = bucket_start[b + 1];
+    if (end - first < 2) continue;
+    std::sort(dealt.begin() + static_cast<ptrdiff_t>(first), dealt.begin() + static_cast<ptrdiff_t>(end));
+    for (size_t i = first; i < end;) {
+      size_t j = i + 1;
+      while (j < end && dealt[j].first == dealt[i].first) ++j;
+      if (j - i > 1)
+        for (size_t k = i; k < j; ++k) candidates.push_back(dealt[k].second);
+      i = j;
+    }
   }
 
   // Exact keys of the candidates, with what orders them within a key: the
