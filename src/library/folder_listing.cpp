@@ -184,9 +184,9 @@ FolderContents list_folder(db::Connection& conn, const std::string& folder, int6
   std::string prefix = folder_prefix(folder);
   int64_t count = 0;
   {
-    // Counted on the path index alone.
-    auto st = conn.cached("SELECT COUNT(*) FROM songs WHERE path >= ?1 AND path < ?2");
-    st.bind_values(prefix, folder_prefix_end(prefix));
+    // Counted on the path index alone, and only up to the limit.
+    auto st = conn.cached("SELECT COUNT(*) FROM (SELECT 1 FROM songs WHERE path >= ?1 AND path < ?2 LIMIT ?3)");
+    st.bind_values(prefix, folder_prefix_end(prefix), std::max<int64_t>(0, range_scan_limit) + 1);
     st.step();
     count = st.get_i64(0);
   }
