@@ -56,6 +56,42 @@ std::optional<ArtistSummary> artist_summary(db::Connection& conn, int64_t id) {
   return map_artist_row(st);
 }
 
+// The albums of one artist (?1): those it is album artist of and those of its
+// credited songs (albums without a present song left out), album artist's own
+// first, then newest first and by name.
+const char* const kArtistAlbumIds =
+    "SELECT id FROM albums WHERE artist_id = ?1 UNION\n"
+    "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
+    "             WHERE sa.artist_id = ?1";
+// `IS` rather than `=`: an album without album artist would otherwise sort as
+// NULL, after the albums of other album artists.
+const char* const kArtistAlbumOrder = "ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE";
+
+// Each album's count and length read from the index of present songs by album
+// (one range per album) instead of from every song row of every album; ties in
+// album id order, as the grouped query gives them. Through the plain grouped
+// query where that index is not there.
+std::vector<Album> artist_albums(db::Connection& conn, int64_t id) {
+  std::optional<db::Statement> st;
+  try {
+    st.emplace(conn.prepare(
+        std::string("SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'), al.artist_id, al.year,\n"
+                    "    al.artwork_path, t.songs, t.duration FROM (\n"
+                    "        SELECT album_id, COUNT(*) AS songs, SUM(duration) AS duration\n"
+                    "        FROM songs INDEXED BY songs_album_totals WHERE missing = 0 AND album_id IN (") +
+        kArtistAlbumIds + ")\n        GROUP BY album_id) t JOIN albums al ON al.id = t.album_id\n    " +
+        kArtistAlbumOrder + ", al.id"));
+  } catch (const AppError&) {
+    return query_albums(conn, std::string("WHERE al.id IN (") + kArtistAlbumIds + ")\n         GROUP BY al.id " +
+                                  kArtistAlbumOrder,
+                        {id});
+  }
+  st->bind_values(id);
+  std::vector<Album> albums;
+  while (st->step()) albums.push_back(map_album_row(*st));
+  return albums;
+}
+
 // Name order without regard to ASCII case, as the database's NOCASE orders.
 void sort_by_name(std::vector<ArtistSummary>& list) {
   std::stable_sort(list.begin(), list.end(),
@@ -98,14 +134,7 @@ void register_browse_commands(commands::Registry& r) {
       auto conn = c.app().db.lock();
       summary = artist_summary(*conn, id);
       if (!summary) throw AppError::msg("Artist not found");
-      // `IS` rather than `=`: an album without album artist would otherwise sort
-      // as NULL, after the albums of other album artists.
-      albums = query_albums(*conn,
-                            "WHERE al.id IN (SELECT id FROM albums WHERE artist_id = ?1 UNION\n"
-                            "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
-                            "             WHERE sa.artist_id = ?1)\n"
-                            "         GROUP BY al.id ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE",
-                            {id});
+      albums = artist_albums(*conn, id);
       // Credited songs and the songs of its albums, gathered through the indexes.
       songs = query_songs(*conn,
                           "WHERE +s.missing = 0 AND s.id IN (SELECT song_id FROM song_artists WHERE artist_id = ?1\n"

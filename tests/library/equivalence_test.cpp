@@ -236,6 +236,45 @@ TEST_F(library_equivalence, KeptArtistAndComposerTotalsFollowEveryChange) {
   EXPECT_TRUE(group_totals_ready(*conn));
 }
 
+// Every artist's page (its albums with their totals, its songs) against the
+// plain grouped queries, with albums tying on year and name; through the index
+// of present songs by album and without it.
+void expect_artist_pages(test::TestApp& app, bool indexed) {
+  std::vector<int64_t> ids;
+  std::vector<std::string> expected;
+  {
+    auto conn = app.state().db.lock();
+    conn->exec("UPDATE albums SET year = 1991 WHERE id % 2 = 0");
+    if (!indexed) conn->exec("DROP INDEX songs_album_totals");
+    auto st = conn->prepare("SELECT id FROM artists ORDER BY id");
+    while (st.step()) ids.push_back(st.get_i64(0));
+    for (int64_t id : ids) {
+      auto albums = query_albums(*conn,
+                                 "WHERE al.id IN (SELECT id FROM albums WHERE artist_id = ?1 UNION\n"
+                                 "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
+                                 "             WHERE sa.artist_id = ?1)\n"
+                                 "         GROUP BY al.id ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE",
+                                 {id});
+      auto songs = query_songs(*conn,
+                               "WHERE +s.missing = 0 AND s.id IN (SELECT song_id FROM song_artists WHERE artist_id = ?1\n"
+                               "             UNION SELECT s3.id FROM songs s3 JOIN albums a3 ON a3.id = s3.album_id\n"
+                               "             WHERE a3.artist_id = ?1)\n"
+                               "         ORDER BY s.play_count DESC, al.year DESC, s.title COLLATE NOCASE",
+                               {id});
+      expected.push_back(songs.empty() ? "" : dump_all(albums, album_json) + songs_json(songs).dump());
+    }
+  }
+  ASSERT_GT(ids.size(), 5u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto [ok, page] = app.call("artist", {{"id", ids[i]}});
+    EXPECT_EQ(ok ? page["albums"].dump() + page["songs"].dump() : "", expected[i]) << ids[i] << indexed;
+  }
+}
+
+TEST_F(library_equivalence, ArtistPageMatchesTheGroupedQueries) { expect_artist_pages(app, true); }
+
+TEST_F(library_equivalence, ArtistPageMatchesTheGroupedQueriesWithoutTheAlbumIndex) { expect_artist_pages(app, false); }
+
 TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) {
   std::vector<int64_t> expected;
   {
