@@ -86,10 +86,11 @@ int main(int argc, char** argv) {
   FileScope scope;
   AppState state(db_path, dir / "artwork", std::move(conn), Services{&events, &platform, &scope});
 
-  std::printf("%-44s %9s %9s\n", "command", "p50 ms", "p99 ms");
-  // `before` runs untimed ahead of each timed call.
+  std::printf("%-44s %9s %9s %9s\n", "command", "p50 ms", "p99 ms", "cpu p50");
+  // `before` runs untimed ahead of each timed call. `as_text`: the answer's text,
+  // as the bridge sends it to the page, is made within the timed call.
   auto run = [&](const std::string& label, const std::string& name, const Json& args,
-                 const std::function<void()>& before = [] {}) {
+                 const std::function<void()>& before = [] {}, bool as_text = false) {
     if (!only.empty() && label.rfind(only, 0) != 0) return;
     const commands::CommandDef* def = commands::registry().find(name);
     bool failed = false;
@@ -102,11 +103,14 @@ int main(int argc, char** argv) {
           if (!out.ok) {
             failed = true;
             error = out.value.dump();
+          } else if (as_text) {
+            std::string text = dump_json(out.value);
+            if (text.empty()) failed = true;
           }
         },
         before);
     if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
-    else std::printf("%-44s %9.2f %9.2f\n", label.c_str(), s.p50, s.p99);
+    else std::printf("%-44s %9.2f %9.2f %9.2f\n", label.c_str(), s.p50, s.p99, s.cpu50);
   };
 
   // Repeated, after a play (written as the `played` command writes it), and after
@@ -140,6 +144,8 @@ int main(int argc, char** argv) {
   run("playlist_move 5000 -> 4000 in 10,000", "playlist_move",
       {{"playlistId", list_10000}, {"from", uint64_t{5000}}, {"to", uint64_t{4000}}});
   run("playlist (10,000 entries)", "playlist", {{"id", list_10000}});
+  run("playlist (10,000 entries) with its text", "playlist", {{"id", list_10000}}, [] {}, true);
+  run("playlist (10,000 entries) after a play", "playlist", {{"id", list_10000}}, play, true);
 
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -246,6 +246,9 @@ void migrate_database(db::Connection& conn) {
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_totals ON songs(missing, album_id, duration, date_added)");
   // Nor the artists' and composers' song counts per album, kept by triggers.
   install_group_totals(conn);
+  // Nor the entries of a list in the order they are shown (side, position, then
+  // id, which every index holds last): a list is read with its songs in one walk.
+  conn.exec("CREATE INDEX IF NOT EXISTS playlist_songs_side_order ON playlist_songs(playlist_id, side, position)");
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }

@@ -68,39 +68,53 @@ Json contents_json(const Contents& c) {
   return out;
 }
 
+// The playlist row; its song count is left for the caller.
+Playlist playlist_row(db::Connection& conn, int64_t id) {
+  Playlist p;
+  p.id = id;
+  auto st = conn.prepare("SELECT name, kind, rules, meta FROM playlists WHERE id = ?1");
+  st.bind_values(id);
+  if (!st.step()) throw_no_rows();
+  p.name = st.get_text(0);
+  p.kind = st.get_text(1);
+  p.rules = st.opt_text(2);
+  p.meta = st.opt_text(3);
+  return p;
+}
+
 Contents playlist_contents(db::Connection& conn, int64_t id) {
-  Contents out{load_playlist(conn, id), {}, {}, {}};
-  const Playlist& p = out.playlist;
+  Contents out{playlist_row(conn, id), {}, {}, {}};
+  Playlist& p = out.playlist;
   if (p.kind == "smart") {
-    out.songs = smart_songs(conn, parse_smart_rules(p.rules));
-  } else {
-    auto st = conn.prepare(
-        "SELECT ps.id, ps.side, ps.song_id FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
-        "         WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
-    st.bind_values(id);
-    struct Entry {
-      int64_t id;
-      std::string side;
-      int64_t song;
-    };
-    std::vector<Entry> entries;
-    std::vector<int64_t> song_ids;
-    while (st.step()) {
-      entries.push_back({st.get_i64(0), st.get_text(1), st.get_i64(2)});
-      song_ids.push_back(entries.back().song);
-    }
-    // One query for the songs, in the entries' order (a song listed twice comes
-    // twice); an entry whose song row vanished in between is left out.
-    std::vector<Song> songs = songs_by_ids(conn, song_ids);
-    size_t next = 0;
-    out.songs.reserve(songs.size());
-    for (Entry& e : entries) {
-      if (next == songs.size() || songs[next].id != e.song) continue;
-      out.songs.push_back(std::move(songs[next++]));
-      out.entry_ids.push_back(e.id);
-      out.sides.push_back(std::move(e.side));
-    }
+    SmartRules rules = parse_smart_rules(p.rules);
+    p.song_count = count_smart(conn, rules);
+    out.songs = smart_songs(conn, rules);
+    return out;
   }
+  // The entries with their songs' records in one pass, in the list's order
+  // (walked along playlist_songs_side_order: no sort). A song listed twice comes
+  // twice; entries of missing songs are left out, and so not counted.
+  size_t entries = 0;
+  {
+    auto st = conn.prepare("SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = ?1");
+    st.bind_values(id);
+    st.step();
+    entries = static_cast<size_t>(st.get_i64(0));
+  }
+  out.songs.reserve(entries);
+  out.entry_ids.reserve(entries);
+  out.sides.reserve(entries);
+  auto st = conn.prepare(std::string("SELECT ps.id, ps.side, ") + SONG_COLUMNS_SQL +
+                         "\n    FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id " + SONG_JOINS_SQL +
+                         "\n    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
+  st.bind_values(id);
+  while (st.step()) {
+    out.entry_ids.push_back(st.get_i64(0));
+    out.sides.push_back(st.get_text(1));
+    out.songs.push_back(map_song_row(st, 2));
+  }
+  fill_album_loudness(conn, out.songs);
+  p.song_count = static_cast<int64_t>(out.songs.size());
   return out;
 }
 
@@ -136,17 +150,7 @@ Json playlist_json(const Playlist& p) {
 }
 
 Playlist load_playlist(db::Connection& conn, int64_t id) {
-  Playlist p;
-  p.id = id;
-  {
-    auto st = conn.prepare("SELECT name, kind, rules, meta FROM playlists WHERE id = ?1");
-    st.bind_values(id);
-    if (!st.step()) throw_no_rows();
-    p.name = st.get_text(0);
-    p.kind = st.get_text(1);
-    p.rules = st.opt_text(2);
-    p.meta = st.opt_text(3);
-  }
+  Playlist p = playlist_row(conn, id);
   if (p.kind == "smart") {
     p.song_count = count_smart(conn, parse_smart_rules(p.rules));
   } else {

@@ -15,6 +15,15 @@ const char* const SONG_SELECT_SQL =
     "    (SELECT AVG(s2.loudness) FROM songs s2 WHERE s2.album_id = s.album_id AND s2.loudness IS NOT NULL)\n"
     "    FROM songs s LEFT JOIN albums al ON al.id = s.album_id LEFT JOIN genres g ON g.id = s.genre_id";
 
+const char* const SONG_COLUMNS_SQL =
+    "s.id, s.path, s.title, s.artist, s.album_artist, s.album_id, al.name,\n"
+    "    g.name, s.year, s.track_number, s.disc_number, s.duration,\n"
+    "    COALESCE(s.artwork_path, al.artwork_path), s.favorite, s.play_count, s.date_added, s.missing,\n"
+    "    s.rating, s.composer, s.loudness, s.peak, NULL";
+
+const char* const SONG_JOINS_SQL =
+    "LEFT JOIN albums al ON al.id = s.album_id LEFT JOIN genres g ON g.id = s.genre_id";
+
 const char* const ALBUM_SELECT_SQL =
     "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'),\n"
     "    al.artist_id, al.year, al.artwork_path, COUNT(s.id), COALESCE(SUM(s.duration), 0)\n"
@@ -34,16 +43,6 @@ const char* const ARTIST_SELECT_SQL =
     "    LEFT JOIN albums al ON al.id = s.album_id";
 
 namespace {
-
-// The song select with the album average left out: a correlated subquery per row
-// is evaluated for every row before ORDER BY and LIMIT, so the averages are
-// filled afterwards for the rows actually returned.
-const char* const kSongSelectNoAverage =
-    "SELECT s.id, s.path, s.title, s.artist, s.album_artist, s.album_id, al.name,\n"
-    "    g.name, s.year, s.track_number, s.disc_number, s.duration,\n"
-    "    COALESCE(s.artwork_path, al.artwork_path), s.favorite, s.play_count, s.date_added, s.missing,\n"
-    "    s.rating, s.composer, s.loudness, s.peak, NULL\n"
-    "    FROM songs s LEFT JOIN albums al ON al.id = s.album_id LEFT JOIN genres g ON g.id = s.genre_id";
 
 Json opt(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
 Json opt(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
@@ -182,7 +181,7 @@ void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs) {
 }
 
 std::vector<Song> query_songs(db::Connection& conn, const std::string& clause, const std::vector<db::Value>& params) {
-  std::string sql = kSongSelectNoAverage;
+  std::string sql = std::string("SELECT ") + SONG_COLUMNS_SQL + "\n    FROM songs s " + SONG_JOINS_SQL;
   sql.append(" ").append(clause);
   auto st = prepared(conn, sql, params);
   std::vector<Song> songs;

@@ -78,6 +78,11 @@ struct ExportEntry {
 // present songs test `+s.missing = 0`: the unary plus keeps the planner off the
 // songs_missing index, which matches nearly every row.
 extern const char* const SONG_SELECT_SQL;
+// The 22 song columns with the album average left NULL (fill_album_loudness
+// fills it: a correlated subquery per row is evaluated for every row before
+// ORDER BY and LIMIT), and the joins they name.
+extern const char* const SONG_COLUMNS_SQL;
+extern const char* const SONG_JOINS_SQL;
 extern const char* const ALBUM_SELECT_SQL;
 extern const char* const ARTIST_LINKS_SQL;
 extern const char* const ARTIST_SELECT_SQL;

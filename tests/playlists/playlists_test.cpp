@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/db.hpp"
+#include "library/records.hpp"
 #include "playlists/song_rows.hpp"
 #include "support/test_support.hpp"
 
@@ -160,6 +161,52 @@ TEST_F(playlists_library, NormalPlaylistLeavesMissingSongsOut) {
   EXPECT_EQ(c["entryIds"], Json::parse("[1,3,4,5]"));
   EXPECT_EQ(c["sides"], Json::parse(R"(["A","A","A","B"])"));
   EXPECT_EQ(c["playlist"]["songCount"], 4);
+}
+
+// The entries come in the list's order (side, position, then entry id), with
+// the records songs_by_ids gives, whether or not the order's index is there.
+TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
+  auto [ok, p] = app.call("new_playlist", {{"name", "n"}, {"kind", "mixtape"}});
+  ASSERT_TRUE(ok);
+  const int64_t id = p["id"].get<int64_t>();
+  {
+    auto c = app.state().db.lock();
+    auto add = c->prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
+    // Ties on position, sides out of order, the missing song 4 among them.
+    const std::vector<std::tuple<int64_t, int64_t, std::string>> rows = {
+        {3, 2, "B"}, {1, 1, "A"}, {2, 1, "A"}, {4, 0, "A"}, {2, 0, "B"}, {1, 2, "B"}, {3, 1, "A"}, {1, 0, "A"}};
+    for (const auto& [song, position, side] : rows) {
+      add.bind_values(id, song, position, side).exec();
+      add.reset();
+    }
+  }
+  for (bool with_index : {true, false}) {
+    SCOPED_TRACE(with_index ? "with the index" : "without it");
+    if (!with_index) app.state().db.lock()->exec("DROP INDEX playlist_songs_side_order");
+    std::vector<int64_t> entry_ids, song_ids;
+    std::vector<std::string> sides;
+    Json expected_songs;
+    {
+      auto c = app.state().db.lock();
+      auto st = c->prepare(
+          "SELECT ps.id, ps.song_id, ps.side FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+          "    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
+      st.bind_values(id);
+      while (st.step()) {
+        entry_ids.push_back(st.get_i64(0));
+        song_ids.push_back(st.get_i64(1));
+        sides.push_back(st.get_text(2));
+      }
+      expected_songs = library::songs_json(library::songs_by_ids(*c, song_ids));
+    }
+    ASSERT_EQ(entry_ids.size(), 7u);
+    auto [ok2, contents] = app.call("playlist", {{"id", id}});
+    ASSERT_TRUE(ok2) << contents.dump();
+    EXPECT_EQ(contents["entryIds"], Json(entry_ids));
+    EXPECT_EQ(contents["sides"], Json(sides));
+    EXPECT_EQ(contents["songs"].dump(), expected_songs.dump());
+    EXPECT_EQ(contents["playlist"]["songCount"], 7);
+  }
 }
 
 TEST_F(playlists_library, SeededSmartPlaylistsCapTheirCount) {
