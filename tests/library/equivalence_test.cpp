@@ -360,16 +360,45 @@ TEST_F(library_equivalence, FolderListingIsTheSameThroughEitherRead) {
   }
 }
 
+TEST_F(library_equivalence, FolderEntriesMatchTheGroupedPathQuery) {
+  auto conn = app.state().db.lock();
+  // Each sub-folder of /L: its present songs, their length, and the first cover
+  // in path order (the song's own, else its album's).
+  auto st = conn->prepare(
+      "WITH rows AS (SELECT substr(s.path, 4, instr(substr(s.path, 4), '/') - 1) AS name, s.path, s.duration,\n"
+      "                     COALESCE(s.artwork_path, al.artwork_path) AS cover\n"
+      "              FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
+      "              WHERE s.missing = 0 AND s.path LIKE '/L/%/%')\n"
+      "SELECT name, COUNT(*), SUM(duration),\n"
+      "       (SELECT cover FROM rows r WHERE r.name = g.name AND cover IS NOT NULL ORDER BY path LIMIT 1)\n"
+      "FROM rows g GROUP BY name ORDER BY lower(name), MIN(path)");
+  std::string expected;
+  while (st.step())
+    expected += st.get_text(0) + ":" + std::to_string(st.get_i64(1)) + ":" + Json(st.get_f64(2)).dump() + ":" +
+                st.opt_text(3).value_or("-") + ";";
+  ASSERT_FALSE(expected.empty());
+  for (int64_t limit : {int64_t{8000}, int64_t{0}}) {
+    std::string got;
+    for (const FolderEntry& e : list_folder(*conn, "/L", limit).folders)
+      got += e.name + ":" + std::to_string(e.song_count) + ":" + Json(e.duration).dump() + ":" +
+             e.artwork_path.value_or("-") + ";";
+    EXPECT_EQ(got, expected) << limit;
+  }
+}
+
 }  // namespace
 
 TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
   auto conn = app.state().db.lock();
-  // Songs without album or with a vanished one, a number as an album name, a
-  // blob and a NULL as titles, a fractional year, mixed-case artists.
+  // Songs without album, with a vanished one or with an album id that is no
+  // row id (a fraction, a text), a number as an album name, a blob and a NULL
+  // as titles, a fractional year, mixed-case artists.
   conn->exec(
       "PRAGMA foreign_keys = OFF;"
       "UPDATE songs SET album_id = NULL WHERE id % 13 = 0;"
       "UPDATE songs SET album_id = 99999 WHERE id % 29 = 0;"
+      "UPDATE songs SET album_id = album_id + 0.5 WHERE id % 17 = 0;"
+      "UPDATE songs SET album_id = 'x' || album_id WHERE id % 19 = 0;"
       "UPDATE albums SET name = 42 WHERE id = 2;"
       "UPDATE albums SET name = x'41ff' WHERE id = 3;"
       "UPDATE songs SET title = x'00ff' WHERE id = 5;"

@@ -62,7 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Zed", "A", 99.8, false}},
                 "[/M/3.mp3,/M/1.mp3][/M/4.mp3,/M/0.mp3,/M/2.mp3]"},
         DupCase{"missingTwinIsIgnored", {{"Solo", "A", 100, false}, {"Solo", "A", 100, true}}, ""},
-        DupCase{"halvesRoundAwayFromZero", {{"H", "A", 100.5, false}, {"H", "A", 101.2, false}}, "[/M/0.mp3,/M/1.mp3]"}),
+        DupCase{"halvesRoundAwayFromZero", {{"H", "A", 100.5, false}, {"H", "A", 101.2, false}}, "[/M/0.mp3,/M/1.mp3]"},
+        DupCase{"exactLengthThenPath",
+                {{"Q", "A", 100.2, false}, {"q", "a", 99.9, false}, {"Q ", "A", 100.2, false}},
+                "[/M/1.mp3,/M/0.mp3,/M/2.mp3]"},
+        DupCase{"artistsApartInterleaved",
+                {{"T", "A", 100, false}, {"T", "B", 100, false}, {"T", "A", 100, false}, {"T", "B", 100, false}},
+                "[/M/0.mp3,/M/2.mp3][/M/1.mp3,/M/3.mp3]"},
+        DupCase{"neighbourSecondMetOnce",
+                {{"T", "A", 100, false}, {"T", "A", 101, false}, {"T", "A", 101.2, false}, {"T", "A", 102, false}},
+                "[/M/1.mp3,/M/2.mp3]"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class library_maintenance : public ::testing::Test {
