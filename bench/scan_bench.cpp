@@ -3,7 +3,9 @@
 // single-thread TagLib loop. Then 100,000 missing rows and moved files, to show
 // the moved-file lookup stays fast and an unchanged rescan does not grow with
 // them, and the memory ten more unchanged rescans leave.
-//   scan_bench [file count, 20000]
+//   scan_bench [file count, 20000] [--first-only]
+//   --first-only stops after the bare loop and the first scan (their CPU side by
+//   side, for runs repeated back to back).
 //   ORVANTA_SCAN_BENCH_LIB=<folder> makes the files once there and reuses them.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <string>
 
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
@@ -136,7 +139,15 @@ int main(int argc, char** argv) {
 #if __has_include("lib/heap.hpp")
   heap::configure();  // as the program does first thing
 #endif
-  size_t count = argc > 1 ? std::stoul(argv[1]) : 20000;
+  size_t count = 20000;
+  bool first_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--first-only") {
+      first_only = true;
+    } else {
+      count = std::stoul(argv[i]);
+    }
+  }
   fs::path root = fs::temp_directory_path() / ("orvanta-scan-bench-" + std::to_string(::getpid()));
   fs::create_directories(root / "data");
   fs::create_directories(root / "artwork");
@@ -156,12 +167,18 @@ int main(int argc, char** argv) {
 
     double bare_cpu0 = cpu_seconds();
     double bare = bare_taglib_loop(files);
+    double bare_cpu = cpu_seconds() - bare_cpu0;
     std::printf("%-34s %8.3f s  %9.0f files/s  cpu %6.2f s\n", "bare TagLib loop (1 thread)", bare, files.size() / bare,
-                cpu_seconds() - bare_cpu0);
+                bare_cpu);
 
     scanner::ScanSummary s;
     double first = timed_scan(state, s);
     report("first full scan", first, files.size(), s);
+    std::printf("first scan vs bare loop: cpu %.2fx, wall %.2fx\n", last_cpu / bare_cpu, first / bare);
+    if (first_only) {
+      fs::remove_all(root);
+      return 0;
+    }
     double unchanged = timed_scan(state, s);
     report("unchanged rescan", unchanged, files.size(), s);
 

@@ -1,12 +1,12 @@
 #include "scanner/ingest.hpp"
 
 #include <sqlite3.h>
-#include <tbb/parallel_for.h>
 
-#include <future>
 #include <iostream>
+#include <span>
 
 #include "scanner/path_rules.hpp"
+#include "scanner/read_ahead.hpp"
 
 namespace fs = std::filesystem;
 
@@ -95,18 +95,6 @@ fs::path library_folder_for(const std::vector<std::string>& folders, const fs::p
   return path;
 }
 
-std::vector<library::ScannedSong> read_files_parallel(const std::vector<ScanItem>& items,
-                                                      const std::vector<std::string>& folders, ArtworkContext& ctx) {
-  std::vector<library::ScannedSong> out(items.size());
-  tbb::parallel_for(tbb::blocked_range<size_t>(0, items.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
-    for (size_t i = r.begin(); i != r.end(); ++i) {
-      const fs::path& p = items[i].path;
-      out[i] = read_audio_file(p, library_folder_for(folders, p), ctx);
-    }
-  });
-  return out;
-}
-
 namespace {
 
 // A row error that belongs to one file (a constraint it breaks, a value too big),
@@ -152,7 +140,7 @@ void write_one_guarded(db::Connection& conn, const ScanItem& item, const library
 // Writes one batch in one transaction. Savepoints make the full-text index
 // flush at every file, so the batch is first written without them; only a
 // batch in which some file breaks a constraint is written again file by file.
-void write_batch(db::Connection& conn, const std::vector<ScanItem>& items,
+void write_batch(db::Connection& conn, std::span<const ScanItem> items,
                  const std::vector<library::ScannedSong>& songs, IngestCounters& counters) {
   {
     IngestCounters fast = counters;
@@ -189,27 +177,16 @@ void ingest_files(db::Connection& conn, const std::vector<std::string>& folders,
   // Statement journals in memory: each upsert statement inside the batch's
   // transaction would otherwise spill its journal to a temporary file.
   conn.exec("PRAGMA temp_store = MEMORY");
-  struct Chunk {
-    std::vector<ScanItem> items;
-    std::vector<library::ScannedSong> songs;
-  };
-  auto read_chunk = [&](size_t from) {
-    Chunk c;
-    size_t n = std::min(kIngestBatch, items.size() - from);
-    c.items.assign(items.begin() + from, items.begin() + from + n);
-    c.songs = read_files_parallel(c.items, folders, ctx);
-    return c;
-  };
-  // The next chunk is read while this one is written: reading runs on the pool,
-  // writing on this thread.
-  std::future<Chunk> next = std::async(std::launch::async, read_chunk, 0);
+  // The readers stay at most two batches ahead of this thread, which writes.
+  ReadAhead ahead(items.size(), kIngestBatch, 2, ReadAhead::default_threads(), [&](size_t i) {
+    const fs::path& p = items[i].path;
+    return read_audio_file(p, library_folder_for(folders, p), ctx);
+  });
   size_t done = 0;
   while (done < items.size()) {
-    Chunk chunk = next.get();
-    size_t after = done + chunk.items.size();
-    if (after < items.size()) next = std::async(std::launch::async, read_chunk, after);
-    write_batch(conn, chunk.items, chunk.songs, counters);
-    done = after;
+    std::vector<library::ScannedSong> songs = ahead.take_batch();
+    write_batch(conn, std::span(items).subspan(done, songs.size()), songs, counters);
+    done += songs.size();
     if (progress) progress({"reading", static_cast<int64_t>(done), total});
   }
 }

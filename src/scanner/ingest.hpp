@@ -71,12 +71,8 @@ int64_t count_present_songs(db::Connection& conn);
 // contains it, else its parent folder, else the path itself.
 std::filesystem::path library_folder_for(const std::vector<std::string>& folders, const std::filesystem::path& path);
 
-// One record per item, in item order, read on the data-parallel pool.
-std::vector<library::ScannedSong> read_files_parallel(const std::vector<ScanItem>& items,
-                                                      const std::vector<std::string>& folders, ArtworkContext& ctx);
-
 // Reads and writes the items in batches of 250, one transaction each (the next
-// batch is read while one is written), reporting
+// batches are read on other threads while one is written), reporting
 // "reading" progress before the first batch and after each. A file whose row
 // cannot be written (a constraint it breaks) is skipped with one "scan: " line
 // on standard error; any other database error rolls the batch back and throws
