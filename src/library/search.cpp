@@ -159,14 +159,15 @@ std::vector<ArtistSummary> search_artists(db::Connection& conn, const std::strin
 }
 
 // Albums whose name or display artist matches: name matches first, then by name.
-// The 24 ids are chosen first (an album counts when it has a present song), so
-// only those albums' songs are totalled.
+// The 24 ids are chosen first (an album counts when it has a present song: one
+// probe of the index of present songs by album), so only those albums' songs
+// are totalled.
 std::vector<Album> search_albums(db::Connection& conn, const std::string& pattern) {
   std::vector<int64_t> ids;
   {
     auto st = conn.prepare(
         "SELECT al.id FROM albums al WHERE (al.name LIKE ?1 OR al.display_artist LIKE ?1)\n"
-        "         AND EXISTS (SELECT 1 FROM songs s WHERE s.album_id = al.id AND +s.missing = 0)\n"
+        "         AND EXISTS (SELECT 1 FROM songs s WHERE s.missing = 0 AND s.album_id = al.id)\n"
         "         ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE, al.id LIMIT 24");
     st.bind_values(pattern);
     while (st.step()) ids.push_back(st.get_i64(0));
