@@ -8,10 +8,10 @@
 #include "app/app.hpp"
 #include "app/command_table.hpp"
 #include "app/setup.hpp"
+#include "app/warming.hpp"
 #include "lib/file_scope.hpp"
 #include "lib/heap.hpp"
 #include "lib/instance_lock.hpp"
-#include "library/warm_reads.hpp"
 #include "shell/bridge_server.hpp"
 #include "shell/event_hub.hpp"
 #include "shell/headless_backend.hpp"
@@ -98,7 +98,7 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   backend->run_event_loop(server.launch_url(false), [&] {
     try {
       app.set_state(setup_app(folders, services));
-      library::warm_library_reads(*app.state_if_ready());
+      start_warming(*app.state_if_ready(), hub);
     } catch (const std::exception& e) {
       std::cerr << "Orvanta could not start: " << e.what() << std::endl;
       std::_Exit(1);

@@ -1,6 +1,7 @@
 #include "library/warm_reads.hpp"
 
 #include <iostream>
+#include <utility>
 
 #include "lib/database.hpp"
 #include "lib/heap.hpp"
@@ -8,19 +9,17 @@
 
 namespace orvanta::library {
 
-void warm_library_reads(AppState& state) {
-  runtime::post_blocking([&state] {
+void warm_on_side(AppState& state, std::string what, std::function<void(AppState&, db::Connection&)> read) {
+  runtime::post_blocking([&state, what = std::move(what), read = std::move(read)] {
     try {
       db::Connection side = open_database(state.db_path.string());
       side.exec("PRAGMA query_only = 1");
       // Its page cache starts empty: the pages it reads once are mapped from the
       // file instead of copied into it.
       side.exec("PRAGMA mmap_size = 268435456");
-      warm_song_order(state, side, "title", false);
-      warm_album_list(state, side, "name");
+      read(state, side);
     } catch (const std::exception& e) {
-      // Nothing is lost: the commands compute these themselves.
-      std::cerr << "warming: " << e.what() << std::endl;
+      std::cerr << "warming " << what << ": " << e.what() << std::endl;
     }
     // The side connection's pages are freed with it.
     heap::give_back();

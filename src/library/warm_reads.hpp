@@ -1,20 +1,22 @@
 #pragma once
-// Start-up warming of the lists the page opens on.
+// Warming: reads computed ahead of the page's asks, in the background on a
+// connection of their own (app/warming.cpp says which and when).
+#include <functional>
 #include <string>
 
 #include "lib/app_state.hpp"
 
 namespace orvanta::library {
 
-// Computes, in the background and on a connection of its own, the song list in
-// title order and the album grid by name, the page's first views: the answers
-// wait in the read cache while the page is still loading, and a command asking
-// for them meanwhile waits for them instead of computing them again. The main
-// connection stays free, so warming never delays another command. The state
-// must outlive the task (the program's state lives until the process ends).
-void warm_library_reads(AppState& state);
+// Runs `read` in the background on a read-only connection of its own, for a
+// value kept ahead with compute_ahead (lib/read_cache.hpp). `what` names it in
+// the log should it fail; nothing is lost then, the commands compute it.
+void warm_on_side(AppState& state, std::string what, std::function<void(AppState&, db::Connection&)> read);
 
-// The kept reads warming fills (song_list.cpp, browse.cpp).
+// The kept reads warming fills (song_list.cpp, browse.cpp): the song list in
+// title order and the album grid by name, the page's first views. A command
+// asking for one meanwhile waits for it, begun before it asked, instead of
+// computing it again.
 void warm_song_order(AppState& app, db::Connection& side, const std::string& sort, bool desc);
 void warm_album_list(AppState& app, db::Connection& side, const std::string& sort);
 

@@ -4,19 +4,29 @@
 #include <numeric>
 #include <utility>
 
+#include "library/warm_reads.hpp"
+
 namespace orvanta::stats {
 
 namespace {
 
-// The links of `sql` (song id, person id[, from the tag]) by song slot.
-// `with_source`: the third column says the composer link came from the tag.
-SongLinks read_links(db::Connection& conn, const LibraryView& v, const char* sql, bool with_source) {
+size_t row_count(db::Connection& conn, const char* sql) {
+  auto st = conn.prepare(sql);
+  return st.step() ? static_cast<size_t>(st.get_i64(0)) : 0;
+}
+
+// The links of `sql` (song id, person id[, from the tag]) by song slot; `count`
+// counts them, so that their list is sized once. `with_source`: the third
+// column says the composer link came from the tag.
+SongLinks read_links(db::Connection& conn, const LibraryView& v, const char* count, const char* sql,
+                     bool with_source) {
   struct Link {
     int32_t slot;
     int64_t person;
     bool from_tag;
   };
   std::vector<Link> links;
+  links.reserve(row_count(conn, count));
   auto st = conn.prepare(sql);
   while (st.step()) {
     const int32_t slot = v.slot(st.get_i64(0));
@@ -53,14 +63,11 @@ size_t LibraryView::bytes() const {
 LibraryView read_library_view(db::Connection& conn) {
   LibraryView v;
   {
-    auto count = conn.prepare("SELECT count(*) FROM songs");
-    if (count.step()) {
-      const auto n = static_cast<size_t>(count.get_i64(0));
-      v.song_ids.reserve(n);
-      v.duration.reserve(n);
-      v.album.reserve(n);
-      v.missing.reserve(n);
-    }
+    const size_t n = row_count(conn, "SELECT count(*) FROM songs");
+    v.song_ids.reserve(n);
+    v.duration.reserve(n);
+    v.album.reserve(n);
+    v.missing.reserve(n);
   }
   std::vector<int64_t> album_ids;  // per song, the album id or -1 until the albums are read
   album_ids.reserve(v.song_ids.capacity());
@@ -110,16 +117,29 @@ LibraryView read_library_view(db::Connection& conn) {
     }
   }
 
-  v.artists = read_links(conn, v, "SELECT song_id, artist_id FROM song_artists", false);
-  v.composers = read_links(conn, v, "SELECT song_id, composer_id, source = 'tag' FROM song_composers", true);
+  v.artists = read_links(conn, v, "SELECT count(*) FROM song_artists", "SELECT song_id, artist_id FROM song_artists",
+                         false);
+  v.composers = read_links(conn, v, "SELECT count(*) FROM song_composers",
+                           "SELECT song_id, composer_id, source = 'tag' FROM song_composers", true);
   return v;
 }
 
+namespace {
+
+size_t view_bytes(const LibraryView& v) { return v.bytes(); }
+
+}  // namespace
+
 std::shared_ptr<const LibraryView> library_view(db::Connection& conn, ReadCache* cache) {
   if (!cache) return std::make_shared<const LibraryView>(read_library_view(conn));
-  return cached_read<LibraryView>(
-      *cache, conn, "stats:library", [](db::Connection& c) { return read_library_view(c); },
-      [](const LibraryView& v) { return v.bytes(); }, Reads::library_only());
+  return cached_read<LibraryView>(*cache, conn, kLibraryViewKey, read_library_view, view_bytes, Reads::library_only());
 }
+
+void keep_library_view_ahead(AppState& app, db::Connection& side) {
+  compute_ahead<LibraryView>(app.read_cache, side, kLibraryViewKey, read_library_view, view_bytes,
+                             Reads::library_only());
+}
+
+void warm_library_view(AppState& state) { library::warm_on_side(state, "listening statistics", keep_library_view_ahead); }
 
 }  // namespace orvanta::stats

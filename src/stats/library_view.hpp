@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/app_state.hpp"
 #include "lib/db.hpp"
 #include "lib/read_cache.hpp"
 #include "library/id_map.hpp"
@@ -54,5 +55,16 @@ LibraryView read_library_view(db::Connection& conn);
 
 // The view, kept in `cache` by the library's change count when there is one.
 std::shared_ptr<const LibraryView> library_view(db::Connection& conn, ReadCache* cache);
+
+// Its key in the read cache.
+inline constexpr const char* kLibraryViewKey = "stats:library";
+
+// Builds the view ahead on `side`, a connection of its own, for the program's
+// read cache: the first statistics call then finds it kept, or begun before it
+// asked (lib/read_cache.hpp, compute_ahead).
+void keep_library_view_ahead(AppState& app, db::Connection& side);
+// The same in the background (library/warm_reads.hpp, warm_on_side). The state
+// must outlive the task.
+void warm_library_view(AppState& state);
 
 }  // namespace orvanta::stats

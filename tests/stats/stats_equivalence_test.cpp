@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <tuple>
 
+#include "lib/data_versions.hpp"
+#include "lib/database.hpp"
 #include "lib/read_cache.hpp"
 #include "playlists/song_rows.hpp"
+#include "stats/library_view.hpp"
 #include "stats/listening_stats.hpp"
 #include "stats/local_clock.hpp"
 #include "stats/plain_stats.hpp"
@@ -94,15 +98,17 @@ class Generated : public ::testing::Test {
           .exec();
     }
   }
-  // Every period and both composer settings, read afresh and with the kept view.
-  void expect_plain_figures(const std::string& when) {
+  // Every period and both composer settings, read afresh and with the view kept
+  // in `kept` (the fixture's own cache unless named).
+  void expect_plain_figures(const std::string& when, ReadCache* kept = nullptr) {
     auto c = app.state().db.lock();
     for (const char* period : {"month", "year", "all", "week"})
       for (bool fallback : {true, false}) {
         Json plain = stats::listening_stats_json(plain_listening_stats(*c, period, fallback, kNow));
         EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, kNow)), plain)
             << when << ": " << period << " " << fallback;
-        EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, kNow, &cache)), plain)
+        EXPECT_EQ(stats::listening_stats_json(stats::listening_stats(*c, period, fallback, kNow, kept ? kept : &cache)),
+                  plain)
             << when << ": " << period << " " << fallback << ", kept";
       }
   }
@@ -139,6 +145,40 @@ TEST_F(stats_equivalence, FiguresAreThoseOfThePlainQueriesAfterEachChange) {
     c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(added, kNow - 5).exec();
   }
   expect_plain_figures("after library changes");
+}
+
+// The view built ahead on a connection of its own (as warming does at start-up
+// and after each change of the library) serves the calls while the library
+// stays as it was, and is not used once it changes.
+TEST_F(stats_equivalence, AViewBuiltAheadServesUntilTheLibraryChanges) {
+  ReadCache& kept = app.state().read_cache;
+  auto view_ahead = [&] {
+    db::Connection side = open_database(app.state().db_path.string());
+    stats::keep_library_view_ahead(app.state(), side);
+    auto c = app.state().db.lock();
+    std::optional<DataVersion> v = data_version_of(*c);
+    return v ? kept.find<stats::LibraryView>(*v, stats::kLibraryViewKey) : nullptr;
+  };
+  std::shared_ptr<const stats::LibraryView> ahead = view_ahead();
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(stats::library_view(*app.state().db.lock(), &kept), ahead);
+  expect_plain_figures("built ahead", &kept);
+  {
+    auto c = app.state().db.lock();
+    stats::record_play(*c, songs[5], kNow - 30);
+    EXPECT_EQ(stats::library_view(*c, &kept), ahead) << "a play leaves it in use";
+    c->exec("UPDATE songs SET duration = duration + 7 WHERE id % 3 = 0");
+    c->exec("UPDATE albums SET artwork_path = NULL WHERE id = (SELECT max(id) FROM albums)");
+    EXPECT_NE(stats::library_view(*c, &kept), ahead) << "a library change reads it again";
+  }
+  expect_plain_figures("after a library change", &kept);
+  // Another change, then built ahead again before any call: in use, with the
+  // figures still right.
+  app.state().db.lock()->prepare("DELETE FROM song_artists WHERE song_id = ?1").bind_values(songs[20]).exec();
+  ahead = view_ahead();
+  ASSERT_TRUE(ahead);
+  EXPECT_EQ(stats::library_view(*app.state().db.lock(), &kept), ahead);
+  expect_plain_figures("built ahead after the change", &kept);
 }
 
 // Local dates, hours and weekdays as SQLite gives them, every ten minutes over

@@ -1,0 +1,25 @@
+#include "app/warming.hpp"
+
+#include "library/warm_reads.hpp"
+#include "stats/library_view.hpp"
+
+namespace orvanta {
+
+void start_warming(AppState& state, shell::EventHub& hub) {
+  // One after another on one connection, so that warming takes one core from
+  // the page's commands: first the album grid, the longest of the page's first
+  // asks (its first song page is read along an index and waits for nothing),
+  // then the whole title order, then the statistics' view.
+  library::warm_on_side(state, "start-up reads", [](AppState& app, db::Connection& side) {
+    library::warm_album_list(app, side, "name");
+    library::warm_song_order(app, side, "title", false);
+    stats::keep_library_view_ahead(app, side);
+  });
+  // Every write path that changes the library says so with this event (a scan,
+  // the watcher, tag edits, the folder list), after its writes are committed.
+  hub.on_emit([&state](const std::string&, const std::string& event, const Json&) {
+    if (event == "library-changed") stats::warm_library_view(state);
+  });
+}
+
+}  // namespace orvanta
