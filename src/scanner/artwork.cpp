@@ -30,10 +30,44 @@ std::string artwork_file_name(const unsigned char* data, size_t n, std::string_v
   return name;
 }
 
+namespace {
+
+// Holds one cover name for the checking and writing of its file: the readers of
+// one album's songs meet the same picture at the same time, and each would
+// otherwise find the file missing and write it again.
+class CoverInHand {
+ public:
+  CoverInHand(ArtworkContext& ctx, std::string_view name) : ctx_(ctx), name_(name) {
+    std::unique_lock lk(ctx_.m);
+    ctx_.cover_done.wait(lk, [this] {
+      return std::find(ctx_.covers_in_hand.begin(), ctx_.covers_in_hand.end(), name_) == ctx_.covers_in_hand.end();
+    });
+    ctx_.covers_in_hand.push_back(name_);
+  }
+  ~CoverInHand() {
+    {
+      std::lock_guard lk(ctx_.m);
+      auto& held = ctx_.covers_in_hand;
+      held.erase(std::find(held.begin(), held.end(), name_));
+    }
+    ctx_.cover_done.notify_all();
+  }
+  CoverInHand(const CoverInHand&) = delete;
+  CoverInHand& operator=(const CoverInHand&) = delete;
+
+ private:
+  ArtworkContext& ctx_;
+  std::string_view name_;
+};
+
+}  // namespace
+
 std::optional<std::string> save_embedded_cover(ArtworkContext& ctx, const unsigned char* data, size_t n,
                                                std::string_view mime) {
   if (n == 0) return std::nullopt;
-  fs::path target = ctx.artwork_dir / artwork_file_name(data, n, mime);
+  const std::string name = artwork_file_name(data, n, mime);
+  fs::path target = ctx.artwork_dir / name;
+  CoverInHand in_hand(ctx, name);
   std::error_code ec;
   (void)fs::status(target, ec);
   if (ec) {

@@ -1,13 +1,16 @@
 #pragma once
 // One audio file to a ScannedSong: tags, properties, file-name and folder
 // fallbacks, and its cover art (embedded, saved to the artwork folder, or the folder's).
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "library/upsert.hpp"
 
@@ -19,6 +22,9 @@ struct ArtworkContext {
   std::filesystem::path artwork_dir;
   std::mutex m;
   std::map<std::string, std::optional<std::string>> folder_covers;  // folder -> cover path text
+  // Cover file names a reader is checking or writing now, and the signal that one is done.
+  std::vector<std::string_view> covers_in_hand;
+  std::condition_variable cover_done;
 };
 
 // (size, mtime seconds), symlinks followed; nullopt when unreadable or before the epoch.

@@ -4,6 +4,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "lib/text.hpp"
 #include "scan_fixtures.hpp"
 #include "scanner/artwork.hpp"
@@ -81,6 +83,42 @@ TEST(scanner_FileReader, SavesEmbeddedCoversOnceUnderTheirHash) {
   EXPECT_EQ(fs::path(*a.artwork_path).stem().string().size(), 16u);
   EXPECT_EQ(count_files(ctx.artwork_dir), 2u);  // no temporary files left behind
   EXPECT_EQ(orvanta::test::read_file(*a.artwork_path), orvanta::test::read_file(orvanta::test::fixture("cover.png")));
+}
+
+TEST(scanner_FileReader, ReadersMeetingOneCoverWriteItOnce) {
+  // Threads saving the same two pictures at once, as the readers of one album's
+  // songs do: each picture's file is written (renamed into place) once, and
+  // every thread gets its path.
+  TempDir tmp;
+  ArtworkContext ctx(tmp / "art");
+  fs::create_directories(ctx.artwork_dir);
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(inotify_add_watch(fd, ctx.artwork_dir.c_str(), IN_MOVED_TO), 0);
+  const std::string pictures[2] = {std::string(5000, 'a'), std::string(7000, 'b')};
+  std::vector<std::optional<std::string>> paths(16);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < paths.size(); ++t) {
+    threads.emplace_back([&, t] {
+      const std::string& pic = pictures[t % 2];
+      paths[t] = save_embedded_cover(ctx, reinterpret_cast<const unsigned char*>(pic.data()), pic.size(), "image/png");
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < paths.size(); ++t) {
+    ASSERT_TRUE(paths[t]) << t;
+    EXPECT_EQ(*paths[t], *paths[t % 2]) << t;
+  }
+  EXPECT_NE(*paths[0], *paths[1]);
+  size_t renamed = 0;
+  alignas(inotify_event) char buf[8192];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+    for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) ++renamed;
+  }
+  close(fd);
+  EXPECT_EQ(renamed, 2u);
+  EXPECT_EQ(count_files(ctx.artwork_dir), 2u);
+  EXPECT_TRUE(ctx.covers_in_hand.empty());
 }
 
 TEST(scanner_FileReader, CoverNamesFollowTheHashAndTheType) {
