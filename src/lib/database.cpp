@@ -244,6 +244,10 @@ void migrate_database(db::Connection& conn) {
   // Nor the album grid's totals (songs, duration, newest added per album): read
   // from this index alone instead of from every wide song row.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_totals ON songs(missing, album_id, duration, date_added)");
+  // Nor a large folder's listing (songs, length and first cover per sub-folder):
+  // read in path order from this index alone.
+  conn.exec(
+      "CREATE INDEX IF NOT EXISTS songs_folder_order ON songs(missing, path, duration, artwork_path, album_id)");
   // Nor the artists' and composers' song counts per album, kept by triggers.
   install_group_totals(conn);
   // Nor the entries of a list in the order they are shown (side, position, then

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "lib/app_error.hpp"
 #include "lib/text.hpp"
 #include "library/folder_paths.hpp"
 #include "library/id_map.hpp"
@@ -85,6 +86,56 @@ std::optional<std::string> album_cover(db::Connection& conn, int64_t album_id,
   return cover;
 }
 
+// The albums that have a cover, by id.
+IdMap<std::string> album_covers(db::Connection& conn) {
+  std::vector<std::pair<int64_t, std::string>> rows;
+  auto st = conn.prepare("SELECT id, artwork_path FROM albums WHERE artwork_path IS NOT NULL");
+  while (st.step()) rows.emplace_back(st.get_i64(0), st.get_text(1));
+  IdMap<std::string> covers;
+  covers.build(rows);
+  return covers;
+}
+
+// Many rows, read in path order along songs_folder_order, which holds every
+// column read here: no table row is read, each entry's rows come together, and
+// its cover is the first one met. Nothing when the index is not there (a
+// database whose indexes could not be made).
+std::optional<FolderContents> list_along_folder_index(db::Connection& conn, const std::string& prefix) {
+  std::optional<db::Statement> st;
+  try {
+    st.emplace(conn.prepare(
+        "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s INDEXED BY songs_folder_order\n"
+        "         WHERE s.missing = 0 AND s.path >= ?1 AND s.path < ?2 ORDER BY s.path"));
+  } catch (const AppError&) {
+    return std::nullopt;
+  }
+  st->bind_values(prefix, folder_prefix_end(prefix));
+  Gathering g;
+  IdMap<std::string> covers = album_covers(conn);
+  while (st->step()) {
+    std::string_view path = text_view(*st, 1);
+    double duration = st->get_f64(2);
+    g.out.total_songs += 1;
+    g.out.total_duration += duration;
+    std::string_view rest = path.substr(prefix.size());
+    size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+      g.out.song_ids.push_back(st->get_i64(0));
+      continue;
+    }
+    FolderEntry& e = g.entry(prefix, rest.substr(0, slash));
+    e.song_count += 1;
+    e.duration += duration;
+    // The first cover in path order: the song's own, else its album's.
+    if (e.artwork_path) continue;
+    if (!st->is_null(3)) e.artwork_path = std::string(text_view(*st, 3));
+    else if (!st->is_null(4))
+      if (const std::string* cover = covers.find(st->get_i64(4))) e.artwork_path = *cover;
+  }
+  sort_entries(g.out);
+  return std::move(g.out);
+}
+
 // Few rows: read them in path order through the path index (a range on path
 // selects exactly the paths that begin with the prefix).
 FolderContents list_in_path_order(db::Connection& conn, const std::string& prefix) {
@@ -124,13 +175,7 @@ FolderContents list_in_path_order(db::Connection& conn, const std::string& prefi
 // alike) and the smallest path that has a cover.
 FolderContents list_in_storage_order(db::Connection& conn, const std::string& prefix) {
   Gathering g;
-  IdMap<std::string> covers;  // albums that have a cover
-  {
-    std::vector<std::pair<int64_t, std::string>> rows;
-    auto st = conn.prepare("SELECT id, artwork_path FROM albums WHERE artwork_path IS NOT NULL");
-    while (st.step()) rows.emplace_back(st.get_i64(0), st.get_text(1));
-    covers.build(rows);
-  }
+  IdMap<std::string> covers = album_covers(conn);
   std::vector<std::pair<std::string, int64_t>> direct;
   auto st = conn.cached(
       "SELECT s.id, s.path, s.duration, s.artwork_path, s.album_id FROM songs s\n"
@@ -190,7 +235,9 @@ FolderContents list_folder(db::Connection& conn, const std::string& folder, int6
     st.step();
     count = st.get_i64(0);
   }
-  return count <= range_scan_limit ? list_in_path_order(conn, prefix) : list_in_storage_order(conn, prefix);
+  if (count <= range_scan_limit) return list_in_path_order(conn, prefix);
+  if (auto listed = list_along_folder_index(conn, prefix)) return std::move(*listed);
+  return list_in_storage_order(conn, prefix);
 }
 
 }  // namespace orvanta::library

@@ -344,19 +344,24 @@ TEST_F(library_equivalence, BroadSearchSongsAreTheMostPlayedMatches) {
   }
 }
 
+// A large folder is read along its index, or in one pass over the table where
+// the index could not be made; a small one through the path index.
 TEST_F(library_equivalence, FolderListingIsTheSameThroughEitherRead) {
   auto conn = app.state().db.lock();
-  for (const char* folder : {"/L", "/L/f3", "/"}) {
-    FolderContents a = list_folder(*conn, folder);
-    FolderContents b = list_folder(*conn, folder, 0);
-    EXPECT_EQ(a.song_ids, b.song_ids) << folder;
-    EXPECT_EQ(a.total_songs, b.total_songs);
-    EXPECT_EQ(a.total_duration, b.total_duration);
-    std::string ja, jb;
-    for (auto& e : a.folders) ja += folder_entry_json(e).dump();
-    for (auto& e : b.folders) jb += folder_entry_json(e).dump();
-    EXPECT_EQ(ja, jb) << folder;
-    EXPECT_GT(a.total_songs, 0);
+  for (bool indexed : {true, false}) {
+    if (!indexed) conn->exec("DROP INDEX songs_folder_order");
+    for (const char* folder : {"/L", "/L/f3", "/"}) {
+      FolderContents a = list_folder(*conn, folder);
+      FolderContents b = list_folder(*conn, folder, 0);
+      EXPECT_EQ(a.song_ids, b.song_ids) << folder << indexed;
+      EXPECT_EQ(a.total_songs, b.total_songs);
+      EXPECT_EQ(a.total_duration, b.total_duration);
+      std::string ja, jb;
+      for (auto& e : a.folders) ja += folder_entry_json(e).dump();
+      for (auto& e : b.folders) jb += folder_entry_json(e).dump();
+      EXPECT_EQ(ja, jb) << folder << indexed;
+      EXPECT_GT(a.total_songs, 0);
+    }
   }
 }
 
@@ -377,12 +382,15 @@ TEST_F(library_equivalence, FolderEntriesMatchTheGroupedPathQuery) {
     expected += st.get_text(0) + ":" + std::to_string(st.get_i64(1)) + ":" + Json(st.get_f64(2)).dump() + ":" +
                 st.opt_text(3).value_or("-") + ";";
   ASSERT_FALSE(expected.empty());
-  for (int64_t limit : {int64_t{8000}, int64_t{0}}) {
-    std::string got;
-    for (const FolderEntry& e : list_folder(*conn, "/L", limit).folders)
-      got += e.name + ":" + std::to_string(e.song_count) + ":" + Json(e.duration).dump() + ":" +
-             e.artwork_path.value_or("-") + ";";
-    EXPECT_EQ(got, expected) << limit;
+  for (bool indexed : {true, false}) {
+    if (!indexed) conn->exec("DROP INDEX songs_folder_order");
+    for (int64_t limit : {int64_t{8000}, int64_t{0}}) {
+      std::string got;
+      for (const FolderEntry& e : list_folder(*conn, "/L", limit).folders)
+        got += e.name + ":" + std::to_string(e.song_count) + ":" + Json(e.duration).dump() + ":" +
+               e.artwork_path.value_or("-") + ";";
+      EXPECT_EQ(got, expected) << limit << indexed;
+    }
   }
 }
 
