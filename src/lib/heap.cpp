@@ -1,6 +1,8 @@
 #include "lib/heap.hpp"
 
 #include <malloc.h>
+#include <sqlite3.h>
+#include <tbb/scalable_allocator.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,20 +24,42 @@ size_t resident_bytes() {
   return n == 2 ? resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// SQLite's memory from the scalable allocator's per-thread caches. Debian's
+// SQLite is built without its per-connection lookaside, so every statement
+// allocates dozens of small blocks; from glibc those take the lock of the
+// thread's arena, and a scan's writer that shares its arena with a reader
+// thread queues on it hundreds of thousands of times a run.
+void* sqlite_malloc(int n) { return scalable_malloc(static_cast<size_t>(n)); }
+void sqlite_free(void* p) { scalable_free(p); }
+void* sqlite_realloc(void* p, int n) { return scalable_realloc(p, static_cast<size_t>(n)); }
+int sqlite_size(void* p) { return p ? static_cast<int>(scalable_msize(p)) : 0; }
+int sqlite_roundup(int n) { return (n + 7) & ~7; }
+int sqlite_init(void*) { return SQLITE_OK; }
+void sqlite_shutdown(void*) {}
+
+const sqlite3_mem_methods kSqliteMemory{sqlite_malloc, sqlite_free,
+                                        sqlite_realloc, sqlite_size, sqlite_roundup, sqlite_init,
+                                        sqlite_shutdown, nullptr};
+
 }  // namespace
 
 void configure() {
-  // Four arenas: enough that the scan's threads do not queue on one lock.
+  // Four arenas: enough that the scan's threads seldom queue on one lock.
   mallopt(M_ARENA_MAX, 4);
   // Blocks of 1 MiB and up (the song order, a page of JSON, a scan's lists) are
   // mapped on their own. Setting it also fixes the trim threshold, which glibc
   // would otherwise raise to the largest block ever freed.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   mallopt(M_TRIM_THRESHOLD, 4 << 20);
+  // Before SQLite's first use. Its memory statistics (nothing here reads them)
+  // would take a global lock for every allocation.
+  sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqliteMemory);
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 void give_back() {
   malloc_trim(0);
+  scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
   g_after_give_back.store(resident_bytes(), std::memory_order_relaxed);
 }
 

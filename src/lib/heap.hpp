@@ -7,12 +7,13 @@
 
 namespace orvanta::heap {
 
-// Fewer arenas, and a fixed threshold above which blocks are mapped on their
-// own and unmapped when freed. Called once, first thing in the process.
+// Fewer arenas, a fixed threshold above which blocks are mapped on their own
+// and unmapped when freed, and SQLite's memory from the scalable allocator.
+// Called once, first thing in the process (before SQLite's first use).
 void configure();
 
-// Gives the free memory of every arena back to the system: after start-up
-// warming.
+// Gives the free memory of every arena, and what the scalable allocator keeps
+// cached, back to the system: after start-up warming.
 void give_back();
 
 // Gives free memory back only when the process holds over `slack` bytes more
