@@ -27,88 +27,61 @@ std::string filled(std::string sql, const std::map<std::string, std::string>& va
   return sql;
 }
 
-// The artists a song is linked to: credited on it, or album artist of its album.
-const char* const kSongArtists =
-    "(SELECT artist_id FROM song_artists WHERE song_id = ID\n"
-    "      UNION SELECT artist_id FROM albums WHERE id = ALB AND artist_id IS NOT NULL)";
+// Every change is an insert of (owner, album, count change) rows that adds to
+// the row already there: a loop over the few link rows of one song, with no
+// IN list or UNION, which SQLite would build a temporary table for on every
+// run. Rows counted down to nothing are removed by the zero triggers below.
+const char* const kAddArtists = "ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + excluded.songs;";
+const char* const kAddComposers =
+    "ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + excluded.songs;";
 
-// A present song counted in (+) or out (-) of its artists' and composers' totals.
-std::string song_counted_in(const std::string& row) {
+// A present song counted in (+1) or out (-1) of its artists' and composers'
+// totals: the artists credited on it, its album's artist unless also credited,
+// and its composers.
+std::string song_counted(const std::string& row, const char* sign) {
   return filled(
-      "INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
-      "    SELECT a.artist_id, IFNULL(ALB, ''), 1 FROM " + std::string(kSongArtists) + " a WHERE true\n"
-      "    ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + 1;\n"
-      "  INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
-      "    SELECT composer_id, IFNULL(ALB, ''), source = 'tag', 1 FROM song_composers WHERE song_id = ID\n"
-      "    ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + 1;",
-      {{"ID", row + ".id"}, {"ALB", row + ".album_id"}});
-}
-
-std::string song_counted_out(const std::string& row) {
-  return filled(
-      "UPDATE artist_album_totals SET songs = songs - 1\n"
-      "    WHERE album_id = IFNULL(ALB, '') AND artist_id IN " + std::string(kSongArtists) + ";\n"
-      "  UPDATE composer_album_totals SET songs = songs - 1,\n"
-      "      tagged = tagged - (SELECT source = 'tag' FROM song_composers\n"
-      "                         WHERE song_id = ID AND composer_id = composer_album_totals.composer_id)\n"
-      "    WHERE album_id = IFNULL(ALB, '') AND composer_id IN (SELECT composer_id FROM song_composers WHERE song_id = ID);",
-      {{"ID", row + ".id"}, {"ALB", row + ".album_id"}});
+      joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+              "    SELECT artist_id, IFNULL(ALB, ''), SIGN FROM song_artists WHERE song_id = ID\n    ",
+              kAddArtists,
+              "\n  INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+              "    SELECT al.artist_id, al.id, SIGN FROM albums al WHERE al.id = ALB AND al.artist_id IS NOT NULL\n"
+              "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = ID AND sa.artist_id = al.artist_id)\n    ",
+              kAddArtists,
+              "\n  INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
+              "    SELECT composer_id, IFNULL(ALB, ''), SIGN * (source = 'tag'), SIGN FROM song_composers WHERE song_id = ID\n    ",
+              kAddComposers}),
+      {{"ID", row + ".id"}, {"ALB", row + ".album_id"}, {"SIGN", sign}});
 }
 
 // A credit of a song to an artist counts when the song is present and the
 // album artist link does not already count it.
-const char* const kCreditedSong =
-    "FROM songs s WHERE s.id = ROW.song_id AND s.missing = 0\n"
-    "      AND NOT EXISTS (SELECT 1 FROM albums al WHERE al.id = s.album_id AND al.artist_id = ROW.artist_id)";
-
-std::string credit_counted_in(const std::string& row) {
+std::string credit_counted(const std::string& row, const char* sign) {
   return filled(
-      "INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
-      "    SELECT ROW.artist_id, IFNULL(s.album_id, ''), 1 " + std::string(kCreditedSong) + "\n"
-      "    ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + 1;",
-      {{"ROW", row}});
+      joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+              "    SELECT ROW.artist_id, IFNULL(s.album_id, ''), SIGN FROM songs s WHERE s.id = ROW.song_id AND s.missing = 0\n"
+              "      AND NOT EXISTS (SELECT 1 FROM albums al WHERE al.id = s.album_id AND al.artist_id = ROW.artist_id)\n    ",
+              kAddArtists}),
+      {{"ROW", row}, {"SIGN", sign}});
 }
 
-std::string credit_counted_out(const std::string& row) {
+std::string composer_link_counted(const std::string& row, const char* sign) {
   return filled(
-      "UPDATE artist_album_totals SET songs = songs - 1\n"
-      "    WHERE artist_id = ROW.artist_id AND album_id = (SELECT IFNULL(s.album_id, '') " + std::string(kCreditedSong) +
-          ");",
-      {{"ROW", row}});
-}
-
-std::string composer_link_counted_in(const std::string& row) {
-  return filled(
-      "INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
-      "    SELECT ROW.composer_id, IFNULL(s.album_id, ''), ROW.source = 'tag', 1 FROM songs s\n"
-      "    WHERE s.id = ROW.song_id AND s.missing = 0\n"
-      "    ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + 1;",
-      {{"ROW", row}});
-}
-
-std::string composer_link_counted_out(const std::string& row) {
-  return filled(
-      "UPDATE composer_album_totals SET songs = songs - 1, tagged = tagged - (ROW.source = 'tag')\n"
-      "    WHERE composer_id = ROW.composer_id\n"
-      "      AND album_id = (SELECT IFNULL(s.album_id, '') FROM songs s WHERE s.id = ROW.song_id AND s.missing = 0);",
-      {{"ROW", row}});
+      joined({"INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
+              "    SELECT ROW.composer_id, IFNULL(s.album_id, ''), SIGN * (ROW.source = 'tag'), SIGN FROM songs s\n"
+              "    WHERE s.id = ROW.song_id AND s.missing = 0\n    ",
+              kAddComposers}),
+      {{"ROW", row}, {"SIGN", sign}});
 }
 
 // An album's artist links: its present songs not also credited to its artist.
-std::string album_artist_counted(const std::string& row, bool in) {
-  const char* count =
-      "(SELECT COUNT(*) FROM songs s WHERE s.album_id = ROW.id AND s.missing = 0\n"
-      "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = s.id AND sa.artist_id = ROW.artist_id))";
-  if (in)
-    return filled(
-        "INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
-        "    SELECT ROW.artist_id, ROW.id, n FROM (SELECT " + std::string(count) + " AS n) WHERE n > 0\n"
-        "    ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + excluded.songs;",
-        {{"ROW", row}});
+std::string album_artist_counted(const std::string& row, const char* sign) {
   return filled(
-      "UPDATE artist_album_totals SET songs = songs - " + std::string(count) + "\n"
-      "    WHERE artist_id = ROW.artist_id AND album_id = ROW.id;",
-      {{"ROW", row}});
+      joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+              "    SELECT ROW.artist_id, ROW.id, SIGN * COUNT(*) FROM songs s WHERE s.album_id = ROW.id AND s.missing = 0\n"
+              "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = s.id AND sa.artist_id = ROW.artist_id)\n"
+              "    HAVING COUNT(*) > 0\n    ",
+              kAddArtists}),
+      {{"ROW", row}, {"SIGN", sign}});
 }
 
 const char* const kSongChanged =
@@ -122,35 +95,37 @@ std::map<std::string, std::string> wanted_triggers() {
   auto add = [&](const std::string& name, const std::string& when, const std::string& body) {
     t["group_totals_" + name] = "CREATE TRIGGER group_totals_" + name + " " + when + " BEGIN\n  " + body + "\nEND";
   };
-  add("song_insert", "AFTER INSERT ON songs WHEN NEW.missing = 0", song_counted_in("NEW"));
-  add("song_delete", "BEFORE DELETE ON songs WHEN OLD.missing = 0", song_counted_out("OLD"));
+  add("song_insert", "AFTER INSERT ON songs WHEN NEW.missing = 0", song_counted("NEW", "1"));
+  add("song_delete", "BEFORE DELETE ON songs WHEN OLD.missing = 0", song_counted("OLD", "-1"));
   add("song_update_out",
       joined({"AFTER UPDATE OF id, album_id, missing ON songs WHEN OLD.missing = 0 AND (", kSongChanged, ")"}),
-      song_counted_out("OLD"));
+      song_counted("OLD", "-1"));
   add("song_update_in",
       joined({"AFTER UPDATE OF id, album_id, missing ON songs WHEN NEW.missing = 0 AND (", kSongChanged, ")"}),
-      song_counted_in("NEW"));
-  add("credit_insert", "AFTER INSERT ON song_artists", credit_counted_in("NEW"));
-  add("credit_delete", "AFTER DELETE ON song_artists", credit_counted_out("OLD"));
+      song_counted("NEW", "1"));
+  add("credit_insert", "AFTER INSERT ON song_artists", credit_counted("NEW", "1"));
+  add("credit_delete", "AFTER DELETE ON song_artists", credit_counted("OLD", "-1"));
   add("credit_update", "AFTER UPDATE OF song_id, artist_id ON song_artists",
-      credit_counted_out("OLD") + "\n  " + credit_counted_in("NEW"));
-  add("composer_insert", "AFTER INSERT ON song_composers", composer_link_counted_in("NEW"));
-  add("composer_delete", "AFTER DELETE ON song_composers", composer_link_counted_out("OLD"));
+      credit_counted("OLD", "-1") + "\n  " + credit_counted("NEW", "1"));
+  add("composer_insert", "AFTER INSERT ON song_composers", composer_link_counted("NEW", "1"));
+  add("composer_delete", "AFTER DELETE ON song_composers", composer_link_counted("OLD", "-1"));
   add("composer_update", "AFTER UPDATE OF song_id, composer_id, source ON song_composers",
-      composer_link_counted_out("OLD") + "\n  " + composer_link_counted_in("NEW"));
-  add("album_insert", "AFTER INSERT ON albums WHEN NEW.artist_id IS NOT NULL", album_artist_counted("NEW", true));
-  add("album_delete", "AFTER DELETE ON albums WHEN OLD.artist_id IS NOT NULL", album_artist_counted("OLD", false));
+      composer_link_counted("OLD", "-1") + "\n  " + composer_link_counted("NEW", "1"));
+  add("album_insert", "AFTER INSERT ON albums WHEN NEW.artist_id IS NOT NULL", album_artist_counted("NEW", "1"));
+  add("album_delete", "AFTER DELETE ON albums WHEN OLD.artist_id IS NOT NULL", album_artist_counted("OLD", "-1"));
   add("album_update_out",
       joined({"AFTER UPDATE OF id, artist_id ON albums WHEN OLD.artist_id IS NOT NULL AND ", kAlbumChanged}),
-      album_artist_counted("OLD", false));
+      album_artist_counted("OLD", "-1"));
   add("album_update_in",
       joined({"AFTER UPDATE OF id, artist_id ON albums WHEN NEW.artist_id IS NOT NULL AND ", kAlbumChanged}),
-      album_artist_counted("NEW", true));
+      album_artist_counted("NEW", "1"));
   // Rows counted down to nothing go.
-  add("artist_zero", "AFTER UPDATE OF songs ON artist_album_totals WHEN NEW.songs <= 0",
-      "DELETE FROM artist_album_totals WHERE artist_id = NEW.artist_id AND album_id = NEW.album_id;");
-  add("composer_zero", "AFTER UPDATE OF songs ON composer_album_totals WHEN NEW.songs <= 0",
-      "DELETE FROM composer_album_totals WHERE composer_id = NEW.composer_id AND album_id = NEW.album_id;");
+  for (const char* table : {"artist", "composer"}) {
+    std::string totals = std::string(table) + "_album_totals";
+    std::string row = joined({"DELETE FROM ", totals, " WHERE ", table, "_id = NEW.", table, "_id AND album_id = NEW.album_id;"});
+    add(std::string(table) + "_zero", joined({"AFTER UPDATE OF songs ON ", totals, " WHEN NEW.songs <= 0"}), row);
+    add(std::string(table) + "_zero_insert", joined({"AFTER INSERT ON ", totals, " WHEN NEW.songs <= 0"}), row);
+  }
   return t;
 }
 
