@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     // The answer's JSON text, which the bridge writes for every call.
     Json args = Json::parse(page_args(0));
     commands::Call c{"list_songs", &args, "main", &state};
-    Json page = commands::run_command(*commands::registry().find("list_songs"), c).value;
+    Json page = commands::run_command(*commands::registry().find("list_songs"), c).json();
     auto text = bench::time_runs(200, [&] { (void)dump_json(page).size(); });
     std::printf("%-34s %10s %9.3f %9s\n", "(list_songs answer as JSON text)", "-", text.p50, "-");
   }

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
             failed = true;
             error = out.value.dump();
           } else if (as_text) {
-            std::string text = dump_json(out.value);
+            std::string text = std::move(out).dump();
             if (text.empty()) failed = true;
           }
         },

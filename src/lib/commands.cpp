@@ -190,10 +190,18 @@ Json error_to_invoke(const AppError& e) { return Json(e.text()); }
 
 Json not_found(std::string_view name) { return Json("Command " + std::string(name) + " not found"); }
 
+std::string Outcome::dump() const& { return text ? *text : dump_json(value); }
+
+std::string Outcome::dump() && { return text ? std::move(*text) : dump_json(value); }
+
+Json Outcome::json() const { return text ? Json::parse(*text) : value; }
+
 Outcome run_command(const CommandDef& def, Call& call) {
   Outcome out;
   try {
-    out.value = def.body(call);
+    Answer answer = def.body(call);
+    if (answer.is_text()) out.text = std::move(answer.text());
+    else out.value = std::move(answer.value());
     out.ok = true;
   } catch (const ArgError& e) {
     out.value = Json(e.what());

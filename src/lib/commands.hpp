@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +34,33 @@ struct Call {
 // (commands that wait for scan_lock or for the network).
 enum class Pool { Command, Blocking };
 
-using Body = std::function<Json(Call&)>;
+// What a command body gives: a value, or the JSON text of one, written ahead by
+// a JsonWriter (lib/json_text.hpp) where the value would be a long list of
+// records. The page receives the same text either way.
+class Answer {
+ public:
+  Answer() = default;
+  template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, Answer> && std::is_constructible_v<Json, T &&>)
+  Answer(T&& value) : value_(std::forward<T>(value)) {}
+  static Answer text(std::string json_text) {
+    Answer a;
+    a.text_ = std::move(json_text);
+    return a;
+  }
+
+  bool is_text() const { return text_.has_value(); }
+  Json& value() { return value_; }
+  const Json& value() const { return value_; }
+  std::optional<std::string>& text() { return text_; }
+  const std::optional<std::string>& text() const { return text_; }
+
+ private:
+  Json value_;
+  std::optional<std::string> text_;
+};
+
+using Body = std::function<Answer(Call&)>;
 
 struct CommandDef {
   std::string name;
@@ -87,7 +114,14 @@ Json error_to_invoke(const AppError& e);
 // Runs a command body with its arguments to the page's outcome. Never throws.
 struct Outcome {
   bool ok = false;
-  Json value;  // the result, or the rejection (a JSON string)
+  Json value;  // the result, or the rejection (a JSON string); null when the result came as text
+  std::optional<std::string> text;  // the result's JSON text, when its command wrote it ahead
+
+  // The text the page receives.
+  std::string dump() const&;
+  std::string dump() &&;
+  // The result as a value (the text read back when it came as text).
+  Json json() const;
 };
 Outcome run_command(const CommandDef& def, Call& call);
 

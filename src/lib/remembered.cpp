@@ -18,7 +18,7 @@ size_t json_bytes(const Json& j) {
 }
 
 Body remembered(Body body, Reads reads) {
-  return [body = std::move(body), reads](Call& c) -> Json {
+  return [body = std::move(body), reads](Call& c) -> Answer {
     std::string key = "call:" + c.name + ":" + (c.args ? c.args->dump() : std::string());
     std::optional<DataVersion> v;
     {
@@ -26,13 +26,15 @@ Body remembered(Body body, Reads reads) {
       v = data_version_of(*conn);
     }
     if (v)
-      if (auto hit = c.app().read_cache.find<Json>(*v, key)) return *hit;
+      if (auto hit = c.app().read_cache.find<Answer>(*v, key)) return *hit;
     // The body reads under its own lock. Should a write land in between, the
     // value may be newer than the version it is kept under, never older: once
     // the write is seen, the value kept under the older version is dropped.
-    Json out = body(c);
-    if (v) c.app().read_cache.keep<Json>(*v, std::move(key), std::make_shared<const Json>(out), json_bytes(out),
-                                    reads);
+    Answer out = body(c);
+    if (v) {
+      size_t bytes = out.is_text() ? sizeof(Answer) + out.text()->capacity() : json_bytes(out.value());
+      c.app().read_cache.keep<Answer>(*v, std::move(key), std::make_shared<const Answer>(out), bytes, reads);
+    }
     return out;
   };
 }

@@ -6,6 +6,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
 #include "library/playlists_entries.hpp"
@@ -59,13 +60,21 @@ struct Contents {
   std::vector<std::string> sides;
 };
 
-Json contents_json(const Contents& c) {
-  Json out = json_object(4);
-  out["playlist"] = playlist_json(c.playlist);
-  out["songs"] = songs_json(c.songs);
-  out["entryIds"] = c.entry_ids;
-  out["sides"] = c.sides;
-  return out;
+// Written straight as text: a list's songs may be 10,000 records.
+std::string contents_text(const Contents& c) {
+  JsonWriter w;
+  w.begin_object();
+  w.member("playlist", playlist_json(c.playlist));
+  w.key("songs");
+  write_songs_json(w, c.songs);
+  w.key("entryIds").begin_array();
+  for (int64_t id : c.entry_ids) w.value(id);
+  w.end_array();
+  w.key("sides").begin_array();
+  for (const std::string& side : c.sides) w.value(side);
+  w.end_array();
+  w.end_object();
+  return w.take();
 }
 
 // The playlist row; its song count is left for the caller.
@@ -220,13 +229,13 @@ void register_playlist_commands(commands::Registry& r) {
     return out;
   });
 
-  r.add("playlist", [](Call& c) -> Json {
+  r.add("playlist", [](Call& c) -> commands::Answer {
     int64_t id = commands::arg_i64(c, "id");
     Contents contents = [&] {
       auto conn = c.app().db.lock();
       return playlist_contents(*conn, id);
     }();
-    return contents_json(contents);
+    return commands::Answer::text(contents_text(contents));
   });
 
   r.add("new_playlist", [](Call& c) -> Json {

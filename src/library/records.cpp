@@ -57,30 +57,68 @@ db::Statement prepared(db::Connection& conn, const std::string& sql, const std::
 
 }  // namespace
 
+namespace {
+
+// The song record's 22 keys in order, for both ways of writing it: into a tree
+// of values and straight into text.
+template <class Out>
+void song_fields(Out& out, const Song& s) {
+  out.member("id", s.id);
+  out.member("path", s.path);
+  out.member("title", s.title);
+  out.member("artist", s.artist);
+  out.member("albumArtist", s.album_artist);
+  out.member("albumId", s.album_id);
+  out.member("album", s.album);
+  out.member("genre", s.genre);
+  out.member("year", s.year);
+  out.member("trackNumber", s.track_number);
+  out.member("discNumber", s.disc_number);
+  out.member("duration", s.duration);
+  out.member("artworkPath", s.artwork_path);
+  out.member("favorite", s.favorite);
+  out.member("playCount", s.play_count);
+  out.member("dateAdded", s.date_added);
+  out.member("missing", s.missing);
+  out.member("rating", s.rating);
+  out.member("composer", s.composer);
+  out.member("loudness", s.loudness);
+  out.member("peak", s.peak);
+  out.member("albumLoudness", s.album_loudness);
+}
+
+struct TreeOut {
+  Json& j;
+  Json value(double v) { return num(v); }
+  template <class T>
+  Json value(const std::optional<T>& v) {
+    return opt(v);
+  }
+  template <class T>
+  Json value(const T& v) {
+    return Json(v);
+  }
+  template <class T>
+  void member(const char* key, const T& v) {
+    j[key] = value(v);
+  }
+};
+
+// About the text of one record beyond its strings: keys, numbers, punctuation.
+constexpr size_t kSongTextOverhead = 400;
+
+size_t strings_size(const Song& s) {
+  auto len = [](const std::optional<std::string>& v) { return v ? v->size() : 0; };
+  return s.path.size() + s.title.size() + s.artist.size() + len(s.album_artist) + len(s.album) + len(s.genre) +
+         len(s.artwork_path) + len(s.composer);
+}
+
+}  // namespace
+
 Json song_json(const Song& s) {
   Json j = json_object(22);
-  j["id"] = s.id;
-  j["path"] = s.path;
-  j["title"] = s.title;
-  j["artist"] = s.artist;
-  j["albumArtist"] = opt(s.album_artist);
-  j["albumId"] = opt(s.album_id);
-  j["album"] = opt(s.album);
-  j["genre"] = opt(s.genre);
-  j["year"] = opt(s.year);
-  j["trackNumber"] = opt(s.track_number);
-  j["discNumber"] = opt(s.disc_number);
-  j["duration"] = num(s.duration);
-  j["artworkPath"] = opt(s.artwork_path);
-  j["favorite"] = s.favorite;
-  j["playCount"] = s.play_count;
-  j["dateAdded"] = s.date_added;
-  j["missing"] = s.missing;
-  j["rating"] = s.rating;
-  j["composer"] = opt(s.composer);
-  j["loudness"] = opt(s.loudness);
-  j["peak"] = opt(s.peak);
-  j["albumLoudness"] = opt(s.album_loudness);
+  TreeOut out{j};
+  song_fields(out, s);
   return j;
 }
 
@@ -89,6 +127,21 @@ Json songs_json(const std::vector<Song>& songs) {
   a.get_ref<Json::array_t&>().reserve(songs.size());
   for (const Song& s : songs) a.push_back(song_json(s));
   return a;
+}
+
+void write_song_json(JsonWriter& w, const Song& s) {
+  w.begin_object();
+  song_fields(w, s);
+  w.end_object();
+}
+
+void write_songs_json(JsonWriter& w, const std::vector<Song>& songs) {
+  size_t bytes = w.text().size() + 2;
+  for (const Song& s : songs) bytes += strings_size(s) + kSongTextOverhead;
+  w.reserve(bytes);
+  w.begin_array();
+  for (const Song& s : songs) write_song_json(w, s);
+  w.end_array();
 }
 
 Json album_json(const Album& a) {

@@ -9,6 +9,7 @@
 
 #include "lib/db.hpp"
 #include "lib/json.hpp"
+#include "lib/json_text.hpp"
 
 namespace orvanta {
 struct AppState;
@@ -44,6 +45,10 @@ struct Song {
 // The 22 keys in order, id to albumLoudness; non-finite floats as null.
 Json song_json(const Song& s);
 Json songs_json(const std::vector<Song>& songs);
+// The same records written straight as text, byte for byte as dump_json writes
+// song_json's: for lists too long to build as a tree first.
+void write_song_json(JsonWriter& w, const Song& s);
+void write_songs_json(JsonWriter& w, const std::vector<Song>& songs);
 
 struct Album {
   int64_t id = 0;

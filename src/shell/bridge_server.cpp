@@ -287,7 +287,7 @@ class Connection : public Exchange {
     http::response<http::string_body> res{out.ok ? http::status::ok : http::status::bad_request, version_};
     res.set(http::field::content_type, "application/json");
     res.set(http::field::cache_control, "no-store");
-    res.body() = dump_json(out.value);
+    res.body() = std::move(out).dump();
     return send(res, false);
   }
 

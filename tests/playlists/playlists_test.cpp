@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/db.hpp"
+#include "library/playlists.hpp"
 #include "library/records.hpp"
 #include "playlists/song_rows.hpp"
 #include "support/test_support.hpp"
@@ -164,17 +165,24 @@ TEST_F(playlists_library, NormalPlaylistLeavesMissingSongsOut) {
 }
 
 // The entries come in the list's order (side, position, then entry id), with
-// the records songs_by_ids gives, whether or not the order's index is there.
+// the records songs_by_ids gives, whether or not the order's index is there; the
+// answer's text is byte for byte that of the same answer built as a tree.
 TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
-  auto [ok, p] = app.call("new_playlist", {{"name", "n"}, {"kind", "mixtape"}});
+  auto [ok, p] = app.call("new_playlist", {{"name", "n \x01 \xC3("}, {"kind", "mixtape"}});
   ASSERT_TRUE(ok);
   const int64_t id = p["id"].get<int64_t>();
   {
     auto c = app.state().db.lock();
+    // Text of every kind, and measured loudness (numbers that are not whole).
+    add_song(*c, {.title = "bad \xFF\xC3 utf-8 \"quoted\"\ttab", .artist = "\xE2\x82", .album = "Zeta",
+                  .duration = 0.1, .path = "/music/\x80\\back.mp3"});
+    c->exec("UPDATE songs SET loudness = -9.25 + id / 3.0, peak = 0.1 * id WHERE id IN (1, 5)");
+    c->prepare("UPDATE songs SET composer = ?1 WHERE id = 5").bind_values(std::string("C\u00e9 \"q\"\t\\ \x01")).exec();
     auto add = c->prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
     // Ties on position, sides out of order, the missing song 4 among them.
     const std::vector<std::tuple<int64_t, int64_t, std::string>> rows = {
-        {3, 2, "B"}, {1, 1, "A"}, {2, 1, "A"}, {4, 0, "A"}, {2, 0, "B"}, {1, 2, "B"}, {3, 1, "A"}, {1, 0, "A"}};
+        {3, 2, "B"}, {1, 1, "A"}, {2, 1, "A"}, {4, 0, "A"}, {2, 0, "B"}, {1, 2, "B"}, {3, 1, "A"}, {1, 0, "A"},
+        {5, 3, "A"}};
     for (const auto& [song, position, side] : rows) {
       add.bind_values(id, song, position, side).exec();
       add.reset();
@@ -185,7 +193,7 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
     if (!with_index) app.state().db.lock()->exec("DROP INDEX playlist_songs_side_order");
     std::vector<int64_t> entry_ids, song_ids;
     std::vector<std::string> sides;
-    Json expected_songs;
+    Json expected = json_object(4);
     {
       auto c = app.state().db.lock();
       auto st = c->prepare(
@@ -197,15 +205,16 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
         song_ids.push_back(st.get_i64(1));
         sides.push_back(st.get_text(2));
       }
-      expected_songs = library::songs_json(library::songs_by_ids(*c, song_ids));
+      expected["playlist"] = library::playlist_json(library::load_playlist(*c, id));
+      expected["songs"] = library::songs_json(library::songs_by_ids(*c, song_ids));
+      expected["entryIds"] = entry_ids;
+      expected["sides"] = sides;
     }
-    ASSERT_EQ(entry_ids.size(), 7u);
-    auto [ok2, contents] = app.call("playlist", {{"id", id}});
-    ASSERT_TRUE(ok2) << contents.dump();
-    EXPECT_EQ(contents["entryIds"], Json(entry_ids));
-    EXPECT_EQ(contents["sides"], Json(sides));
-    EXPECT_EQ(contents["songs"].dump(), expected_songs.dump());
-    EXPECT_EQ(contents["playlist"]["songCount"], 7);
+    ASSERT_EQ(entry_ids.size(), 8u);
+    EXPECT_EQ(expected["playlist"]["songCount"], 8);
+    auto [ok2, text] = app.call_text("playlist", {{"id", id}});
+    ASSERT_TRUE(ok2) << text;
+    EXPECT_EQ(text, dump_json(expected));
   }
 }
 

@@ -80,7 +80,15 @@ std::pair<bool, Json> TestApp::call(const std::string& name, const Json& args) {
   if (!def) return {false, commands::not_found(name)};
   commands::Call c{name, &args, "main", state_.get()};
   auto out = commands::run_command(*def, c);
-  return {out.ok, out.value};
+  return {out.ok, out.json()};
+}
+
+std::pair<bool, std::string> TestApp::call_text(const std::string& name, const Json& args) {
+  const commands::CommandDef* def = commands::registry().find(name);
+  if (!def) return {false, dump_json(commands::not_found(name))};
+  commands::Call c{name, &args, "main", state_.get()};
+  auto out = commands::run_command(*def, c);
+  return {out.ok, std::move(out).dump()};
 }
 
 }  // namespace orvanta::test

@@ -95,6 +95,8 @@ class TestApp {
   const std::filesystem::path& dir() const { return dir_.path(); }
   // Runs a command by name with JSON arguments: {ok, value}.
   std::pair<bool, Json> call(const std::string& name, const Json& args = Json::object());
+  // The same, with the text the page receives.
+  std::pair<bool, std::string> call_text(const std::string& name, const Json& args = Json::object());
 
  private:
   TempDir dir_;

@@ -105,7 +105,7 @@ std::pair<bool, Json> call_on(Platform& platform, const std::string& name, const
   if (!def) return {false, commands::not_found(name)};
   commands::Call c{name, &args, "main", &state};
   auto out = commands::run_command(*def, c);
-  return {out.ok, out.value};
+  return {out.ok, out.json()};
 }
 
 TEST(windows_commands, PlatformFailuresReachThePageAsTheirText) {
