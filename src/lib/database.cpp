@@ -252,7 +252,10 @@ void migrate_database(db::Connection& conn) {
   install_group_totals(conn);
   // Nor the entries of a list in the order they are shown (side, position, then
   // id, which every index holds last): a list is read with its songs in one walk.
+  // It replaces the index by list and position, which every move of an entry
+  // would otherwise update as well (renumbering 10,000 entries: a fifth slower).
   conn.exec("CREATE INDEX IF NOT EXISTS playlist_songs_side_order ON playlist_songs(playlist_id, side, position)");
+  conn.exec("DROP INDEX IF EXISTS playlist_songs_order");
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }
