@@ -315,19 +315,72 @@ bool same_cell(const Cell& a, const Cell& b) {
   return a.rank == b.rank && a.is_int == b.is_int && a.i == b.i && (a.is_int || a.d == b.d);
 }
 
+// Puts each range of `order` (rows of albums whose names tie) in order by the
+// keys after the album's name (disc, track), then by id, reading those keys for
+// these rows only.
+void sort_ties(db::Connection& conn, const std::vector<KeyColumn>& rest, const std::vector<int64_t>& row_ids,
+               std::vector<uint32_t>& order, const std::vector<std::pair<size_t, size_t>>& ties) {
+  const size_t k = rest.size() - 1;
+  std::vector<int64_t> ids;
+  for (const auto& [from, to] : ties)
+    for (size_t i = from; i < to; ++i) ids.push_back(row_ids[order[i]]);
+  std::string sql = "SELECT id";
+  for (size_t j = 1; j < rest.size(); ++j) sql += std::string(", ") + rest[j].expr;
+  sql += " FROM songs s WHERE id IN (SELECT value FROM json_each(?1))";
+  std::vector<TextDictionary> dicts(k);
+  std::string lowered;
+  std::vector<std::pair<int64_t, size_t>> found;  // (id, first of its k cells)
+  std::vector<Cell> cells;
+  {
+    auto st = conn.prepare(sql);
+    st.bind_values(db::json_id_array(ids));
+    while (st.step()) {
+      found.emplace_back(st.get_i64(0), cells.size());
+      for (size_t j = 0; j < k; ++j)
+        cells.push_back(read_cell(st, static_cast<int>(j + 1), rest[j + 1].nocase, dicts[j], lowered));
+    }
+  }
+  for (size_t j = 0; j < k; ++j) {
+    std::vector<int64_t> rank = dicts[j].ranks();
+    for (size_t c = j; c < cells.size(); c += k)
+      if (cells[c].rank >= 2) cells[c].i = rank[static_cast<size_t>(cells[c].i)];
+  }
+  std::unordered_map<int64_t, size_t> at(found.begin(), found.end());
+  auto less = [&](uint32_t a, uint32_t b) {
+    const Cell* ka = &cells[at.at(row_ids[a])];
+    const Cell* kb = &cells[at.at(row_ids[b])];
+    for (size_t j = 0; j < k; ++j) {
+      int c = compare_cells(ka[j], kb[j]);
+      if (c != 0) return c < 0;
+    }
+    return row_ids[a] < row_ids[b];
+  };
+  for (const auto& [from, to] : ties)
+    std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(to), less);
+}
+
 // The whole order read along the sort's index: no pass over the table and no
 // sort of every row. Nothing when the index is not there (a database whose
 // indexes could not be made): the caller sorts itself. With `rows` above 0 the
 // walk stops at the first group that starts at or after that many rows: the
 // order's head, each of its groups whole (ascending, or descending when the
 // walk goes backwards).
+//
+// Walking album runs, only the album of each row is read at first (`wide`
+// false): disc and track are asked for afterwards for the rows of albums whose
+// names tie, or, when those are many, the walk is done again reading them for
+// every row.
 std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const OrderSpec& spec, const IndexWalk& walk,
-                                                    bool desc, size_t rows = 0) {
+                                                    bool desc, size_t rows = 0, bool wide = false) {
   const std::vector<KeyColumn> lead(spec.keys.begin(), spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead));
-  const std::vector<KeyColumn> rest(spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead), spec.keys.end());
+  const std::vector<KeyColumn> all_rest(spec.keys.begin() + static_cast<ptrdiff_t>(walk.lead), spec.keys.end());
+  const bool narrow = walk.album_runs && !wide && all_rest.size() > 1;
+  // The other keys read along the walk.
+  const std::vector<KeyColumn> rest(all_rest.begin(), narrow ? all_rest.begin() + 1 : all_rest.end());
   const bool backwards = walks_backwards(spec, walk, desc);
   std::string sql = "SELECT s.id";
-  for (const auto& key : spec.keys) sql += std::string(", ") + (key.album_name() ? "s.album_id" : key.expr);
+  for (const auto& key : lead) sql += std::string(", ") + key.expr;
+  for (const auto& key : rest) sql += std::string(", ") + (key.album_name() ? "s.album_id" : key.expr);
   sql += std::string(" FROM songs s INDEXED BY ") + walk.index + " WHERE s.missing = 0 ORDER BY ";
   for (size_t j = 0; j < lead.size(); ++j)
     sql += std::string(j ? ", " : "") + lead[j].expr + (lead[j].nocase ? " COLLATE NOCASE" : "") +
@@ -403,6 +456,7 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
       return row_ids[a] < row_ids[b];
     };
     std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) of one album's rows
+    std::vector<std::pair<size_t, size_t>> ties;  // places in `order` of albums whose names tie, not yet sorted
     for (size_t g = 0; g < groups; ++g) {
       const size_t b = starts[g], e = starts[g + 1];
       if (e - b < 2) continue;
@@ -427,10 +481,18 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
         const size_t from = out;
         for (size_t x = r; x < t; ++x)
           for (size_t i = runs[x].first; i < runs[x].second; ++i) order[out++] = static_cast<uint32_t>(i);
-        if (t - r > 1)
-          std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(out), less);
+        if (t - r > 1) {
+          if (narrow) ties.emplace_back(from, out);
+          else std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(out), less);
+        }
         r = t;
       }
+    }
+    if (!ties.empty()) {
+      size_t tied = 0;
+      for (const auto& [from, to] : ties) tied += to - from;
+      if (tied > std::max<size_t>(1024, n / 16)) return walked_song_ids(conn, spec, walk, desc, rows, true);
+      sort_ties(conn, all_rest, row_ids, order, ties);
     }
   }
   std::vector<int64_t> ids;

@@ -102,6 +102,27 @@ TEST_F(library_equivalence, SongOrderMatchesTheSqlOrderWithIdAsLastKey) {
   }
 }
 
+// Albums of one name in one year: their songs are put in order by disc and
+// track across the albums. A few such songs are looked up after the walk; when
+// there are many, the walk reads disc and track for every song.
+TEST_F(library_equivalence, YearOrderMergesAlbumsOfOneName) {
+  auto conn = app.state().db.lock();
+  for (int many : {0, 1200}) {
+    conn->exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(many) + ")\n"
+        "INSERT INTO songs (path, title, artist, album_id, year, disc_number, track_number, date_added)\n"
+        "SELECT '/L/many/' || i || '.mp3', 't' || (i % 7), 'a', (SELECT MIN(id) FROM albums) + i % 5, 1990 + i % 3,\n"
+        "       CASE WHEN i % 13 THEN i % 2 END, i % 11, 1000 FROM n WHERE " + std::to_string(many) + " > 0");
+    conn->exec("UPDATE albums SET name = CASE WHEN id % 2 THEN 'Same' ELSE 'same' END");
+    for (bool desc : {false, true}) {
+      std::vector<int64_t> expected = sql_song_order(*conn, "year", desc);
+      ASSERT_EQ(sorted_song_ids(*conn, "year", desc, 0, -1), expected) << many << desc;
+      std::vector<int64_t> head(expected.begin(), expected.begin() + 40);
+      EXPECT_EQ(sorted_song_ids(*conn, "year", desc, 0, 40), head) << many << desc;
+    }
+  }
+}
+
 TEST_F(library_equivalence, AlbumListMatchesTheGroupedAlbumQuery) {
   auto conn = app.state().db.lock();
   for (const char* sort : {"name", "artist", "recent", "year"}) {
