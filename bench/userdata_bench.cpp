@@ -129,11 +129,18 @@ int main(int argc, char** argv) {
     auto writer = state.db.lock();
     writer->exec("UPDATE albums SET year = coalesce(year, 0) + 1 WHERE id = (SELECT min(id) FROM albums)");
   };
+  // A change of what the statistics read of the library (a song's duration):
+  // the call builds that again.
+  auto change_facts = [&] {
+    auto writer = state.db.lock();
+    writer->prepare("UPDATE songs SET duration = duration + 1 WHERE id = ?1").bind_values(played_song).exec();
+  };
   for (const char* period : {"month", "year", "all"}) {
     const Json args = {{"period", period}};
     run(std::string("listening_stats ") + period, "listening_stats", args);
     run(std::string("listening_stats ") + period + " after a play", "listening_stats", args, play);
     run(std::string("listening_stats ") + period + " after a library change", "listening_stats", args, change_library);
+    run(std::string("listening_stats ") + period + " after a song fact change", "listening_stats", args, change_facts);
   }
   run("playlist (500 entries)", "playlist", {{"id", list_500}});
   run("playlist (mixtape, 500 entries)", "playlist", {{"id", mixtape_500}});

@@ -11,12 +11,19 @@ namespace orvanta {
 
 namespace {
 
-const char* const kAspectColumn[kAspectCount] = {"library", "listening", "loudness"};
+const char* const kAspectColumn[kAspectCount] = {"library", "listening", "loudness", "song_facts"};
 
 // Song columns counted apart from the library: a play, a rating or a favourite
 // changes no album, artist, folder or title order; a measured loudness neither.
 const std::set<std::string> kListeningColumns = {"play_count", "last_played", "rating", "favorite"};
 const std::set<std::string> kLoudnessColumns = {"loudness", "peak", "loudness_state"};
+// The song facts: these columns of songs and albums, and every row of the link
+// tables. Their changes count under the library as well.
+const std::set<std::string> kSongFactColumns = {"id", "duration", "missing", "album_id"};
+const std::set<std::string> kAlbumFactColumns = {"id", "name", "artwork_path"};
+const std::set<std::string> kFactTables = {"song_artists", "song_composers"};
+const std::vector<Aspect> kLibrary = {Aspect::library};
+const std::vector<Aspect> kLibraryAndFacts = {Aspect::library, Aspect::song_facts};
 
 std::string sql_name(const std::string& name) {
   std::string out = "\"";
@@ -47,29 +54,42 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
     while (st.step()) tables.push_back(st.get_text(0));
   }
   std::map<std::string, std::string> out;
-  auto add = [&](const std::string& table, const std::string& event, Aspect aspect, const std::string& suffix) {
+  auto add = [&](const std::string& table, const std::string& event, const std::vector<Aspect>& aspects,
+                 const std::string& suffix) {
     std::string name = "data_versions_" + table + "_" + suffix;
-    const char* col = kAspectColumn[static_cast<unsigned>(aspect)];
+    std::string counts;
+    for (Aspect a : aspects) {
+      const std::string col = kAspectColumn[static_cast<unsigned>(a)];
+      counts += (counts.empty() ? "" : ", ") + col + " = " + col + " + 1";
+    }
     out[name] = "CREATE TRIGGER " + sql_name(name) + " AFTER " + event + " ON " + sql_name(table) +
-                " BEGIN UPDATE data_versions SET " + col + " = " + col + " + 1; END";
+                " BEGIN UPDATE data_versions SET " + counts + "; END";
   };
   for (const auto& table : tables) {
-    Aspect whole = table == "play_history" ? Aspect::listening : Aspect::library;
+    const bool songs = table == "songs", albums = table == "albums";
+    const std::vector<Aspect> whole = table == "play_history"               ? std::vector<Aspect>{Aspect::listening}
+                                      : songs || albums || kFactTables.count(table) ? kLibraryAndFacts
+                                                                              : kLibrary;
     add(table, "INSERT", whole, "insert");
     add(table, "DELETE", whole, "delete");
-    if (table != "songs") {
+    if (!songs && !albums) {
       add(table, "UPDATE", whole, "update");
       continue;
     }
-    std::vector<std::string> library, listening, loudness;
-    auto st = conn.prepare("SELECT name FROM pragma_table_info('songs')");
+    std::vector<std::string> library, facts, listening, loudness;
+    auto st = conn.prepare("SELECT name FROM pragma_table_info(?1)");
+    st.bind_values(table);
+    const std::set<std::string>& fact_columns = songs ? kSongFactColumns : kAlbumFactColumns;
     while (st.step()) {
       std::string c = st.get_text(0);
-      (kListeningColumns.count(c) ? listening : kLoudnessColumns.count(c) ? loudness : library).push_back(c);
+      if (songs && kListeningColumns.count(c)) listening.push_back(c);
+      else if (songs && kLoudnessColumns.count(c)) loudness.push_back(c);
+      else (fact_columns.count(c) ? facts : library).push_back(c);
     }
-    add(table, "UPDATE OF " + joined(library), Aspect::library, "update");
-    if (!listening.empty()) add(table, "UPDATE OF " + joined(listening), Aspect::listening, "update_listening");
-    if (!loudness.empty()) add(table, "UPDATE OF " + joined(loudness), Aspect::loudness, "update_loudness");
+    if (!library.empty()) add(table, "UPDATE OF " + joined(library), kLibrary, "update");
+    if (!facts.empty()) add(table, "UPDATE OF " + joined(facts), kLibraryAndFacts, "update_facts");
+    if (!listening.empty()) add(table, "UPDATE OF " + joined(listening), {Aspect::listening}, "update_listening");
+    if (!loudness.empty()) add(table, "UPDATE OF " + joined(loudness), {Aspect::loudness}, "update_loudness");
   }
   return out;
 }
@@ -85,10 +105,10 @@ std::map<std::string, std::string> present_triggers(db::Connection& conn) {
 bool counts_current(db::Connection& conn) {
   try {
     auto st = conn.prepare(
-        "SELECT schema_cookie = (SELECT schema_version FROM pragma_schema_version) FROM data_versions");
+        "SELECT schema_cookie = (SELECT schema_version FROM pragma_schema_version), song_facts FROM data_versions");
     return st.step() && st.get_i64(0) != 0;
   } catch (const std::exception&) {
-    return false;  // no table yet
+    return false;  // no table yet, or one from before the song facts were counted
   }
 }
 
@@ -107,9 +127,17 @@ void install_data_versions(db::Connection& conn) {
     conn.exec("BEGIN IMMEDIATE");
     conn.exec(
         "CREATE TABLE IF NOT EXISTS data_versions (library INTEGER NOT NULL, listening INTEGER NOT NULL,\n"
-        "    loudness INTEGER NOT NULL, schema_cookie INTEGER NOT NULL)");
+        "    loudness INTEGER NOT NULL, schema_cookie INTEGER NOT NULL, song_facts INTEGER NOT NULL DEFAULT 0)");
+    bool has_facts = false;
+    {
+      auto st = conn.prepare("SELECT count(*) FROM pragma_table_info('data_versions') WHERE name = 'song_facts'");
+      has_facts = st.step() && st.get_i64(0) != 0;
+    }
+    // A table from before the song facts were counted.
+    if (!has_facts) conn.exec("ALTER TABLE data_versions ADD COLUMN song_facts INTEGER NOT NULL DEFAULT 0");
     conn.exec(
-        "INSERT INTO data_versions SELECT 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM data_versions)");
+        "INSERT INTO data_versions (library, listening, loudness, schema_cookie)\n"
+        "    SELECT 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM data_versions)");
     std::map<std::string, std::string> wanted = wanted_triggers(conn);
     for (const auto& [name, sql] : present_triggers(conn)) {
       auto it = wanted.find(name);
@@ -124,7 +152,7 @@ void install_data_versions(db::Connection& conn) {
     // moves on. The cookie names the schema the triggers were made for.
     conn.exec(
         "UPDATE data_versions SET library = library + 1, listening = listening + 1, loudness = loudness + 1,\n"
-        "    schema_cookie = (SELECT schema_version FROM pragma_schema_version)");
+        "    song_facts = song_facts + 1, schema_cookie = (SELECT schema_version FROM pragma_schema_version)");
     conn.exec("COMMIT");
   } catch (const std::exception&) {
     // A database that cannot be written (read-only, busy) keeps what it has:
@@ -142,9 +170,9 @@ std::optional<DataVersion> data_version_of(db::Connection& conn) {
   if (!sqlite3_get_autocommit(conn.raw())) return std::nullopt;
   try {
     auto st = conn.cached(
-        "SELECT library, listening, loudness, schema_cookie = (SELECT schema_version FROM pragma_schema_version)\n"
-        "  FROM data_versions");
-    if (st.step() && st.get_i64(3) != 0) {
+        "SELECT library, listening, loudness, song_facts,\n"
+        "    schema_cookie = (SELECT schema_version FROM pragma_schema_version) FROM data_versions");
+    if (st.step() && st.get_i64(static_cast<int>(kAspectCount)) != 0) {
       DataVersion v;
       for (unsigned a = 0; a < kAspectCount; ++a) v.aspects[a] = st.get_i64(static_cast<int>(a));
       return v;

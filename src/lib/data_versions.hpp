@@ -2,7 +2,11 @@
 // Change counts of the library's data, kept by the database itself. Triggers on
 // every table count each change under the aspect it touches: the listening
 // columns of a song (plays, rating, favourite) and its loudness have counts of
-// their own, everything else counts as a change of the library. The triggers are
+// their own, everything else counts as a change of the library. The song facts
+// are a part of the library counted apart as well: which songs there are, their
+// durations, presence and albums, the albums' names and covers, and who is
+// linked to each song (what the listening statistics read of the library); a
+// change of a title, a year, a genre or a playlist leaves them. The triggers are
 // made from the schema as it stands at every start, so a table or column added
 // later is counted too, and no write path has to remember anything.
 #include <array>
@@ -13,14 +17,16 @@
 
 namespace orvanta {
 
-enum class Aspect : unsigned { library = 0, listening = 1, loudness = 2 };
-constexpr size_t kAspectCount = 3;
+enum class Aspect : unsigned { library = 0, listening = 1, loudness = 2, song_facts = 3 };
+constexpr size_t kAspectCount = 4;
 
-// Which aspects a read depends on. The library is always among them.
+// Which aspects a read depends on. The library is among them, unless the read
+// names the song facts as all it reads of the library.
 struct Reads {
   unsigned bits = 0b111;
   static constexpr Reads everything() { return {0b111}; }
   static constexpr Reads library_only() { return {0b001}; }
+  static constexpr Reads song_facts_only() { return {0b1000}; }
   constexpr Reads with(Aspect a) const { return {bits | 1u | (1u << static_cast<unsigned>(a))}; }
   constexpr bool has(Aspect a) const { return (bits & (1u << static_cast<unsigned>(a))) != 0; }
 };

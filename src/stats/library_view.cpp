@@ -132,12 +132,12 @@ size_t view_bytes(const LibraryView& v) { return v.bytes(); }
 
 std::shared_ptr<const LibraryView> library_view(db::Connection& conn, ReadCache* cache) {
   if (!cache) return std::make_shared<const LibraryView>(read_library_view(conn));
-  return cached_read<LibraryView>(*cache, conn, kLibraryViewKey, read_library_view, view_bytes, Reads::library_only());
+  return cached_read<LibraryView>(*cache, conn, kLibraryViewKey, read_library_view, view_bytes, Reads::song_facts_only());
 }
 
 void keep_library_view_ahead(AppState& app, db::Connection& side) {
   compute_ahead<LibraryView>(app.read_cache, side, kLibraryViewKey, read_library_view, view_bytes,
-                             Reads::library_only());
+                             Reads::song_facts_only());
 }
 
 void warm_library_view(AppState& state) { library::warm_on_side(state, "listening statistics", keep_library_view_ahead); }

@@ -2,8 +2,10 @@
 // What the listening statistics need of the library, in slots indexed by
 // position: every song's duration, album and missing mark, the albums with their
 // covers, and the artist and composer links of every song. None of it changes
-// with listening, so it is kept in the read cache while the library is unchanged,
-// and a play costs the next call only the reading of the plays.
+// with listening, nor with most changes of the library (titles, years, genres,
+// playlists): it is kept in the read cache while the song facts it is made of
+// are unchanged (lib/data_versions.hpp), and a play costs the next call only the
+// reading of the plays.
 #include <cstdint>
 #include <memory>
 #include <optional>

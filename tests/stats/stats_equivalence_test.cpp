@@ -148,8 +148,9 @@ TEST_F(stats_equivalence, FiguresAreThoseOfThePlainQueriesAfterEachChange) {
 }
 
 // The view built ahead on a connection of its own (as warming does at start-up
-// and after each change of the library) serves the calls while the library
-// stays as it was, and is not used once it changes.
+// and after each change of the library) serves the calls while the song facts
+// stay as they were (plays, titles, years, names may change), and is not used
+// once they change.
 TEST_F(stats_equivalence, AViewBuiltAheadServesUntilTheLibraryChanges) {
   ReadCache& kept = app.state().read_cache;
   auto view_ahead = [&] {
@@ -167,6 +168,14 @@ TEST_F(stats_equivalence, AViewBuiltAheadServesUntilTheLibraryChanges) {
     auto c = app.state().db.lock();
     stats::record_play(*c, songs[5], kNow - 30);
     EXPECT_EQ(stats::library_view(*c, &kept), ahead) << "a play leaves it in use";
+    c->exec("UPDATE albums SET year = 1999");
+    c->exec("UPDATE songs SET title = title || ' (live)', year = 2001 WHERE id % 2 = 1");
+    c->exec("UPDATE artists SET name = name || '!' WHERE id = (SELECT min(id) FROM artists)");
+    EXPECT_EQ(stats::library_view(*c, &kept), ahead) << "a change of no song fact leaves it in use";
+  }
+  expect_plain_figures("after changes of no song fact", &kept);
+  {
+    auto c = app.state().db.lock();
     c->exec("UPDATE songs SET duration = duration + 7 WHERE id % 3 = 0");
     c->exec("UPDATE albums SET artwork_path = NULL WHERE id = (SELECT max(id) FROM albums)");
     EXPECT_NE(stats::library_view(*c, &kept), ahead) << "a library change reads it again";
