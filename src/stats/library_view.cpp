@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include <sqlite3.h>
+
 #include "library/warm_reads.hpp"
 
 namespace orvanta::stats {
@@ -28,10 +30,13 @@ SongLinks read_links(db::Connection& conn, const LibraryView& v, const char* cou
   std::vector<Link> links;
   links.reserve(row_count(conn, count));
   auto st = conn.prepare(sql);
+  // Read straight from the statement: these columns are NOT NULL integers (and
+  // the comparison's NULL reads as 0), and there are a hundred thousand rows.
+  sqlite3_stmt* raw = st.raw();
   while (st.step()) {
-    const int32_t slot = v.slot(st.get_i64(0));
+    const int32_t slot = v.slot(sqlite3_column_int64(raw, 0));
     if (slot < 0) continue;
-    links.push_back({slot, st.get_i64(1), with_source && !st.is_null(2) && st.get_i64(2) != 0});
+    links.push_back({slot, sqlite3_column_int64(raw, 1), with_source && sqlite3_column_int64(raw, 2) != 0});
   }
   // Placed by slot after counting each song's links: no sort, and the read
   // order kept within a song.
@@ -76,12 +81,15 @@ LibraryView read_library_view(db::Connection& conn) {
   {
     auto st = conn.prepare("SELECT id, duration, missing, album_id FROM songs");
     while (st.step()) {
-      const int64_t id = st.get_i64(0);
+      // Straight from the statement as the links are: the id, the duration and
+      // the missing mark are NOT NULL; only the album may be NULL.
+      sqlite3_stmt* raw = st.raw();
+      const int64_t id = sqlite3_column_int64(raw, 0);
       slots.emplace_back(id, static_cast<int32_t>(v.song_ids.size()));
       v.song_ids.push_back(id);
-      v.duration.push_back(st.get_f64(1));
-      v.missing.push_back(st.get_i64(2) != 0 ? 1 : 0);
-      album_ids.push_back(st.is_null(3) ? -1 : st.get_i64(3));
+      v.duration.push_back(sqlite3_column_double(raw, 1));
+      v.missing.push_back(sqlite3_column_int64(raw, 2) != 0 ? 1 : 0);
+      album_ids.push_back(sqlite3_column_type(raw, 3) == SQLITE_NULL ? -1 : sqlite3_column_int64(raw, 3));
     }
   }
   v.slot_of.build(slots);
