@@ -72,19 +72,20 @@ const char* const kArtistAlbumOrder = "ORDER BY (al.artist_id IS ?1) DESC, al.ye
 // album id order, as the grouped query gives them. Through the plain grouped
 // query where that index is not there.
 std::vector<Album> artist_albums(db::Connection& conn, int64_t id) {
+  std::string sql =
+      "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'), al.artist_id, al.year,\n"
+      "    al.artwork_path, t.songs, t.duration FROM (\n"
+      "        SELECT album_id, COUNT(*) AS songs, SUM(duration) AS duration\n"
+      "        FROM songs INDEXED BY songs_album_totals WHERE missing = 0 AND album_id IN (";
+  sql.append(kArtistAlbumIds).append(")\n        GROUP BY album_id) t JOIN albums al ON al.id = t.album_id\n    ");
+  sql.append(kArtistAlbumOrder).append(", al.id");
   std::optional<db::Statement> st;
   try {
-    st.emplace(conn.prepare(
-        std::string("SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'), al.artist_id, al.year,\n"
-                    "    al.artwork_path, t.songs, t.duration FROM (\n"
-                    "        SELECT album_id, COUNT(*) AS songs, SUM(duration) AS duration\n"
-                    "        FROM songs INDEXED BY songs_album_totals WHERE missing = 0 AND album_id IN (") +
-        kArtistAlbumIds + ")\n        GROUP BY album_id) t JOIN albums al ON al.id = t.album_id\n    " +
-        kArtistAlbumOrder + ", al.id"));
+    st.emplace(conn.prepare(sql));
   } catch (const AppError&) {
-    return query_albums(conn, std::string("WHERE al.id IN (") + kArtistAlbumIds + ")\n         GROUP BY al.id " +
-                                  kArtistAlbumOrder,
-                        {id});
+    std::string clause = "WHERE al.id IN (";
+    clause.append(kArtistAlbumIds).append(")\n         GROUP BY al.id ").append(kArtistAlbumOrder);
+    return query_albums(conn, clause, {id});
   }
   st->bind_values(id);
   std::vector<Album> albums;

@@ -197,6 +197,20 @@ std::optional<std::vector<ArtistSummary>> kept_artist_summaries(db::Connection& 
                         only ? db::json_id_array(*only) : std::string());
 }
 
+std::optional<std::vector<std::pair<int64_t, int64_t>>> kept_artist_song_counts(db::Connection& conn) {
+  if (!group_totals_ready(conn)) return std::nullopt;
+  std::vector<std::pair<int64_t, int64_t>> counts;
+  auto st = conn.prepare("SELECT artist_id, songs FROM artist_album_totals ORDER BY artist_id");
+  while (st.step()) {
+    int64_t songs = st.get_i64(1);
+    if (songs <= 0) continue;
+    int64_t artist = st.get_i64(0);
+    if (counts.empty() || counts.back().first != artist) counts.emplace_back(artist, 0);
+    counts.back().second += songs;
+  }
+  return counts;
+}
+
 std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only) {
   if (auto kept = kept_artist_summaries(conn, only)) return std::move(*kept);
   // A few artists are counted faster by the link query restricted to them.

@@ -5,6 +5,7 @@
 // every link with every song.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lib/db.hpp"
@@ -21,6 +22,11 @@ std::vector<ArtistSummary> artist_summaries(db::Connection& conn, const std::opt
 // when it keeps none (a database that could not be written when they were made).
 std::optional<std::vector<ArtistSummary>> kept_artist_summaries(db::Connection& conn,
                                                                 const std::optional<std::vector<int64_t>>& only);
+
+// Every artist's number of present songs from the kept totals, (artist id, songs)
+// in artist id order, artists without present songs left out; nothing when the
+// database keeps none.
+std::optional<std::vector<std::pair<int64_t, int64_t>>> kept_artist_song_counts(db::Connection& conn);
 
 // The same summaries through the link query restricted to a few artists (SQL
 // side; fast while the list is short). In artist id order.

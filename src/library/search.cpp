@@ -147,12 +147,32 @@ std::vector<ArtistSummary> search_artists(db::Connection& conn, const std::strin
     }
   }
   if (candidates.empty()) return {};
+  auto before = [&](int64_t a, int64_t songs_a, int64_t b, int64_t songs_b) {
+    bool ma = name_match[a], mb = name_match[b];
+    if (ma != mb) return ma;
+    if (songs_a != songs_b) return songs_a > songs_b;
+    return a < b;
+  };
+  if (candidates.size() > 12) {
+    // Many candidates (a short query matches most names): the first 12 are
+    // chosen by their song counts alone, and only those are summarised.
+    if (auto counts = kept_artist_song_counts(conn)) {
+      std::vector<std::pair<int64_t, int64_t>> ranked;  // (artist id, songs)
+      for (int64_t id : candidates) {
+        auto it = std::lower_bound(counts->begin(), counts->end(), std::make_pair(id, int64_t{0}),
+                                   [](const auto& x, const auto& y) { return x.first < y.first; });
+        if (it != counts->end() && it->first == id) ranked.push_back(*it);
+      }
+      size_t keep = std::min<size_t>(12, ranked.size());
+      std::partial_sort(ranked.begin(), ranked.begin() + static_cast<ptrdiff_t>(keep), ranked.end(),
+                        [&](const auto& x, const auto& y) { return before(x.first, x.second, y.first, y.second); });
+      candidates.clear();
+      for (size_t i = 0; i < keep; ++i) candidates.push_back(ranked[i].first);
+    }
+  }
   std::vector<ArtistSummary> found = artist_summaries(conn, candidates);
   std::sort(found.begin(), found.end(), [&](const ArtistSummary& a, const ArtistSummary& b) {
-    bool ma = name_match[a.id], mb = name_match[b.id];
-    if (ma != mb) return ma;
-    if (a.song_count != b.song_count) return a.song_count > b.song_count;
-    return a.id < b.id;
+    return before(a.id, a.song_count, b.id, b.song_count);
   });
   if (found.size() > 12) found.resize(12);
   return found;

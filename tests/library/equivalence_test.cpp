@@ -343,6 +343,37 @@ TEST_F(library_equivalence, StatsAndSearchSectionsMatchTheirQueries) {
   EXPECT_EQ(found["albums"].dump(), search_albums);
 }
 
+// The search's artists: name matches first, then by present songs and id, the
+// first 12, against the grouped link query; "a" matches more than 12 names.
+TEST_F(library_equivalence, SearchArtistsAreTheFirstTwelveOfTheLinkQuery) {
+  {
+    // Thirty more artists whose names hold an "a", some tying on song count.
+    auto conn = app.state().db.lock();
+    db::Transaction tx(*conn);
+    for (int i = 0; i < 90; ++i) {
+      auto s = test::scanned("Extra " + std::to_string(i), "Band " + std::to_string(i % 30 + i / 60), "Band album",
+                             "/L/extra");
+      upsert_song(*conn, "/L/extra/" + std::to_string(i) + ".mp3", s, std::nullopt);
+    }
+    tx.commit();
+    ASSERT_GT(test::scalar_i64(*conn, "SELECT COUNT(*) FROM artists WHERE name LIKE '%a%'"), 30);
+  }
+  for (const char* query : {"a", "e", "band", "alpha", "guest", "zz"}) {
+    auto [ok, found] = app.call("search_library", {{"query", query}});
+    ASSERT_TRUE(ok) << found;
+    std::vector<int64_t> first_albums;
+    for (size_t i = 0; i < found["albums"].size() && i < 5; ++i) first_albums.push_back(found["albums"][i]["id"].get<int64_t>());
+    auto conn = app.state().db.lock();
+    auto expected = query_artists(
+        *conn,
+        "WHERE ar.id IN (SELECT id FROM artists WHERE name LIKE ?1 OR id IN (\n"
+        "    SELECT artist_id FROM albums WHERE id IN (SELECT value FROM json_each(?2))))\n"
+        " GROUP BY ar.id ORDER BY (ar.name LIKE ?1) DESC, COUNT(DISTINCT s.id) DESC, ar.id LIMIT 12",
+        {like_pattern(query), db::json_id_array(first_albums)});
+    EXPECT_EQ(found["artists"].dump(), dump_all(expected, artist_summary_json)) << query;
+  }
+}
+
 // A query that nearly every row matches: its songs are the most played present
 // matches, ties by id, through the play count index and without it.
 TEST_F(library_equivalence, BroadSearchSongsAreTheMostPlayedMatches) {
