@@ -94,7 +94,9 @@ extern const char* const ARTIST_SELECT_SQL;
 
 // Sets album_loudness of every song with an album from one grouped query: the
 // average loudness of the album's measured songs, missing songs included.
-void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs);
+// From `walk_all_from` distinct albums on, every album's average is read in one
+// walk of the index instead of one look-up per album.
+void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs, size_t walk_all_from = 2000);
 
 // Row mapping: the 22 song columns starting at `first`.
 Song map_song_row(const db::Statement& st, int first);

@@ -218,6 +218,26 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
   }
 }
 
+// The album averages read album by album and in one walk of every album agree:
+// missing songs count, albums without a measured song and songs without an
+// album have none.
+TEST_F(playlists_library, AlbumLoudnessTheSameEitherWay) {
+  auto c = app.state().db.lock();
+  c->exec("UPDATE songs SET loudness = -7.5 WHERE id = 1");
+  c->exec("UPDATE songs SET loudness = -10.25 WHERE id = 4");
+  add_song(*c, {.title = "Other", .album = "Kilo"});
+  c->exec("UPDATE songs SET loudness = -3.0 WHERE id = 5");
+  std::vector<library::Song> by_album = library::songs_by_ids(*c, {1, 2, 3, 4});
+  std::vector<library::Song> walked = by_album;
+  library::fill_album_loudness(*c, by_album, 1000);
+  library::fill_album_loudness(*c, walked, 0);
+  std::vector<std::optional<double>> expected = {-8.875, std::nullopt, std::nullopt, -8.875};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(by_album[i].album_loudness, expected[i]) << i;
+    EXPECT_EQ(walked[i].album_loudness, expected[i]) << i;
+  }
+}
+
 TEST_F(playlists_library, SeededSmartPlaylistsCapTheirCount) {
   TestApp fresh;
   {
