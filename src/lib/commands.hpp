@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib/app_error.hpp"
@@ -116,6 +117,10 @@ struct Outcome {
   bool ok = false;
   Json value;  // the result, or the rejection (a JSON string); null when the result came as text
   std::optional<std::string> text;  // the result's JSON text, when its command wrote it ahead
+
+  Outcome() = default;
+  Outcome(bool ok_, Json value_, std::optional<std::string> text_ = std::nullopt)
+      : ok(ok_), value(std::move(value_)), text(std::move(text_)) {}
 
   // The text the page receives.
   std::string dump() const&;

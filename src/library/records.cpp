@@ -244,8 +244,8 @@ void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs, size_t 
 }
 
 std::vector<Song> query_songs(db::Connection& conn, const std::string& clause, const std::vector<db::Value>& params) {
-  std::string sql = std::string("SELECT ") + SONG_COLUMNS_SQL + "\n    FROM songs s " + SONG_JOINS_SQL;
-  sql.append(" ").append(clause);
+  std::string sql = "SELECT ";
+  sql.append(SONG_COLUMNS_SQL).append("\n    FROM songs s ").append(SONG_JOINS_SQL).append(" ").append(clause);
   auto st = prepared(conn, sql, params);
   std::vector<Song> songs;
   while (st.step()) songs.push_back(map_song_row(st, 0));

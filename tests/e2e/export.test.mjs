@@ -69,6 +69,16 @@ describe("tag and export dialogs", () => {
     await dialog.getByRole("button", { name: "Apply 1 change" }).click();
     await page.getByText("Cleaned up: 1 song updated. You can undo this in Settings.").waitFor();
     await page.locator("[data-song-list] [role=row]", { hasText: "Morning Tone" }).first().waitFor();
+    // The list is asked for again when the library's change reaches the page,
+    // which may come after the toast.
+    await page.waitForFunction(
+      () => {
+        const list = document.querySelector("[data-song-list]");
+        return list !== null && !list.textContent.includes("tunes-site");
+      },
+      null,
+      { timeout: 10000 },
+    );
     assert.equal(await page.locator("[data-song-list]", { hasText: "tunes-site" }).count(), 0);
   });
 
