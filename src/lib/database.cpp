@@ -238,6 +238,11 @@ void migrate_database(db::Connection& conn) {
   // Nor the most played first, for the search's songs when nearly every song
   // matches: the walk stops at the 50th match.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_play_order ON songs(missing, play_count DESC)");
+  // Nor the newest added first, for the lists of recently added songs: their
+  // count (asked on every search that matches their name) is one short range
+  // of this index instead of a pass over every song, and their songs come in
+  // this order (date added, then id, both descending) without a sort.
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_added_order ON songs(missing, date_added)");
   // Nor the albums' loudness averages that every list of song records carries:
   // read from this index alone instead of from every song row of each album.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_loudness ON songs(album_id, loudness) WHERE loudness IS NOT NULL");

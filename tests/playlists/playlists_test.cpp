@@ -290,3 +290,75 @@ TEST_F(playlists_library, ListedCountsAreThoseOfEachPlaylistAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The smart lists' counts, read along the indexes of the newest added and the
+// most played, are those of a plain pass over every song: below and at their
+// limit, with missing songs among the newest, ties on the date and on the play
+// count, and songs never played.
+TEST_F(playlists_library, SmartCountsEqualThePlainCount) {
+  TestApp fresh;
+  const int64_t now = db::now_seconds();
+  {
+    auto c = fresh.state().db.lock();
+    for (int i = 0; i < 320; ++i) {
+      // Days ago: 0.5 to 79.5 in half days, four songs per date; every fifth missing.
+      add_song(*c, {.title = "t" + std::to_string(i), .date_added = now - 43200 - (i / 4) * 86400,
+                    .play_count = i % 3 == 0 ? 0 : i % 7, .missing = i % 5 == 0 ? 1 : 0});
+    }
+  }
+  struct Case {
+    const char* rules;
+    const char* condition;  // of the plain count, over present songs
+    int64_t limit;          // 0: none
+  };
+  const std::string days30 = std::to_string(now - 30 * 86400), days10 = std::to_string(now - 10 * 86400);
+  const std::vector<Case> cases = {
+      {R"({"rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":200})", "date_added >= D30", 200},
+      {R"({"rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":50})", "date_added >= D30", 50},
+      {R"({"rules":[{"field":"date_added","op":"within_days","value":10}]})", "date_added >= D10", 0},
+      {R"({"rules":[{"field":"play_count","op":"gte","value":1}],"sort":"play_count","limit":100})", "play_count >= 1", 100},
+      {R"({"rules":[{"field":"play_count","op":"gte","value":1}],"sort":"play_count","limit":500})", "play_count >= 1", 500},
+      {R"({"rules":[{"field":"play_count","op":"gt","value":5}]})", "play_count > 5", 0},
+  };
+  std::vector<int64_t> ids;
+  for (const Case& k : cases) {
+    auto [ok, p] = fresh.call("new_playlist", {{"name", "s"}, {"kind", "smart"}, {"rules", k.rules}});
+    ASSERT_TRUE(ok) << p.dump();
+    ids.push_back(p["id"]);
+  }
+  auto plain = [&](const Case& k) {
+    std::string cond = k.condition;
+    if (auto at = cond.find("D30"); at != std::string::npos) cond.replace(at, 3, days30);
+    if (auto at = cond.find("D10"); at != std::string::npos) cond.replace(at, 3, days10);
+    auto c = fresh.state().db.lock();
+    auto st = c->prepare("SELECT COUNT(*) FROM songs NOT INDEXED WHERE missing = 0 AND " + cond);
+    st.step();
+    int64_t n = st.get_i64(0);
+    return k.limit > 0 ? std::min(n, k.limit) : n;
+  };
+  auto check = [&](const std::string& when) {
+    auto [ok, list] = fresh.call("playlists");
+    ASSERT_TRUE(ok);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      int64_t expected = plain(cases[i]);
+      auto [ok2, alone] = fresh.call("playlist", {{"id", ids[i]}});
+      ASSERT_TRUE(ok2);
+      EXPECT_EQ(alone["playlist"]["songCount"], expected) << cases[i].rules << " " << when;
+      EXPECT_EQ(alone["songs"].size(), static_cast<size_t>(expected)) << cases[i].rules << " " << when;
+      for (const Json& p : list)
+        if (p["id"] == ids[i]) EXPECT_EQ(p["songCount"], expected) << cases[i].rules << " " << when;
+    }
+  };
+  check("at first");
+  fresh.state().db.lock()->exec("UPDATE songs SET missing = 1 WHERE id % 2 = 0");
+  check("with half the songs missing");
+  fresh.state().db.lock()->exec("UPDATE songs SET missing = 0, play_count = 1 WHERE id % 4 = 0");
+  check("with some back and played");
+  fresh.state().db.lock()->exec("DROP INDEX songs_added_order");
+  fresh.state().db.lock()->exec("DROP INDEX songs_play_order");
+  check("without the indexes");
+}
+
+}  // namespace
