@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
     c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(int64_t{12345}, played_at).exec();
     tx.commit();
   };
-  auto run = [&](const std::string& label, const std::string& name, const Json& args) {
+  // `as_text`: the answer's text, as the bridge sends it to the page, is made
+  // within the timed call.
+  auto run = [&](const std::string& label, const std::string& name, const Json& args, bool as_text = false) {
     if (!only.empty() && label.rfind(only, 0) != 0) return Stats{};
     const commands::CommandDef* def = commands::registry().find(name);
     if (!def) {
@@ -109,6 +111,10 @@ int main(int argc, char** argv) {
         error = out.value.dump();
       }
       rows = out.value.is_array() ? out.value.size() : out.value.is_object() ? out.value.size() : 1;
+      if (out.ok && as_text) {
+        std::string text = std::move(out).dump();
+        rows = text.size();
+      }
     };
     Stats s = time_runs(runs, call);
     Stats fresh = time_runs(runs, call, touch);
@@ -149,6 +155,8 @@ int main(int argc, char** argv) {
   run("list_song_ids year", "list_song_ids", {{"sort", "year"}, {"desc", false}});
   run("list_song_ids year desc", "list_song_ids", {{"sort", "year"}, {"desc", true}});
   for (const char* sort : {"name", "artist", "recent", "year"}) run(std::string("albums ") + sort, "albums", {{"sort", sort}});
+  // The rows column holds the text's bytes here.
+  run("albums name with its text", "albums", {{"sort", "name"}}, true);
   run("artists", "artists", Json::object());
   run("artist (busy)", "artist", {{"id", lib.busy_artist_id}});
   run("composers", "composers", Json::object());

@@ -101,18 +101,22 @@ void sort_by_name(std::vector<ArtistSummary>& list) {
 
 std::string album_list_key(const std::string& sort) { return "albums:" + sort; }
 
-size_t album_list_bytes(const std::vector<Album>& list) {
-  size_t n = list.capacity() * sizeof(Album);
-  for (const Album& a : list) n += a.name.capacity() + a.artist.capacity() + (a.artwork_path ? a.artwork_path->capacity() : 0);
-  return n;
+// The album grid is kept as the text of its answer: 10,000 records written
+// once, not built as a tree of values and written out again at every ask.
+std::string album_list_text(db::Connection& conn, const std::string& sort) {
+  JsonWriter w;
+  write_albums_json(w, list_albums(conn, sort));
+  return w.take();
 }
+
+size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
 
 }  // namespace
 
 void warm_album_list(AppState& app, db::Connection& side, const std::string& sort) {
-  compute_ahead<std::vector<Album>>(
-      app.read_cache, side, album_list_key(sort), [&](db::Connection& cn) { return list_albums(cn, sort); },
-      album_list_bytes, Reads::library_only());
+  compute_ahead<std::string>(
+      app.read_cache, side, album_list_key(sort), [&](db::Connection& cn) { return album_list_text(cn, sort); },
+      text_bytes, Reads::library_only());
 }
 
 void register_browse_commands(commands::Registry& r) {
@@ -147,17 +151,17 @@ void register_browse_commands(commands::Registry& r) {
     return detail_json(*summary, albums, songs);
   }));
 
-  r.add("albums", commands::remembered([](commands::Call& c) -> Json {
+  r.add("albums", commands::remembered([](commands::Call& c) -> commands::Answer {
     std::string sort = commands::arg_string(c, "sort");
-    std::shared_ptr<const std::vector<Album>> list;
+    std::shared_ptr<const std::string> text;
     c.app().read_cache.await(album_list_key(sort));  // start-up warming, if under way
     {
       auto conn = c.app().db.lock();
-      list = cached_read<std::vector<Album>>(
-          c.app().read_cache, *conn, album_list_key(sort), [&](db::Connection& cn) { return list_albums(cn, sort); },
-          album_list_bytes, Reads::library_only());
+      text = cached_read<std::string>(
+          c.app().read_cache, *conn, album_list_key(sort), [&](db::Connection& cn) { return album_list_text(cn, sort); },
+          text_bytes, Reads::library_only());
     }
-    return albums_json(*list);
+    return commands::Answer::text(*text);
   }, Reads::library_only()));
 
   r.add("album", commands::remembered([](commands::Call& c) -> Json {

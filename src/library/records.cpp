@@ -144,17 +144,47 @@ void write_songs_json(JsonWriter& w, const std::vector<Song>& songs) {
   w.end_array();
 }
 
+namespace {
+
+// The album record's 8 keys in order, for both the tree and the text.
+template <class Out>
+void album_fields(Out& out, const Album& a) {
+  out.member("id", a.id);
+  out.member("name", a.name);
+  out.member("artist", a.artist);
+  out.member("artistId", a.artist_id);
+  out.member("year", a.year);
+  out.member("artworkPath", a.artwork_path);
+  out.member("songCount", a.song_count);
+  out.member("duration", a.duration);
+}
+
+// About the text of one album record beyond its strings.
+constexpr size_t kAlbumTextOverhead = 150;
+
+}  // namespace
+
 Json album_json(const Album& a) {
   Json j = json_object(8);
-  j["id"] = a.id;
-  j["name"] = a.name;
-  j["artist"] = a.artist;
-  j["artistId"] = opt(a.artist_id);
-  j["year"] = opt(a.year);
-  j["artworkPath"] = opt(a.artwork_path);
-  j["songCount"] = a.song_count;
-  j["duration"] = num(a.duration);
+  TreeOut out{j};
+  album_fields(out, a);
   return j;
+}
+
+void write_album_json(JsonWriter& w, const Album& a) {
+  w.begin_object();
+  album_fields(w, a);
+  w.end_object();
+}
+
+void write_albums_json(JsonWriter& w, const std::vector<Album>& albums) {
+  size_t bytes = w.text().size() + 2;
+  for (const Album& a : albums)
+    bytes += a.name.size() + a.artist.size() + (a.artwork_path ? a.artwork_path->size() : 0) + kAlbumTextOverhead;
+  w.reserve(bytes);
+  w.begin_array();
+  for (const Album& a : albums) write_album_json(w, a);
+  w.end_array();
 }
 
 Json artist_summary_json(const ArtistSummary& a) {

@@ -61,6 +61,10 @@ struct Album {
   double duration = 0;
 };
 Json album_json(const Album& a);
+// The same records written straight as text, byte for byte as dump_json writes
+// album_json's.
+void write_album_json(JsonWriter& w, const Album& a);
+void write_albums_json(JsonWriter& w, const std::vector<Album>& albums);
 
 struct ArtistSummary {
   int64_t id = 0;

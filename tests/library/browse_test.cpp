@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "lib/database.hpp"
 #include "lib/settings.hpp"
+#include "library/album_list.hpp"
+#include "library/records.hpp"
+#include "library/warm_reads.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -188,6 +192,64 @@ INSTANTIATE_TEST_SUITE_P(Table, library_album_sort,
                                            AlbumSortCase{"recent", "gamma,beta,Alpha"},
                                            AlbumSortCase{"artist", "Alpha,gamma,beta"},
                                            AlbumSortCase{"year", "Alpha,beta,gamma"}));
+
+// The album grid is answered with text written ahead (and kept, and warmed):
+// the page receives byte for byte what the tree of album records gave, awkward
+// values included.
+TEST(library_album_text, TheGridsTextIsWhatTheTreeOfRecordsGives) {
+  test::TestApp app;
+  {
+    auto conn = app.state().db.lock();
+    int n = 0;
+    for (const char* album : {"Plain", "Bad bytes", "Quotes", "No cover", "Endless", "Fractions"}) {
+      for (int i = 0; i < 2; ++i) {
+        auto s = scanned("t", "Ann", album, std::string("/M/") + album);
+        if (n % 2) s.album_artist = "Ann";
+        s.year = 1990 + n;
+        add_song(*conn, "/M/" + std::to_string(n) + "/" + std::to_string(i) + ".mp3", s);
+      }
+      ++n;
+    }
+    conn->exec(
+        "UPDATE albums SET display_artist = (SELECT name FROM artists WHERE id = albums.artist_id),"
+        " year = (SELECT MAX(year) FROM songs WHERE album_id = albums.id), artwork_path = '/art/' || id || '.jpg';"
+        "UPDATE albums SET name = CAST(X'42616420FF6279746573C3' AS TEXT),"
+        "  display_artist = CAST(X'416E6E80' AS TEXT) WHERE name = 'Bad bytes';"
+        "UPDATE albums SET name = 'Q\"uo\\te' || char(1) || char(9) || char(10) || char(31) || char(127) || ' \u00e9\u4e2d',"
+        "  artwork_path = '/art/\"q\\' || char(8) || '.jpg' WHERE name = 'Quotes';"
+        "UPDATE albums SET artwork_path = NULL, year = NULL, artist_id = NULL, display_artist = NULL"
+        "  WHERE name = 'No cover';"
+        "UPDATE songs SET duration = 1e999 WHERE album_id = (SELECT id FROM albums WHERE name = 'Endless');"
+        "UPDATE songs SET duration = 0.1 + id / 3.0 WHERE album_id = (SELECT id FROM albums WHERE name = 'Fractions');");
+  }
+  auto tree_text = [&](const std::string& sort) {
+    auto conn = app.state().db.lock();
+    Json tree = Json::array();
+    for (const library::Album& a : library::list_albums(*conn, sort)) tree.push_back(library::album_json(a));
+    return dump_json(tree);
+  };
+  for (const char* sort : {"name", "artist", "recent", "year"}) {
+    std::string expected = tree_text(sort);
+    EXPECT_NE(expected.find("\ufffd"), std::string::npos);
+    EXPECT_NE(expected.find("\"artworkPath\":null"), std::string::npos);
+    EXPECT_NE(expected.find("\"duration\":null"), std::string::npos);
+    auto [ok, text] = app.call_text("albums", {{"sort", sort}});
+    ASSERT_TRUE(ok) << text;
+    EXPECT_EQ(text, expected) << sort;
+    // Again, from what was kept.
+    EXPECT_EQ(app.call_text("albums", {{"sort", sort}}).second, expected) << sort;
+  }
+  // Warmed on a connection of its own after a change, then asked for.
+  app.state().db.lock()->exec("UPDATE albums SET year = 2001 WHERE year IS NULL");
+  {
+    db::Connection side = open_database(app.state().db_path.string());
+    side.exec("PRAGMA query_only = 1");
+    library::warm_album_list(app.state(), side, "year");
+  }
+  std::string expected = tree_text("year");
+  EXPECT_NE(expected.find("\"year\":2001"), std::string::npos);
+  EXPECT_EQ(app.call_text("albums", {{"sort", "year"}}).second, expected);
+}
 
 TEST_F(library_browse, ComposersFollowTheFallbackSetting) {
   auto [ok, on] = app.call("composers");
