@@ -94,14 +94,6 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
   return out;
 }
 
-std::map<std::string, std::string> present_triggers(db::Connection& conn) {
-  std::map<std::string, std::string> out;
-  auto st = conn.prepare(
-      "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'data\\_versions\\_%' ESCAPE '\\'");
-  while (st.step()) out[st.get_text(0)] = st.get_text(1);
-  return out;
-}
-
 bool counts_current(db::Connection& conn) {
   try {
     auto st = conn.prepare(
@@ -122,7 +114,7 @@ bool DataVersion::agrees(const DataVersion& o, Reads reads) const {
 }
 
 void install_data_versions(db::Connection& conn) {
-  if (counts_current(conn) && present_triggers(conn) == wanted_triggers(conn)) return;
+  if (counts_current(conn) && db::triggers_named(conn, "data_versions_") == wanted_triggers(conn)) return;
   try {
     conn.exec("BEGIN IMMEDIATE");
     conn.exec(
@@ -139,7 +131,7 @@ void install_data_versions(db::Connection& conn) {
         "INSERT INTO data_versions (library, listening, loudness, schema_cookie)\n"
         "    SELECT 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM data_versions)");
     std::map<std::string, std::string> wanted = wanted_triggers(conn);
-    for (const auto& [name, sql] : present_triggers(conn)) {
+    for (const auto& [name, sql] : db::triggers_named(conn, "data_versions_")) {
       auto it = wanted.find(name);
       if (it != wanted.end() && it->second == sql) {
         wanted.erase(it);

@@ -194,6 +194,15 @@ void Transaction::commit() {
   done_ = true;
 }
 
+std::map<std::string, std::string> triggers_named(Connection& conn, std::string_view prefix) {
+  std::map<std::string, std::string> out;
+  auto st = conn.prepare(
+      "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND substr(name, 1, length(?1)) = ?1");
+  st.bind_values(std::string(prefix));
+  while (st.step()) out[st.get_text(0)] = st.get_text(1);
+  return out;
+}
+
 std::string json_id_array(const std::vector<int64_t>& ids) {
   std::string s = "[";
   for (size_t i = 0; i < ids.size(); ++i) {

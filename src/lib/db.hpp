@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +130,9 @@ class Transaction {
   Connection& c_;
   bool done_ = false;
 };
+
+// The triggers whose names begin with `prefix`, by name, with the SQL that made them.
+std::map<std::string, std::string> triggers_named(Connection& conn, std::string_view prefix);
 
 // Writes integers as a JSON array text ("[]" when empty), for json_each(?N).
 std::string json_id_array(const std::vector<int64_t>& ids);

@@ -165,14 +165,6 @@ const std::map<std::string, std::string>& triggers() {
   return t;
 }
 
-std::map<std::string, std::string> present_triggers(db::Connection& conn) {
-  std::map<std::string, std::string> out;
-  auto st = conn.prepare(
-      "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'group\\_totals\\_%' ESCAPE '\\'");
-  while (st.step()) out[st.get_text(0)] = st.get_text(1);
-  return out;
-}
-
 int present_tables(db::Connection& conn) {
   auto st = conn.prepare(
       "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'\n"
@@ -185,7 +177,7 @@ int present_tables(db::Connection& conn) {
 
 bool group_totals_ready(db::Connection& conn) {
   try {
-    return present_tables(conn) == 2 && present_triggers(conn) == triggers();
+    return present_tables(conn) == 2 && db::triggers_named(conn, "group_totals_") == triggers();
   } catch (const std::exception&) {
     return false;
   }
@@ -195,7 +187,7 @@ void install_group_totals(db::Connection& conn) {
   if (group_totals_ready(conn)) return;
   try {
     conn.exec("BEGIN IMMEDIATE");
-    for (const auto& [name, sql] : present_triggers(conn)) conn.exec("DROP TRIGGER \"" + name + "\"");
+    for (const auto& [name, sql] : db::triggers_named(conn, "group_totals_")) conn.exec("DROP TRIGGER \"" + name + "\"");
     conn.exec("DROP TABLE IF EXISTS artist_album_totals; DROP TABLE IF EXISTS composer_album_totals;");
     conn.exec(kTables);
     conn.exec(kFill);

@@ -347,8 +347,11 @@ TEST_F(playlists_library, SmartCountsEqualThePlainCount) {
       ASSERT_TRUE(ok2);
       EXPECT_EQ(alone["playlist"]["songCount"], expected) << cases[i].rules << " " << when;
       EXPECT_EQ(alone["songs"].size(), static_cast<size_t>(expected)) << cases[i].rules << " " << when;
-      for (const Json& p : list)
-        if (p["id"] == ids[i]) EXPECT_EQ(p["songCount"], expected) << cases[i].rules << " " << when;
+      for (const Json& p : list) {
+        if (p["id"] == ids[i]) {
+          EXPECT_EQ(p["songCount"], expected) << cases[i].rules << " " << when;
+        }
+      }
     }
   };
   check("at first");
