@@ -7,6 +7,7 @@
 //   keeps the written library in that folder and reuses it)
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
+import net from "node:net";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -46,11 +47,45 @@ async function start() {
     if (!res.ok) throw new Error(`${name}: ${JSON.stringify(body)}`);
     return body;
   };
+  // The first asks, on a plain socket: resolves with the time the whole answer
+  // had arrived, and its text. Node's fetch takes tens of milliseconds of its
+  // own to take in the album grid's 2 MB on a fresh process, which is no part
+  // of the program's answer (the page's web view reads it natively).
+  const firstAsk = (name, args) =>
+    new Promise((resolve, reject) => {
+      const body = JSON.stringify(args);
+      const socket = net.connect({ host: u.hostname, port: Number(u.port) }, () => {
+        socket.setNoDelay(true);
+        socket.write(
+          `POST /invoke/${name} HTTP/1.1\r\nHost: ${u.host}\r\nAuthorization: Bearer ${key}\r\n` +
+            `Content-Type: application/json\r\nContent-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`,
+        );
+      });
+      const chunks = [];
+      let got = 0, end = -1, whole = -1;
+      socket.on("data", (d) => {
+        chunks.push(d);
+        got += d.length;
+        if (end < 0) {
+          const head = Buffer.concat(chunks);
+          end = head.indexOf("\r\n\r\n");
+          if (end < 0) return;
+          const fields = head.subarray(0, end).toString();
+          if (!/^HTTP\/1\.1 200/.test(fields)) return reject(new Error(`${name}: ${fields.split("\r\n")[0]}`));
+          whole = end + 4 + Number(/content-length:\s*(\d+)/i.exec(fields)[1]);
+        }
+        if (got < whole) return;
+        const at = performance.now();
+        socket.destroy();
+        resolve({ at, text: Buffer.concat(chunks).subarray(end + 4, whole).toString() });
+      });
+      socket.on("error", reject);
+    });
   const stop = async () => {
     child.kill("SIGTERM");
     await new Promise((r) => child.once("exit", r));
   };
-  return { child, ready, invoke, stop };
+  return { child, ready, invoke, firstAsk, stop };
 }
 
 // Node loads its HTTP client on the first fetch (over 100 ms on a busy
@@ -65,16 +100,23 @@ try {
   }
 
   // The first asks right after the ready line, as the page makes them.
-  const readyTimes = [], firstSongs = [], firstAlbums = [], bothAnswered = [];
+  // The first start after the library was written finds no album grid kept
+  // from an earlier run and computes it; the later ones read it back.
+  const readyTimes = [], firstSongs = [], firstAlbums = [], albumsParsed = [], bothAnswered = [];
   for (let i = 0; i < starts; i++) {
     const p = await start();
     const t = performance.now();
-    const songs = p.invoke("list_songs", { sort: "title", desc: false, offset: 0, limit: 200 }).then(() => performance.now() - t);
-    const albums = p.invoke("albums", { sort: "name" }).then(() => performance.now() - t);
-    const [s, a] = await Promise.all([songs, albums]);
+    const [songs, albums] = await Promise.all([
+      p.firstAsk("list_songs", { sort: "title", desc: false, offset: 0, limit: 200 }),
+      p.firstAsk("albums", { sort: "name" }),
+    ]);
+    const s = songs.at - t, a = albums.at - t;
+    if (JSON.parse(songs.text).length !== 200) throw new Error("list_songs: not a page of 200 songs");
+    const parsed = JSON.parse(albums.text).length ? performance.now() - t : NaN;
     readyTimes.push(p.ready);
     firstSongs.push(s);
     firstAlbums.push(a);
+    albumsParsed.push(parsed);
     bothAnswered.push(Math.max(s, a));
     await p.stop();
   }
@@ -85,6 +127,7 @@ try {
   row("first list_songs after the ready line", firstSongs);
   row("first albums after the ready line", firstAlbums);
   row("both answered after the ready line", bothAnswered);
+  row("first albums parsed by the bench", albumsParsed);
 
   // Memory: idle, then after every view.
   const p = await start();

@@ -8,6 +8,7 @@
 #include "lib/database.hpp"
 #include "lib/file_scope.hpp"
 #include "lib/settings.hpp"
+#include "library/warm_reads.hpp"
 #include "scanner/scan_job.hpp"
 #include "scanner/watcher.hpp"
 #include "shell/tray.hpp"
@@ -86,10 +87,25 @@ void shut_down_app(AppState& state) {
   // the next start).
   std::unique_lock scan(state.scan_lock, std::defer_lock);
   for (int i = 0; i < 100 && !scan.try_lock(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool scan_stopped = scan.owns_lock();
   // Both locks stay taken on purpose: a job still running waits on them until the
   // process ends, and never meets the closed connection.
   (void)scan.release();
+  {
+    auto reader = state.version_reader.lock();
+    reader->conn.reset();
+    reader->unavailable = true;
+  }
   auto* db = new Guarded<db::Connection>::Lock(state.db.lock());
+  // The album grid for the next start's first ask, unless a scan is still
+  // changing the library.
+  if (scan_stopped) {
+    try {
+      library::keep_album_list_for_next_start(state, **db);
+    } catch (const std::exception& e) {
+      std::cerr << "library: the album grid was not kept for the next start: " << e.what() << std::endl;
+    }
+  }
   try {
     (*db)->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   } catch (const std::exception& e) {

@@ -42,6 +42,12 @@ class Guarded {
   T value_;
 };
 
+// The connection current_version reads on, opened on first use.
+struct VersionReader {
+  std::optional<db::Connection> conn;
+  bool unavailable = false;  // it could not be opened: the main connection is asked
+};
+
 // The services of the shell that commands and jobs use.
 struct Services {
   EventSink* events = nullptr;
@@ -63,6 +69,8 @@ struct AppState {
   Guarded<db::Connection> db;
   // What reads of the library gave, kept while the database is unchanged.
   ReadCache read_cache;
+  // A connection that reads the data version only (lib/current_version.hpp).
+  Guarded<VersionReader> version_reader;
   std::mutex scan_lock;
   Guarded<std::optional<std::filesystem::path>> last_export;
   Guarded<std::shared_ptr<radio::StreamRelay>> radio_relay;

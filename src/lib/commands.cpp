@@ -190,9 +190,7 @@ Json error_to_invoke(const AppError& e) { return Json(e.text()); }
 
 Json not_found(std::string_view name) { return Json("Command " + std::string(name) + " not found"); }
 
-std::string Outcome::dump() const& { return text ? *text : dump_json(value); }
-
-std::string Outcome::dump() && { return text ? std::move(*text) : dump_json(value); }
+std::string Outcome::dump() const { return text ? *text : dump_json(value); }
 
 Json Outcome::json() const { return text ? Json::parse(*text) : value; }
 
@@ -200,7 +198,7 @@ Outcome run_command(const CommandDef& def, Call& call) {
   Outcome out;
   try {
     Answer answer = def.body(call);
-    if (answer.is_text()) out.text = std::move(answer.text());
+    if (answer.is_text()) out.text = answer.text();
     else out.value = std::move(answer.value());
     out.ok = true;
   } catch (const ArgError& e) {

@@ -4,6 +4,7 @@
 // Command bodies know nothing of HTTP: they take a Call and return Json or throw.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,21 +45,22 @@ class Answer {
   template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, Answer> && std::is_constructible_v<Json, T &&>)
   Answer(T&& value) : value_(std::forward<T>(value)) {}
-  static Answer text(std::string json_text) {
+  static Answer text(std::string json_text) { return text(std::make_shared<const std::string>(std::move(json_text))); }
+  // A text kept elsewhere (the read cache), shared rather than copied.
+  static Answer text(std::shared_ptr<const std::string> json_text) {
     Answer a;
     a.text_ = std::move(json_text);
     return a;
   }
 
-  bool is_text() const { return text_.has_value(); }
+  bool is_text() const { return text_ != nullptr; }
   Json& value() { return value_; }
   const Json& value() const { return value_; }
-  std::optional<std::string>& text() { return text_; }
-  const std::optional<std::string>& text() const { return text_; }
+  const std::shared_ptr<const std::string>& text() const { return text_; }
 
  private:
   Json value_;
-  std::optional<std::string> text_;
+  std::shared_ptr<const std::string> text_;
 };
 
 using Body = std::function<Answer(Call&)>;
@@ -116,15 +118,14 @@ Json error_to_invoke(const AppError& e);
 struct Outcome {
   bool ok = false;
   Json value;  // the result, or the rejection (a JSON string); null when the result came as text
-  std::optional<std::string> text;  // the result's JSON text, when its command wrote it ahead
+  std::shared_ptr<const std::string> text;  // the result's JSON text, when its command wrote it ahead
 
   Outcome() = default;
-  Outcome(bool ok_, Json value_, std::optional<std::string> text_ = std::nullopt)
+  Outcome(bool ok_, Json value_, std::shared_ptr<const std::string> text_ = nullptr)
       : ok(ok_), value(std::move(value_)), text(std::move(text_)) {}
 
   // The text the page receives.
-  std::string dump() const&;
-  std::string dump() &&;
+  std::string dump() const;
   // The result as a value (the text read back when it came as text).
   Json json() const;
 };

@@ -47,10 +47,12 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
     // Ordinary tables. Virtual tables take no triggers, and the full-text
     // index's own storage tables must not have any (the index writes them
     // while a trigger's statement opens, which would start it over). The
-    // index is written only with its song's row, whose triggers count it.
+    // index is written only with its song's row, whose triggers count it. The
+    // answers kept for the next start are no data of the library: keeping one
+    // must not move the counts it is kept at.
     auto st = conn.prepare(
         "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'\n"
-        "   AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> 'data_versions' ORDER BY name");
+        "   AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('data_versions', 'kept_answers') ORDER BY name");
     while (st.step()) tables.push_back(st.get_text(0));
   }
   std::map<std::string, std::string> out;

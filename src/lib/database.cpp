@@ -4,6 +4,7 @@
 
 #include "lib/data_versions.hpp"
 #include "lib/group_totals.hpp"
+#include "lib/kept_answers.hpp"
 
 namespace orvanta {
 
@@ -261,6 +262,9 @@ void migrate_database(db::Connection& conn) {
   // would otherwise update as well (renumbering 10,000 entries: a fifth slower).
   conn.exec("CREATE INDEX IF NOT EXISTS playlist_songs_side_order ON playlist_songs(playlist_id, side, position)");
   conn.exec("DROP INDEX IF EXISTS playlist_songs_order");
+  // Nor the answers kept for the next start (the album grid), which are no
+  // data of the library and moves no change count.
+  conn.exec(kKeptAnswersTableSql);
   // Last, after every change of the schema: the change counts of the read cache.
   install_data_versions(conn);
 }

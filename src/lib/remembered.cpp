@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "lib/app_state.hpp"
+#include "lib/current_version.hpp"
 #include "lib/read_cache.hpp"
 
 namespace orvanta::commands {
@@ -20,8 +21,8 @@ size_t json_bytes(const Json& j) {
 Body remembered(Body body, Reads reads) {
   return [body = std::move(body), reads](Call& c) -> Answer {
     std::string key = "call:" + c.name + ":" + (c.args ? c.args->dump() : std::string());
-    std::optional<DataVersion> v;
-    {
+    std::optional<DataVersion> v = current_version(c.app());
+    if (!v) {
       auto conn = c.app().db.lock();
       v = data_version_of(*conn);
     }

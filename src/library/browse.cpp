@@ -3,6 +3,8 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/current_version.hpp"
+#include "lib/kept_answers.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/remembered.hpp"
 #include "lib/settings.hpp"
@@ -114,9 +116,23 @@ size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.c
 }  // namespace
 
 void warm_album_list(AppState& app, db::Connection& side, const std::string& sort) {
+  const std::string key = album_list_key(sort);
   compute_ahead<std::string>(
-      app.read_cache, side, album_list_key(sort), [&](db::Connection& cn) { return album_list_text(cn, sort); },
+      app.read_cache, side, key,
+      [&](db::Connection& cn) {
+        if (auto kept = kept_answer(cn, key, Reads::library_only())) return std::move(*kept);
+        return album_list_text(cn, sort);
+      },
       text_bytes, Reads::library_only());
+}
+
+void keep_album_list_for_next_start(AppState& app, db::Connection& conn) {
+  const std::string key = album_list_key("name");
+  std::optional<DataVersion> v = data_version_of(conn);
+  if (!v || v->whole != -1 || kept_answer(conn, key, Reads::library_only())) return;
+  std::shared_ptr<const std::string> text = app.read_cache.find<std::string>(*v, key);
+  if (!text) text = std::make_shared<const std::string>(album_list_text(conn, "name"));
+  keep_answer(conn, key, *v, Reads::library_only(), *text);
 }
 
 void register_browse_commands(commands::Registry& r) {
@@ -151,18 +167,21 @@ void register_browse_commands(commands::Registry& r) {
     return detail_json(*summary, albums, songs);
   }));
 
-  r.add("albums", commands::remembered([](commands::Call& c) -> commands::Answer {
+  // Kept as its text by the body itself, not a second time as a remembered answer.
+  r.add("albums", [](commands::Call& c) -> commands::Answer {
     std::string sort = commands::arg_string(c, "sort");
+    const std::string key = album_list_key(sort);
+    c.app().read_cache.await(key);  // start-up warming, if under way
     std::shared_ptr<const std::string> text;
-    c.app().read_cache.await(album_list_key(sort));  // start-up warming, if under way
-    {
+    if (std::optional<DataVersion> v = current_version(c.app())) text = c.app().read_cache.find<std::string>(*v, key);
+    if (!text) {
       auto conn = c.app().db.lock();
       text = cached_read<std::string>(
-          c.app().read_cache, *conn, album_list_key(sort), [&](db::Connection& cn) { return album_list_text(cn, sort); },
-          text_bytes, Reads::library_only());
+          c.app().read_cache, *conn, key, [&](db::Connection& cn) { return album_list_text(cn, sort); }, text_bytes,
+          Reads::library_only());
     }
-    return commands::Answer::text(*text);
-  }, Reads::library_only()));
+    return commands::Answer::text(std::move(text));
+  });
 
   r.add("album", commands::remembered([](commands::Call& c) -> Json {
     int64_t id = commands::arg_i64(c, "id");

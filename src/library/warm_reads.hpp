@@ -18,6 +18,13 @@ void warm_on_side(AppState& state, std::string what, std::function<void(AppState
 // asking for one meanwhile waits for it, begun before it asked, instead of
 // computing it again.
 void warm_song_order(AppState& app, db::Connection& side, const std::string& sort, bool desc);
+// The album grid is read from the answer kept at the last stop while the
+// library is unchanged since (lib/kept_answers.hpp), else computed.
 void warm_album_list(AppState& app, db::Connection& side, const std::string& sort);
+
+// Keeps the album grid by name in the library file for the next start: the
+// read cache's, or computed when it has none for the library as it is. `conn`
+// is the main connection, held.
+void keep_album_list_for_next_start(AppState& app, db::Connection& conn);
 
 }  // namespace orvanta::library

@@ -287,7 +287,8 @@ class Connection : public Exchange {
     http::response<http::string_body> res{out.ok ? http::status::ok : http::status::bad_request, version_};
     res.set(http::field::content_type, "application/json");
     res.set(http::field::cache_control, "no-store");
-    res.body() = std::move(out).dump();
+    if (out.text) return send_kept(res, *out.text);
+    res.body() = out.dump();
     return send(res, false);
   }
 
@@ -338,16 +339,32 @@ class Connection : public Exchange {
     return !ec && keep;
   }
 
+  // An answer whose text was written ahead and is kept (the album grid's
+  // megabytes): sent from where it is kept instead of copied into the response.
+  bool send_kept(http::response<http::string_body>& res, const std::string& text) {
+    beast::error_code ec;
+    bool keep = write_head(res, text.size(), false, ec);
+    if (!ec) asio::write(link_.socket, asio::buffer(text), ec);
+    return !ec && keep;
+  }
+
   bool send_head(http::response<http::string_body>& res, uint64_t length, bool body_unread) {
+    beast::error_code ec;
+    bool keep = write_head(res, length, body_unread, ec);
+    return !ec && keep;
+  }
+
+  // The head of `res` with the body's length `length`; whether the connection
+  // stays open after the body.
+  bool write_head(http::response<http::string_body>& res, uint64_t length, bool body_unread, beast::error_code& ec) {
     http::response<http::empty_body> head{res.result(), version_};
     for (auto& f : res) head.set(f.name_string(), f.value());
     head.content_length(length);
     bool keep = keep_alive_ && !body_unread;
     head.keep_alive(keep);
-    beast::error_code ec;
     http::response_serializer<http::empty_body> sr{head};
     http::write_header(link_.socket, sr, ec);
-    return !ec && keep;
+    return keep;
   }
 
   Core& s_;

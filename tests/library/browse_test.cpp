@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/database.hpp"
+#include "lib/kept_answers.hpp"
 #include "lib/settings.hpp"
 #include "library/album_list.hpp"
 #include "library/records.hpp"
@@ -249,6 +250,48 @@ TEST(library_album_text, TheGridsTextIsWhatTheTreeOfRecordsGives) {
   std::string expected = tree_text("year");
   EXPECT_NE(expected.find("\"year\":2001"), std::string::npos);
   EXPECT_EQ(app.call_text("albums", {{"sort", "year"}}).second, expected);
+}
+
+// The grid kept in the library file at a stop answers the next start's first
+// ask, until the library changes.
+TEST_F(library_browse, TheAlbumGridKeptForTheNextStartIsUsedUntilTheLibraryChanges) {
+  const Reads grid_reads = Reads::library_only();
+  auto fresh_text = [&] {
+    auto conn = app.state().db.lock();
+    Json tree = Json::array();
+    for (const library::Album& a : library::list_albums(*conn, "name")) tree.push_back(library::album_json(a));
+    return dump_json(tree);
+  };
+  // A start: nothing in the read cache, warming reads what the file keeps.
+  auto start_and_ask = [&] {
+    app.state().read_cache.clear();
+    db::Connection side = open_database(app.state().db_path.string());
+    side.exec("PRAGMA query_only = 1");
+    library::warm_album_list(app.state(), side, "name");
+    auto [ok, text] = app.call_text("albums", {{"sort", "name"}});
+    EXPECT_TRUE(ok) << text;
+    return text;
+  };
+  {
+    // A marker kept at the counts as they are: what a start answers with.
+    auto conn = app.state().db.lock();
+    ASSERT_TRUE(keep_answer(*conn, "albums:name", *data_version_of(*conn), grid_reads, "[\"kept\"]"));
+  }
+  EXPECT_EQ(start_and_ask(), "[\"kept\"]");
+  app.state().db.lock()->exec("UPDATE songs SET play_count = play_count + 1, rating = 5 WHERE title = 'Alone'");
+  EXPECT_EQ(start_and_ask(), "[\"kept\"]") << "a play changes no album";
+
+  app.state().db.lock()->exec("UPDATE albums SET year = 1999 WHERE name = 'Solo'");
+  EXPECT_EQ(start_and_ask(), fresh_text());
+  // Kept at the stop: the grid as it is now.
+  std::optional<std::string> kept;
+  {
+    auto conn = app.state().db.lock();
+    library::keep_album_list_for_next_start(app.state(), *conn);
+    kept = kept_answer(*conn, "albums:name", grid_reads);
+  }
+  EXPECT_EQ(kept, fresh_text());
+  EXPECT_EQ(start_and_ask(), fresh_text());
 }
 
 TEST_F(library_browse, ComposersFollowTheFallbackSetting) {
