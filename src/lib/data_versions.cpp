@@ -11,19 +11,26 @@ namespace orvanta {
 
 namespace {
 
-const char* const kAspectColumn[kAspectCount] = {"library", "listening", "loudness", "song_facts"};
+const char* const kAspectColumn[kAspectCount] = {"library",    "listening",   "loudness",
+                                                 "song_facts", "album_facts", "song_links"};
 
 // Song columns counted apart from the library: a play, a rating or a favourite
 // changes no album, artist, folder or title order; a measured loudness neither.
 const std::set<std::string> kListeningColumns = {"play_count", "last_played", "rating", "favorite"};
 const std::set<std::string> kLoudnessColumns = {"loudness", "peak", "loudness_state"};
-// The song facts: these columns of songs and albums, and every row of the link
-// tables. Their changes count under the library as well.
+// The song facts: these columns of songs and of albums, and every row of the
+// link tables, each counted apart. Their changes count under the library as well.
 const std::set<std::string> kSongFactColumns = {"id", "duration", "missing", "album_id"};
 const std::set<std::string> kAlbumFactColumns = {"id", "name", "artwork_path"};
-const std::set<std::string> kFactTables = {"song_artists", "song_composers"};
+const std::set<std::string> kLinkTables = {"song_artists", "song_composers"};
 const std::vector<Aspect> kLibrary = {Aspect::library};
-const std::vector<Aspect> kLibraryAndFacts = {Aspect::library, Aspect::song_facts};
+// The count of the song facts a table's rows (and fact columns) make.
+std::optional<Aspect> facts_of(const std::string& table) {
+  if (table == "songs") return Aspect::song_facts;
+  if (table == "albums") return Aspect::album_facts;
+  if (kLinkTables.count(table)) return Aspect::song_links;
+  return std::nullopt;
+}
 
 std::string sql_name(const std::string& name) {
   std::string out = "\"";
@@ -69,9 +76,10 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
   };
   for (const auto& table : tables) {
     const bool songs = table == "songs", albums = table == "albums";
-    const std::vector<Aspect> whole = table == "play_history"               ? std::vector<Aspect>{Aspect::listening}
-                                      : songs || albums || kFactTables.count(table) ? kLibraryAndFacts
-                                                                              : kLibrary;
+    const std::optional<Aspect> facts_aspect = facts_of(table);
+    const std::vector<Aspect> with_facts =
+        facts_aspect ? std::vector<Aspect>{Aspect::library, *facts_aspect} : kLibrary;
+    const std::vector<Aspect> whole = table == "play_history" ? std::vector<Aspect>{Aspect::listening} : with_facts;
     add(table, "INSERT", whole, "insert");
     add(table, "DELETE", whole, "delete");
     if (!songs && !albums) {
@@ -84,12 +92,15 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
     const std::set<std::string>& fact_columns = songs ? kSongFactColumns : kAlbumFactColumns;
     while (st.step()) {
       std::string c = st.get_text(0);
-      if (songs && kListeningColumns.count(c)) listening.push_back(c);
-      else if (songs && kLoudnessColumns.count(c)) loudness.push_back(c);
-      else (fact_columns.count(c) ? facts : library).push_back(c);
+      if (songs && kListeningColumns.count(c))
+        listening.push_back(c);
+      else if (songs && kLoudnessColumns.count(c))
+        loudness.push_back(c);
+      else
+        (fact_columns.count(c) ? facts : library).push_back(c);
     }
     if (!library.empty()) add(table, "UPDATE OF " + joined(library), kLibrary, "update");
-    if (!facts.empty()) add(table, "UPDATE OF " + joined(facts), kLibraryAndFacts, "update_facts");
+    if (!facts.empty()) add(table, "UPDATE OF " + joined(facts), with_facts, "update_facts");
     if (!listening.empty()) add(table, "UPDATE OF " + joined(listening), {Aspect::listening}, "update_listening");
     if (!loudness.empty()) add(table, "UPDATE OF " + joined(loudness), {Aspect::loudness}, "update_loudness");
   }
@@ -99,10 +110,11 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
 bool counts_current(db::Connection& conn) {
   try {
     auto st = conn.prepare(
-        "SELECT schema_cookie = (SELECT schema_version FROM pragma_schema_version), song_facts FROM data_versions");
+        "SELECT schema_cookie = (SELECT schema_version FROM pragma_schema_version), song_facts, album_facts,\n"
+        "    song_links FROM data_versions");
     return st.step() && st.get_i64(0) != 0;
   } catch (const std::exception&) {
-    return false;  // no table yet, or one from before the song facts were counted
+    return false;  // no table yet, or one from before the song facts were counted (or counted apart)
   }
 }
 
@@ -121,14 +133,15 @@ void install_data_versions(db::Connection& conn) {
     conn.exec("BEGIN IMMEDIATE");
     conn.exec(
         "CREATE TABLE IF NOT EXISTS data_versions (library INTEGER NOT NULL, listening INTEGER NOT NULL,\n"
-        "    loudness INTEGER NOT NULL, schema_cookie INTEGER NOT NULL, song_facts INTEGER NOT NULL DEFAULT 0)");
-    bool has_facts = false;
-    {
-      auto st = conn.prepare("SELECT count(*) FROM pragma_table_info('data_versions') WHERE name = 'song_facts'");
-      has_facts = st.step() && st.get_i64(0) != 0;
+        "    loudness INTEGER NOT NULL, schema_cookie INTEGER NOT NULL, song_facts INTEGER NOT NULL DEFAULT 0,\n"
+        "    album_facts INTEGER NOT NULL DEFAULT 0, song_links INTEGER NOT NULL DEFAULT 0)");
+    // A table from before the song facts were counted, or counted apart.
+    for (const char* column : {"song_facts", "album_facts", "song_links"}) {
+      auto st = conn.prepare("SELECT count(*) FROM pragma_table_info('data_versions') WHERE name = ?1");
+      st.bind_values(std::string(column));
+      if (st.step() && st.get_i64(0) != 0) continue;
+      conn.exec(std::string("ALTER TABLE data_versions ADD COLUMN ") + column + " INTEGER NOT NULL DEFAULT 0");
     }
-    // A table from before the song facts were counted.
-    if (!has_facts) conn.exec("ALTER TABLE data_versions ADD COLUMN song_facts INTEGER NOT NULL DEFAULT 0");
     conn.exec(
         "INSERT INTO data_versions (library, listening, loudness, schema_cookie)\n"
         "    SELECT 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM data_versions)");
@@ -146,7 +159,8 @@ void install_data_versions(db::Connection& conn) {
     // moves on. The cookie names the schema the triggers were made for.
     conn.exec(
         "UPDATE data_versions SET library = library + 1, listening = listening + 1, loudness = loudness + 1,\n"
-        "    song_facts = song_facts + 1, schema_cookie = (SELECT schema_version FROM pragma_schema_version)");
+        "    song_facts = song_facts + 1, album_facts = album_facts + 1, song_links = song_links + 1,\n"
+        "    schema_cookie = (SELECT schema_version FROM pragma_schema_version)");
     conn.exec("COMMIT");
   } catch (const std::exception&) {
     // A database that cannot be written (read-only, busy) keeps what it has:
@@ -164,7 +178,7 @@ std::optional<DataVersion> data_version_of(db::Connection& conn) {
   if (!sqlite3_get_autocommit(conn.raw())) return std::nullopt;
   try {
     auto st = conn.cached(
-        "SELECT library, listening, loudness, song_facts,\n"
+        "SELECT library, listening, loudness, song_facts, album_facts, song_links,\n"
         "    schema_cookie = (SELECT schema_version FROM pragma_schema_version) FROM data_versions");
     if (st.step() && st.get_i64(static_cast<int>(kAspectCount)) != 0) {
       DataVersion v;

@@ -3,12 +3,13 @@
 // every table count each change under the aspect it touches: the listening
 // columns of a song (plays, rating, favourite) and its loudness have counts of
 // their own, everything else counts as a change of the library. The song facts
-// are a part of the library counted apart as well: which songs there are, their
-// durations, presence and albums, the albums' names and covers, and who is
-// linked to each song (what the listening statistics read of the library); a
-// change of a title, a year, a genre or a playlist leaves them. The triggers are
-// made from the schema as it stands at every start, so a table or column added
-// later is counted too, and no write path has to remember anything.
+// are a part of the library counted apart as well, in three counts: the songs'
+// own (which songs there are, their durations, presence and albums), the albums'
+// (their names and covers) and the links (who is linked to each song). Together
+// they are what the listening statistics read of the library; a change of a
+// title, a year, a genre or a playlist leaves them. The triggers are made from
+// the schema as it stands at every start, so a table or column added later is
+// counted too, and no write path has to remember anything.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,16 +18,26 @@
 
 namespace orvanta {
 
-enum class Aspect : unsigned { library = 0, listening = 1, loudness = 2, song_facts = 3 };
-constexpr size_t kAspectCount = 4;
+enum class Aspect : unsigned {
+  library = 0,
+  listening = 1,
+  loudness = 2,
+  song_facts = 3,   // of songs: id, duration, missing, album_id
+  album_facts = 4,  // of albums: id, name, artwork_path
+  song_links = 5,   // the rows of song_artists and song_composers
+};
+constexpr size_t kAspectCount = 6;
 
 // Which aspects a read depends on. The library is among them, unless the read
-// names the song facts as all it reads of the library.
+// names the song facts (all three counts, or some) as all it reads of the
+// library.
 struct Reads {
   unsigned bits = 0b111;
   static constexpr Reads everything() { return {0b111}; }
   static constexpr Reads library_only() { return {0b001}; }
-  static constexpr Reads song_facts_only() { return {0b1000}; }
+  static constexpr Reads song_facts_only() { return {0b111000}; }
+  // One count of the song facts alone.
+  static constexpr Reads only(Aspect a) { return {1u << static_cast<unsigned>(a)}; }
   constexpr Reads with(Aspect a) const { return {bits | 1u | (1u << static_cast<unsigned>(a))}; }
   constexpr bool has(Aspect a) const { return (bits & (1u << static_cast<unsigned>(a))) != 0; }
 };

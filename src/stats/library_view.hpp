@@ -5,7 +5,8 @@
 // with listening, nor with most changes of the library (titles, years, genres,
 // playlists): it is kept in the read cache while the song facts it is made of
 // are unchanged (lib/data_versions.hpp), and a play costs the next call only the
-// reading of the plays.
+// reading of the plays; a change of one kind of song fact, the reading of that
+// part (below).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,31 +36,68 @@ struct SongLinks {
   std::vector<unsigned char> from_tag;  // the composer link's source is the tag
 };
 
-struct LibraryView {
-  std::vector<int64_t> song_ids;
-  std::vector<double> duration;
-  std::vector<int32_t> album;  // slot in `albums`, or -1
-  std::vector<unsigned char> missing;
-  library::IdMap<int32_t> slot_of;  // song id -> slot
-  std::vector<AlbumEntry> albums;
-  SongLinks artists, composers;
+// The view is put together from parts, each read by itself and kept in the read
+// cache by the one count of the song facts it reads (lib/data_versions.hpp): a
+// change of a song's duration reads the songs again, and takes the albums and
+// the links as they were kept.
 
-  // The song's slot, or -1 when it has no row.
-  int32_t slot(int64_t song_id) const {
-    const int32_t* s = slot_of.find(song_id);
-    return s ? *s : -1;
-  }
-  size_t size() const { return song_ids.size(); }
+// Every song, in the order read (by presence and album, not by id): its slot is
+// its place here.
+struct SongFacts {
+  std::vector<int64_t> ids;
+  std::vector<double> duration;
+  std::vector<unsigned char> missing;
+  std::vector<int64_t> album_id;    // -1 without one
+  library::IdMap<int32_t> slot_of;  // song id -> slot
   size_t bytes() const;
 };
 
-LibraryView read_library_view(db::Connection& conn);
+struct AlbumFacts {
+  std::vector<AlbumEntry> albums;
+  library::IdMap<int32_t> slot_of;  // album id -> place in `albums`
+  size_t bytes() const;
+};
+
+// The rows of one link table, in the order read: (song id, person id[, from the
+// tag]).
+struct LinkRows {
+  std::vector<int64_t> song, person;
+  std::vector<unsigned char> from_tag;
+  size_t bytes() const;
+};
+
+struct LibraryView {
+  std::shared_ptr<const SongFacts> songs;
+  std::shared_ptr<const AlbumFacts> album_facts;
+  std::vector<int32_t> album;  // per slot: place in `albums()`, or -1
+  SongLinks artists, composers;
+
+  int64_t song_id(size_t slot) const { return songs->ids[slot]; }
+  double duration(size_t slot) const { return songs->duration[slot]; }
+  bool missing(size_t slot) const { return songs->missing[slot] != 0; }
+  const std::vector<AlbumEntry>& albums() const { return album_facts->albums; }
+  // The song's slot, or -1 when it has no row.
+  int32_t slot(int64_t song_id) const {
+    const int32_t* s = songs->slot_of.find(song_id);
+    return s ? *s : -1;
+  }
+  size_t size() const { return songs->ids.size(); }
+  size_t bytes() const;
+};
+
+// Read whole, or with its parts taken from `cache` while the counts each reads
+// are unchanged (and kept there when read).
+LibraryView read_library_view(db::Connection& conn, ReadCache* cache = nullptr);
 
 // The view, kept in `cache` by the library's change count when there is one.
 std::shared_ptr<const LibraryView> library_view(db::Connection& conn, ReadCache* cache);
 
-// Its key in the read cache.
+// Its key in the read cache, and its parts'.
 inline constexpr const char* kLibraryViewKey = "stats:library";
+inline constexpr const char* kSongFactsKey = "stats:library:songs";
+inline constexpr const char* kAlbumFactsKey = "stats:library:albums";
+inline constexpr const char* kArtistLinksKey = "stats:library:artists";
+inline constexpr const char* kComposerLinksKey = "stats:library:composers";
 
 // Builds the view ahead on `side`, a connection of its own, for the program's
 // read cache: the first statistics call then finds it kept, or begun before it

@@ -18,7 +18,7 @@ PeriodTally tally_plays(db::Connection& conn, const LibraryView& view, int64_t s
     const int64_t at = st.get_i64(0);
     const int32_t slot = view.slot(st.get_i64(1));
     if (slot < 0) continue;
-    const double duration = view.duration[static_cast<size_t>(slot)];
+    const double duration = view.duration(static_cast<size_t>(slot));
     SongTally& song = out.per_song[static_cast<size_t>(slot)];
     if (song.plays++ == 0) out.played.push_back(slot);
     song.last = at;  // in time order

@@ -36,7 +36,7 @@ std::vector<std::pair<library::Song, int64_t>> top_songs(db::Connection& conn, c
   ranked.reserve(tally.played.size());
   for (int32_t slot : tally.played) {
     const auto i = static_cast<size_t>(slot);
-    if (!view.missing[i]) ranked.push_back({view.song_ids[i], tally.per_song[i]});
+    if (!view.missing(i)) ranked.push_back({view.song_id(i), tally.per_song[i]});
   }
   auto better = [](const Ranked& a, const Ranked& b) {
     if (a.t.plays != b.t.plays) return a.t.plays > b.t.plays;
@@ -60,13 +60,14 @@ std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bo
     const auto i = static_cast<size_t>(slot);
     const int64_t plays = tally.per_song[i].plays;
     const int32_t album = view.album[i];
-    const int32_t rank = album < 0 ? -1 : view.albums[static_cast<size_t>(album)].artwork_rank;
+    const int32_t rank = album < 0 ? -1 : view.albums()[static_cast<size_t>(album)].artwork_rank;
     for (uint32_t k = links.start[i]; k < links.start[i + 1]; ++k) {
       if (tag_only && !links.from_tag[k]) continue;
       Counted& c = people[links.person[k]];
       c.id = links.person[k];
       c.plays += plays;
-      if (rank >= 0 && (c.cover < 0 || rank > view.albums[static_cast<size_t>(c.cover)].artwork_rank)) c.cover = album;
+      if (rank >= 0 && (c.cover < 0 || rank > view.albums()[static_cast<size_t>(c.cover)].artwork_rank))
+        c.cover = album;
     }
   }
   std::vector<Counted> all;
@@ -76,7 +77,7 @@ std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bo
   auto name = conn.cached(name_sql);
   for (const Counted& c : first_ten(std::move(all))) {
     TopItem item{c.id, {}, c.plays, std::nullopt};
-    if (c.cover >= 0) item.artwork_path = view.albums[static_cast<size_t>(c.cover)].artwork;
+    if (c.cover >= 0) item.artwork_path = view.albums()[static_cast<size_t>(c.cover)].artwork;
     name.reset();
     name.bind_values(c.id);
     if (name.step()) item.name = name.get_text(0);
@@ -86,19 +87,19 @@ std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bo
 }
 
 std::vector<TopItem> top_albums(const LibraryView& view, const PeriodTally& tally) {
-  std::vector<int64_t> plays(view.albums.size(), 0);
+  std::vector<int64_t> plays(view.albums().size(), 0);
   std::vector<Counted> all;
   for (int32_t slot : tally.played) {
     const int32_t album = view.album[static_cast<size_t>(slot)];
     if (album < 0) continue;
-    if (plays[static_cast<size_t>(album)] == 0) all.push_back({view.albums[static_cast<size_t>(album)].id, 0, album});
+    if (plays[static_cast<size_t>(album)] == 0) all.push_back({view.albums()[static_cast<size_t>(album)].id, 0, album});
     plays[static_cast<size_t>(album)] += tally.per_song[static_cast<size_t>(slot)].plays;
   }
   // An album's cover is its own: `cover` holds the album's slot.
   for (Counted& c : all) c.plays = plays[static_cast<size_t>(c.cover)];
   std::vector<TopItem> out;
   for (const Counted& c : first_ten(std::move(all))) {
-    const AlbumEntry& a = view.albums[static_cast<size_t>(c.cover)];
+    const AlbumEntry& a = view.albums()[static_cast<size_t>(c.cover)];
     out.push_back({a.id, a.name, c.plays, a.artwork});
   }
   return out;

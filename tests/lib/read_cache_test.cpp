@@ -1,5 +1,7 @@
 // The read cache: values kept per data version, dropped as soon as anything
 // writes, by this connection or by another one.
+#include "lib/read_cache.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "lib/database.hpp"
-#include "lib/read_cache.hpp"
 #include "support/test_support.hpp"
 
 using namespace orvanta;
@@ -16,10 +17,12 @@ namespace {
 
 std::shared_ptr<const int> boxed(int v) { return std::make_shared<const int>(v); }
 
-// Change counts of (library, listening, loudness, song facts).
-DataVersion counts(int64_t library, int64_t listening = 0, int64_t loudness = 0, int64_t facts = 0) {
+// Change counts of (library, listening, loudness, and the song facts of songs,
+// albums and links).
+DataVersion counts(int64_t library, int64_t listening = 0, int64_t loudness = 0, int64_t facts = 0,
+                   int64_t album_facts = 0, int64_t links = 0) {
   DataVersion v;
-  v.aspects = {library, listening, loudness, facts};
+  v.aspects = {library, listening, loudness, facts, album_facts, links};
   return v;
 }
 
@@ -45,7 +48,7 @@ TEST(lib_read_cache, AValueComputedBeforeANewerVersionWasSeenIsNotKept) {
   DataVersion older = counts(3, 5), newer = counts(4, 5);
   EXPECT_FALSE(cache.find<int>(older, "k"));  // a reader starts at the older version
   EXPECT_FALSE(cache.find<int>(newer, "k"));  // a write lands, another reader sees it
-  cache.keep<int>(older, "k", boxed(1), 4);    // the first reader finishes
+  cache.keep<int>(older, "k", boxed(1), 4);   // the first reader finishes
   EXPECT_FALSE(cache.find<int>(newer, "k"));
 }
 
@@ -106,6 +109,26 @@ TEST(lib_read_cache, AValueOfTheSongFactsStaysWhileTheRestOfTheLibraryMoves) {
   EXPECT_TRUE(cache.find<int>(counts(2, 1, 1, 1), "facts")) << "a title changed";
   EXPECT_TRUE(cache.find<int>(counts(3, 2, 2, 1), "facts")) << "a play, a measured loudness";
   EXPECT_FALSE(cache.find<int>(counts(4, 2, 2, 2), "facts")) << "a song's duration changed";
+  cache.keep<int>(counts(4, 2, 2, 2), "facts", boxed(2), 10, Reads::song_facts_only());
+  EXPECT_FALSE(cache.find<int>(counts(5, 2, 2, 2, 1), "facts")) << "an album's cover changed";
+  cache.keep<int>(counts(5, 2, 2, 2, 1), "facts", boxed(3), 10, Reads::song_facts_only());
+  EXPECT_FALSE(cache.find<int>(counts(6, 2, 2, 2, 1, 1), "facts")) << "a song's artists changed";
+}
+
+TEST(lib_read_cache, AValueOfOneCountOfTheSongFactsStaysWhileTheOthersMove) {
+  ReadCache cache(1000);
+  const DataVersion v = counts(1, 1, 1, 1, 1, 1);
+  cache.keep<int>(v, "songs", boxed(1), 10, Reads::only(Aspect::song_facts));
+  cache.keep<int>(v, "albums", boxed(2), 10, Reads::only(Aspect::album_facts));
+  cache.keep<int>(v, "links", boxed(3), 10, Reads::only(Aspect::song_links));
+  const DataVersion duration = counts(2, 1, 1, 2, 1, 1);
+  EXPECT_FALSE(cache.find<int>(duration, "songs"));
+  EXPECT_TRUE(cache.find<int>(duration, "albums"));
+  EXPECT_TRUE(cache.find<int>(duration, "links"));
+  const DataVersion cover = counts(3, 2, 1, 2, 2, 1);
+  EXPECT_FALSE(cache.find<int>(cover, "albums"));
+  EXPECT_TRUE(cache.find<int>(cover, "links"));
+  EXPECT_FALSE(cache.find<int>(counts(4, 2, 1, 2, 2, 2), "links"));
 }
 
 TEST(lib_data_version, MovesOnEveryWriteFromAnyConnectionAndNeverInsideATransaction) {
@@ -157,14 +180,16 @@ struct Counted {
         "INSERT INTO songs (id, path, title, artist, album_id, date_added) VALUES (1, '/a.mp3', 'A', 'Ann', 1, 0);\n"
         "INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (1, 'A', 'Ann', 'First', '');");
   }
-  // Which aspects `sql` moves: library, listening, loudness, song facts.
-  std::array<bool, 4> moved_by(const std::string& sql) {
+  // Which aspects `sql` moves: library, listening, loudness, and the song
+  // facts of songs, of albums and of links.
+  std::array<bool, kAspectCount> moved_by(const std::string& sql) {
     DataVersion before = *data_version_of(conn);
     conn.exec(sql);
     DataVersion after = *data_version_of(conn);
     EXPECT_EQ(after.whole, -1) << "counted by the triggers";
-    return {before.aspects[0] != after.aspects[0], before.aspects[1] != after.aspects[1],
-            before.aspects[2] != after.aspects[2], before.aspects[3] != after.aspects[3]};
+    std::array<bool, kAspectCount> moved{};
+    for (size_t a = 0; a < kAspectCount; ++a) moved[a] = before.aspects[a] != after.aspects[a];
+    return moved;
   }
 };
 
@@ -174,39 +199,45 @@ TEST(lib_data_version, EachWriteMovesTheAspectItTouches) {
   Counted db;
   struct Case {
     const char* sql;
-    std::array<bool, 4> moved;  // library, listening, loudness, song facts
+    std::array<bool, kAspectCount> moved;  // library, listening, loudness; facts of songs, albums, links
   };
   const Case cases[] = {
-      {"UPDATE songs SET play_count = play_count + 1, last_played = 5 WHERE id = 1", {false, true, false, false}},
-      {"UPDATE songs SET rating = 4 WHERE id = 1", {false, true, false, false}},
-      {"UPDATE songs SET favorite = 1 - favorite WHERE id = 1", {false, true, false, false}},
-      {"INSERT INTO play_history (song_id, played_at) VALUES (1, 5)", {false, true, false, false}},
-      {"DELETE FROM play_history", {false, true, false, false}},
-      {"UPDATE songs SET loudness = -9, peak = 0.9, loudness_state = 1 WHERE id = 1", {false, false, true, false}},
-      {"UPDATE songs SET title = 'B' WHERE id = 1", {true, false, false, false}},
-      {"UPDATE songs SET year = 1999, genre_id = NULL, track_number = 2 WHERE id = 1", {true, false, false, false}},
-      {"UPDATE songs SET missing = 1 WHERE id = 1", {true, false, false, true}},
-      {"UPDATE songs SET duration = 61 WHERE id = 1", {true, false, false, true}},
-      {"UPDATE songs SET album_id = NULL WHERE id = 1", {true, false, false, true}},
-      {"UPDATE songs SET title = 'C', play_count = 0 WHERE id = 1", {true, true, false, false}},
-      {"UPDATE songs SET title = 'D', rating = 1, missing = 0 WHERE id = 1", {true, true, false, true}},
-      {"UPDATE albums SET name = 'Second' WHERE id = 1", {true, false, false, true}},
-      {"UPDATE albums SET artwork_path = '/c.jpg' WHERE id = 1", {true, false, false, true}},
-      {"UPDATE albums SET year = 2001, display_artist = 'Ann' WHERE id = 1", {true, false, false, false}},
-      {"INSERT INTO albums (id, name, album_key) VALUES (2, 'Other', 'other')", {true, false, false, true}},
-      {"INSERT INTO song_artists (song_id, artist_id) VALUES (1, 1)", {true, false, false, true}},
-      {"INSERT INTO composers (id, name, name_key) VALUES (1, 'Cy', 'cy')", {true, false, false, false}},
-      {"INSERT INTO song_composers (song_id, composer_id, source) VALUES (1, 1, 'tag')", {true, false, false, true}},
-      {"UPDATE song_composers SET source = 'album_artist'", {true, false, false, true}},
-      {"UPDATE artists SET name = 'Anna' WHERE id = 1", {true, false, false, false}},
-      {"INSERT INTO settings (key, value) VALUES ('composer_fallback', 'true')", {true, false, false, false}},
-      {"INSERT INTO playlists (name, created_at) VALUES ('P', 0)", {true, false, false, false}},
+      {"UPDATE songs SET play_count = play_count + 1, last_played = 5 WHERE id = 1",
+       {false, true, false, false, false, false}},
+      {"UPDATE songs SET rating = 4 WHERE id = 1", {false, true, false, false, false, false}},
+      {"UPDATE songs SET favorite = 1 - favorite WHERE id = 1", {false, true, false, false, false, false}},
+      {"INSERT INTO play_history (song_id, played_at) VALUES (1, 5)", {false, true, false, false, false, false}},
+      {"DELETE FROM play_history", {false, true, false, false, false, false}},
+      {"UPDATE songs SET loudness = -9, peak = 0.9, loudness_state = 1 WHERE id = 1",
+       {false, false, true, false, false, false}},
+      {"UPDATE songs SET title = 'B' WHERE id = 1", {true, false, false, false, false, false}},
+      {"UPDATE songs SET year = 1999, genre_id = NULL, track_number = 2 WHERE id = 1",
+       {true, false, false, false, false, false}},
+      {"UPDATE songs SET missing = 1 WHERE id = 1", {true, false, false, true, false, false}},
+      {"UPDATE songs SET duration = 61 WHERE id = 1", {true, false, false, true, false, false}},
+      {"UPDATE songs SET album_id = NULL WHERE id = 1", {true, false, false, true, false, false}},
+      {"UPDATE songs SET title = 'C', play_count = 0 WHERE id = 1", {true, true, false, false, false, false}},
+      {"UPDATE songs SET title = 'D', rating = 1, missing = 0 WHERE id = 1", {true, true, false, true, false, false}},
+      {"UPDATE albums SET name = 'Second' WHERE id = 1", {true, false, false, false, true, false}},
+      {"UPDATE albums SET artwork_path = '/c.jpg' WHERE id = 1", {true, false, false, false, true, false}},
+      {"UPDATE albums SET year = 2001, display_artist = 'Ann' WHERE id = 1", {true, false, false, false, false, false}},
+      {"INSERT INTO albums (id, name, album_key) VALUES (2, 'Other', 'other')",
+       {true, false, false, false, true, false}},
+      {"INSERT INTO song_artists (song_id, artist_id) VALUES (1, 1)", {true, false, false, false, false, true}},
+      {"INSERT INTO composers (id, name, name_key) VALUES (1, 'Cy', 'cy')", {true, false, false, false, false, false}},
+      {"INSERT INTO song_composers (song_id, composer_id, source) VALUES (1, 1, 'tag')",
+       {true, false, false, false, false, true}},
+      {"UPDATE song_composers SET source = 'album_artist'", {true, false, false, false, false, true}},
+      {"UPDATE artists SET name = 'Anna' WHERE id = 1", {true, false, false, false, false, false}},
+      {"INSERT INTO settings (key, value) VALUES ('composer_fallback', 'true')",
+       {true, false, false, false, false, false}},
+      {"INSERT INTO playlists (name, created_at) VALUES ('P', 0)", {true, false, false, false, false, false}},
       // A song's full-text row goes with the song's row.
       {"BEGIN; UPDATE songs SET title = 'T' WHERE id = 1; DELETE FROM songs_fts WHERE rowid = 1;\n"
        "INSERT INTO songs_fts (rowid, title, artist, album, genre) VALUES (1, 'T', 'Ann', 'First', ''); COMMIT",
-       {true, false, false, false}},
-      {"DELETE FROM songs WHERE id = 1", {true, false, false, true}},
-      {"UPDATE songs SET play_count = 3 WHERE id = 99", {false, false, false, false}},
+       {true, false, false, false, false, false}},
+      {"DELETE FROM songs WHERE id = 1", {true, false, false, true, false, true}},
+      {"UPDATE songs SET play_count = 3 WHERE id = 99", {false, false, false, false, false, false}},
   };
   for (const Case& c : cases) EXPECT_EQ(db.moved_by(c.sql), c.moved) << c.sql;
 }
@@ -232,24 +263,35 @@ TEST(lib_data_version, ASchemaChangedAfterTheTriggersFallsBackToTheWholeDatabase
   EXPECT_EQ(data_version_of(db.conn), v4);
 }
 
-TEST(lib_data_version, ACountTableFromBeforeTheSongFactsGetsTheirCountAtTheNextStart) {
-  Counted db;
-  std::vector<std::string> triggers;
-  {
-    auto st = db.conn.prepare("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'data_versions%'");
-    while (st.step()) triggers.push_back(st.get_text(0));
+TEST(lib_data_version, ACountTableFromBeforeTheSongFactsGetsTheirCountsAtTheNextStart) {
+  // Tables from before the song facts were counted, and from before they were
+  // counted apart by songs, albums and links.
+  const std::vector<std::vector<std::string>> older = {{"song_facts", "album_facts", "song_links"},
+                                                       {"album_facts", "song_links"}};
+  for (const auto& missing : older) {
+    Counted db;
+    std::vector<std::string> triggers;
+    {
+      auto st = db.conn.prepare("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'data_versions%'");
+      while (st.step()) triggers.push_back(st.get_text(0));
+    }
+    for (const std::string& t : triggers) db.conn.exec("DROP TRIGGER \"" + t + "\"");
+    for (const std::string& column : missing) db.conn.exec("ALTER TABLE data_versions DROP COLUMN " + column);
+    std::optional<DataVersion> old = data_version_of(db.conn);
+    ASSERT_TRUE(old);
+    EXPECT_NE(old->whole, -1) << "the whole database's version meanwhile";
+    migrate_database(db.conn);
+    EXPECT_EQ(data_version_of(db.conn)->whole, -1);
+    EXPECT_EQ(db.moved_by("UPDATE songs SET duration = 12 WHERE id = 1"),
+              (std::array<bool, kAspectCount>{true, false, false, true, false, false}))
+        << missing.size();
+    EXPECT_EQ(db.moved_by("UPDATE albums SET artwork_path = '/b.jpg' WHERE id = 1"),
+              (std::array<bool, kAspectCount>{true, false, false, false, true, false}))
+        << missing.size();
+    EXPECT_EQ(db.moved_by("UPDATE albums SET year = 1990 WHERE id = 1"),
+              (std::array<bool, kAspectCount>{true, false, false, false, false, false}))
+        << missing.size();
   }
-  for (const std::string& t : triggers) db.conn.exec("DROP TRIGGER \"" + t + "\"");
-  db.conn.exec("ALTER TABLE data_versions DROP COLUMN song_facts");
-  std::optional<DataVersion> old = data_version_of(db.conn);
-  ASSERT_TRUE(old);
-  EXPECT_NE(old->whole, -1) << "the whole database's version meanwhile";
-  migrate_database(db.conn);
-  EXPECT_EQ(data_version_of(db.conn)->whole, -1);
-  EXPECT_EQ(db.moved_by("UPDATE songs SET duration = 12 WHERE id = 1"),
-            (std::array<bool, 4>{true, false, false, true}));
-  EXPECT_EQ(db.moved_by("UPDATE albums SET year = 1990 WHERE id = 1"),
-            (std::array<bool, 4>{true, false, false, false}));
 }
 
 TEST(lib_data_version, ANewSongColumnCountsAsLibrary) {
@@ -257,5 +299,5 @@ TEST(lib_data_version, ANewSongColumnCountsAsLibrary) {
   db.conn.exec("ALTER TABLE songs ADD COLUMN mood TEXT");
   migrate_database(db.conn);
   EXPECT_EQ(db.moved_by("UPDATE songs SET mood = 'calm' WHERE id = 1"),
-            (std::array<bool, 4>{true, false, false, false}));
+            (std::array<bool, kAspectCount>{true, false, false, false, false, false}));
 }

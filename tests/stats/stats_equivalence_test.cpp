@@ -84,13 +84,14 @@ class Generated : public ::testing::Test {
       for (int a = pick(4); a > 0; --a) r.artists.push_back("Artist " + std::to_string(pick(8)));
       std::sort(r.artists.begin(), r.artists.end());
       r.artists.erase(std::unique(r.artists.begin(), r.artists.end()), r.artists.end());
-      if (pick(2) == 0) r.composers.push_back({"Composer " + std::to_string(pick(5)), pick(2) ? "tag" : "album_artist"});
+      if (pick(2) == 0)
+        r.composers.push_back({"Composer " + std::to_string(pick(5)), pick(2) ? "tag" : "album_artist"});
       songs.push_back(add_song(*c, r));
     }
     // Plays over three years in random order, with many on the edges of the
     // periods and in the hours of the clock changes.
     const int64_t edges[] = {kNow - 2592000, kNow - 2592001, kNow - 31536000, kNow - 31536001, kNow,
-                             1711846800 - 1,  1711846800,     1698541200 - 1,  1698541200,      1698541200 + 1800};
+                             1711846800 - 1, 1711846800,     1698541200 - 1,  1698541200,      1698541200 + 1800};
     for (int i = 0; i < 700; ++i) {
       const int64_t at = i < 40 ? edges[i % 10] : kNow - static_cast<int64_t>(rng() % (3 * 31536000u));
       c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
@@ -188,6 +189,52 @@ TEST_F(stats_equivalence, AViewBuiltAheadServesUntilTheLibraryChanges) {
   ASSERT_TRUE(ahead);
   EXPECT_EQ(stats::library_view(*app.state().db.lock(), &kept), ahead);
   expect_plain_figures("built ahead after the change", &kept);
+}
+
+// After a change of one count of the song facts, the view is put together
+// again from the part read anew and the others as kept: the figures stay those
+// of the plain queries, whichever part changed, also when the songs' slots move
+// under kept links (a song added before the others in the songs' read order, a
+// song removed with its links).
+TEST_F(stats_equivalence, AViewPutTogetherFromKeptPartsAfterAChangeOfOne) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    bool songs, albums, links;  // which parts are read anew
+  };
+  const Case cases[] = {
+      {"durations", "UPDATE songs SET duration = duration * 2 WHERE id % 3 = 1", true, false, false},
+      {"missing marks", "UPDATE songs SET missing = 1 - missing WHERE id % 4 = 0", true, false, false},
+      {"albums of songs", "UPDATE songs SET album_id = (SELECT max(id) FROM albums) WHERE id % 5 = 2", true, false,
+       false},
+      {"a song without links, first in the read order",
+       "INSERT INTO songs (id, path, title, artist, date_added, duration) VALUES (100, '/new', 'New', 'X', 0, 9);\n"
+       "INSERT INTO play_history (song_id, played_at) VALUES (100, 1712698000), (100, 1712697000)",
+       true, false, false},
+      {"covers", "UPDATE albums SET artwork_path = '/art/' || (id % 3) || '.jpg' WHERE id % 2 = 0", false, true, false},
+      {"album names", "UPDATE albums SET name = name || ' (remaster)' WHERE id % 2 = 1", false, true, false},
+      {"a removed album's songs",
+       "UPDATE songs SET album_id = NULL WHERE album_id = (SELECT min(id) FROM albums);\n"
+       "DELETE FROM albums WHERE id = (SELECT min(id) FROM albums)",
+       true, true, false},
+      {"artists", "DELETE FROM song_artists WHERE song_id % 2 = 0", false, false, true},
+      {"composer sources",
+       "UPDATE song_composers SET source = CASE source WHEN 'tag' THEN 'album_artist' ELSE 'tag' END", false, false,
+       true},
+      {"a song removed with its links", "DELETE FROM songs WHERE id = (SELECT song_id FROM song_artists LIMIT 1)", true,
+       false, true},
+  };
+  ReadCache& kept = app.state().read_cache;
+  expect_plain_figures("before", &kept);
+  for (const Case& c : cases) {
+    std::shared_ptr<const stats::LibraryView> before = stats::library_view(*app.state().db.lock(), &kept);
+    app.state().db.lock()->exec(c.sql);
+    std::shared_ptr<const stats::LibraryView> after = stats::library_view(*app.state().db.lock(), &kept);
+    ASSERT_NE(after, before) << c.what;
+    EXPECT_EQ(after->songs != before->songs, c.songs) << c.what;
+    EXPECT_EQ(after->album_facts != before->album_facts, c.albums) << c.what;
+    expect_plain_figures(std::string("after a change of ") + c.what, &kept);
+  }
 }
 
 // Local dates, hours and weekdays as SQLite gives them, every ten minutes over
