@@ -1,5 +1,6 @@
 #include "lib/data_versions.hpp"
 
+#include <charconv>
 #include <map>
 #include <set>
 #include <string>
@@ -174,8 +175,7 @@ void install_data_versions(db::Connection& conn) {
   }
 }
 
-std::optional<DataVersion> data_version_of(db::Connection& conn) {
-  if (!sqlite3_get_autocommit(conn.raw())) return std::nullopt;
+std::optional<DataVersion> read_change_counts(db::Connection& conn) {
   try {
     auto st = conn.cached(
         "SELECT library, listening, loudness, song_facts, album_facts, song_links,\n"
@@ -186,8 +186,35 @@ std::optional<DataVersion> data_version_of(db::Connection& conn) {
       return v;
     }
   } catch (const std::exception&) {
-    // No count table: the whole database's version below.
+    // No count table.
   }
+  return std::nullopt;
+}
+
+std::string counts_text(const DataVersion& v) {
+  std::string out;
+  for (int64_t count : v.aspects) out += (out.empty() ? "" : ",") + std::to_string(count);
+  return out;
+}
+
+std::optional<DataVersion> counts_from_text(const std::string& text) {
+  DataVersion v;
+  size_t at = 0;
+  for (unsigned a = 0; a < kAspectCount; ++a) {
+    if (a > 0 && (at >= text.size() || text[at++] != ',')) return std::nullopt;
+    const char* begin = text.data() + at;
+    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v.aspects[a]);
+    if (ec != std::errc() || end == begin) return std::nullopt;
+    at = static_cast<size_t>(end - text.data());
+  }
+  if (at != text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<DataVersion> data_version_of(db::Connection& conn) {
+  if (!sqlite3_get_autocommit(conn.raw())) return std::nullopt;
+  if (std::optional<DataVersion> counted = read_change_counts(conn)) return counted;
+  // No count table: the whole database's version.
   auto st = conn.cached("PRAGMA data_version");
   if (!st.step()) return std::nullopt;
   DataVersion v;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "lib/db.hpp"
 
@@ -61,5 +62,14 @@ void install_data_versions(db::Connection& conn);
 // The version of what `conn` reads now; none while a transaction is open on it
 // (what it reads then may still be rolled back).
 std::optional<DataVersion> data_version_of(db::Connection& conn);
+
+// The change counts as `conn` reads them, inside a transaction as well; none
+// when there are none that cover the schema as it is.
+std::optional<DataVersion> read_change_counts(db::Connection& conn);
+
+// The counts as a text ("12,3,0,7,7,7"), as kept beside a value in the library
+// file, and back; a text of other counts (kept before one was added) reads as none.
+std::string counts_text(const DataVersion& v);
+std::optional<DataVersion> counts_from_text(const std::string& text);
 
 }  // namespace orvanta

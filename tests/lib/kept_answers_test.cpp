@@ -88,6 +88,16 @@ TEST(lib_kept_answers, ALibraryFilePutBackFromACopyBringsItsOwnKeptAnswers) {
   EXPECT_FALSE(kept_answer(restored, "grid", Reads::library_only()));
 }
 
+TEST(lib_kept_answers, CountsAreReadBackOnlyFromATextOfEveryCount) {
+  DataVersion v;
+  for (size_t a = 0; a < kAspectCount; ++a) v.aspects[a] = static_cast<int64_t>(a * 10 + 1);
+  EXPECT_EQ(counts_from_text(counts_text(v)), v);
+  const std::string whole = counts_text(v);
+  for (const std::string& text : {std::string(), whole.substr(0, whole.rfind(',')), whole + ",7", whole + ",",
+                                  "," + whole, "x" + whole.substr(1), whole.substr(0, whole.find(',')) + ",," + whole})
+    EXPECT_FALSE(counts_from_text(text)) << text;
+}
+
 TEST(lib_current_version, IsTheCommittedVersionAndWaitsForNoHolderOfTheMainConnection) {
   test::TestApp app;
   auto main_version = [&] { return *data_version_of(*app.state().db.lock()); };
