@@ -452,7 +452,8 @@ TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
   auto conn = app.state().db.lock();
   // Songs without album, with a vanished one or with an album id that is no
   // row id (a fraction, a text), a number as an album name, a blob and a NULL
-  // as titles, a fractional year, mixed-case artists.
+  // as titles, a fractional year, mixed-case artists, blobs and texts of one
+  // name in either case as artists.
   conn->exec(
       "PRAGMA foreign_keys = OFF;"
       "UPDATE songs SET album_id = NULL WHERE id % 13 = 0;"
@@ -465,6 +466,9 @@ TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
       "UPDATE songs SET title = 7 WHERE id = 8;"
       "UPDATE songs SET year = 1991.5 WHERE id = 7;"
       "UPDATE songs SET artist = upper(artist) WHERE id % 7 = 0;"
+      "UPDATE songs SET artist = x'4141' WHERE id IN (11, 22);"
+      "UPDATE songs SET artist = x'6161' WHERE id = 33;"
+      "UPDATE songs SET artist = CASE id % 2 WHEN 0 THEN 'aa' ELSE 'AA' END WHERE id IN (44, 55, 66);"
       "PRAGMA foreign_keys = ON;");
   for (bool indexed : {true, false}) {
     if (!indexed) drop_order_indexes(*conn);
