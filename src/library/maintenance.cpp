@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "lib/app_state.hpp"
@@ -56,18 +57,43 @@ std::string sql_trim_lower(std::string_view text) {
   return out;
 }
 
-// FNV-1a over the key's bytes as sql_trim_lower would give them, without
-// building the text.
+// The eight bytes with ASCII capitals lowered, all at once; bytes of 0x80 and
+// up stay as they are, as SQLite's lower() leaves them.
+uint64_t lower8(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t low = w & ~kHigh;                 // each byte's low seven bits
+  const uint64_t from_a = low + (0x80 - 'A') * kOnes;   // top bit set where low >= 'A'
+  const uint64_t past_z = low + (0x80 - 'Z' - 1) * kOnes;  // top bit set where low > 'Z'
+  const uint64_t upper = from_a & ~past_z & ~w & kHigh;
+  return w | (upper >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+
+uint64_t mix(uint64_t h) {
+  h *= 0x9e3779b97f4a7c15ull;
+  return h ^ (h >> 29);
+}
+
+// A hash of the key as sql_trim_lower would give it, without building the
+// text: eight bytes at a time, then the length, so that keys of two parts
+// cannot run into each other.
 uint64_t hash_trim_lower(std::string_view text, uint64_t h) {
   size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
-  for (size_t i = b; i < e; ++i) {
-    char ch = text[i];
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+  const char* p = text.data() + b;
+  size_t n = e - b;
+  const uint64_t length = n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = mix(h ^ lower8(w));
   }
-  return (h ^ 0xffu) * 1099511628211ull;  // end of part
+  if (n > 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = mix(h ^ lower8(w));
+  }
+  return mix(h ^ length);
 }
 
 std::string_view column_view(const db::Statement& st, int col) {
@@ -76,32 +102,60 @@ std::string_view column_view(const db::Statement& st, int col) {
            : std::string_view();
 }
 
+// Scratch space kept per thread between calls: on a library of 100,000 songs
+// these are megabytes, and fresh memory costs a page fault per page on every
+// call. Cleared, not freed.
+struct HashScratch {
+  std::vector<std::pair<uint64_t, int64_t>> hashed;  // (key hash, id)
+  std::vector<std::pair<uint64_t, int64_t>> dealt;
+  std::vector<uint32_t> bucket_start, next;
+};
+
 // Every present song that shares its trimmed, lower-cased title and artist and
 // its rounded length with another present song, ordered by those keys, the exact
 // length and the path. One pass counts hashes of the keys; only songs whose hash
-// repeats are then keyed exactly (so a hash collision cannot pair two songs).
-std::vector<int64_t> duplicate_song_ids(db::Connection& conn) {
-  std::vector<std::pair<uint64_t, int64_t>> hashed;  // (key hash, id)
+// repeats are then read whole and keyed exactly (so a hash collision cannot pair
+// two songs). Their records, in the same order, go to `records`.
+std::vector<int64_t> duplicate_song_ids(db::Connection& conn, std::vector<Song>& records) {
+  thread_local HashScratch scratch;
+  std::vector<std::pair<uint64_t, int64_t>>& hashed = scratch.hashed;
+  hashed.clear();
+  // The songs that are not present, few, found through the missing index (every
+  // value but 0 is above or below it): the pass over the table then leaves them
+  // out by id instead of reading each row's last column.
+  std::vector<int64_t> absent;
   {
-    auto st = conn.prepare("SELECT id, title, artist, duration FROM songs WHERE +missing = 0");
+    auto st = conn.prepare("SELECT id FROM songs WHERE missing > 0 OR missing < 0");
+    while (st.step()) absent.push_back(st.get_i64(0));
+    std::sort(absent.begin(), absent.end());
+  }
+  {
+    auto st = conn.prepare("SELECT id, title, artist, duration FROM songs ORDER BY id");
+    auto next_absent = absent.begin();
     while (st.step()) {
+      const int64_t id = st.get_i64(0);
+      while (next_absent != absent.end() && *next_absent < id) ++next_absent;
+      if (next_absent != absent.end() && *next_absent == id) continue;
       auto seconds = static_cast<int64_t>(sqlite_round(st.get_f64(3)));
-      uint64_t h = hash_trim_lower(column_view(st, 1), 14695981039346656037ull);
+      uint64_t h = hash_trim_lower(column_view(st, 1), 0);
       h = hash_trim_lower(column_view(st, 2), h);
-      h = (h ^ static_cast<uint64_t>(seconds)) * 1099511628211ull;
-      hashed.emplace_back(h, st.get_i64(0));
+      h = mix(h ^ static_cast<uint64_t>(seconds));
+      hashed.emplace_back(h, id);
     }
   }
   // Equal hashes side by side; every run of two or more is a candidate group.
   // The hashes are first dealt into buckets by their top bits (one counting
   // pass), so that only the few hashes sharing a bucket are sorted.
   const int bits = std::clamp(static_cast<int>(std::bit_width(hashed.size())), 1, 20);
-  std::vector<uint32_t> bucket_start((size_t{1} << bits) + 1, 0);
+  std::vector<uint32_t>& bucket_start = scratch.bucket_start;
+  bucket_start.assign((size_t{1} << bits) + 1, 0);
   for (const auto& h : hashed) bucket_start[(h.first >> (64 - bits)) + 1] += 1;
   for (size_t b = 1; b < bucket_start.size(); ++b) bucket_start[b] += bucket_start[b - 1];
-  std::vector<std::pair<uint64_t, int64_t>> dealt(hashed.size());
+  std::vector<std::pair<uint64_t, int64_t>>& dealt = scratch.dealt;
+  dealt.resize(hashed.size());
   {
-    std::vector<uint32_t> next(bucket_start.begin(), bucket_start.end() - 1);
+    std::vector<uint32_t>& next = scratch.next;
+    next.assign(bucket_start.begin(), bucket_start.end() - 1);
     for (const auto& h : hashed) dealt[next[h.first >> (64 - bits)]++] = h;
   }
   std::vector<int64_t> candidates;
@@ -121,30 +175,23 @@ std::vector<int64_t> duplicate_song_ids(db::Connection& conn) {
   // Exact keys of the candidates, with what orders them within a key: the
   // exact length and the path. Only those whose key really repeats are kept.
   struct Candidate {
-    int64_t id;
-    std::string title, artist, path;
-    double duration;
+    std::string title, artist;
     int64_t seconds;
+    Song* song;
   };
+  std::vector<Song> songs = query_songs(conn, "WHERE s.id IN (SELECT value FROM json_each(?1))",
+                                        {db::json_id_array(candidates)});
   std::vector<Candidate> rows;
-  rows.reserve(candidates.size());
-  {
-    auto st = conn.prepare(
-        "SELECT id, title, artist, duration, path FROM songs WHERE id IN (SELECT value FROM json_each(?1))");
-    st.bind_values(db::json_id_array(candidates));
-    while (st.step()) {
-      double duration = st.get_f64(3);
-      rows.push_back({st.get_i64(0), sql_trim_lower(column_view(st, 1)), sql_trim_lower(column_view(st, 2)),
-                      st.get_text(4), duration, static_cast<int64_t>(sqlite_round(duration))});
-    }
-  }
+  rows.reserve(songs.size());
+  for (Song& s : songs)
+    rows.push_back({sql_trim_lower(s.title), sql_trim_lower(s.artist), static_cast<int64_t>(sqlite_round(s.duration)), &s});
   // ORDER BY the key texts (byte order), the exact length, then the path.
   std::sort(rows.begin(), rows.end(), [](const Candidate& a, const Candidate& b) {
     if (int c = a.title.compare(b.title)) return c < 0;
     if (int c = a.artist.compare(b.artist)) return c < 0;
-    if (a.duration != b.duration) return a.duration < b.duration;
-    if (int c = a.path.compare(b.path)) return c < 0;
-    return a.id < b.id;
+    if (a.song->duration != b.song->duration) return a.song->duration < b.song->duration;
+    if (int c = a.song->path.compare(b.song->path)) return c < 0;
+    return a.song->id < b.song->id;
   });
   // Rows of one key are now side by side (equal rounded lengths lie between
   // equal exact ones); a key met once is no duplicate.
@@ -152,11 +199,15 @@ std::vector<int64_t> duplicate_song_ids(db::Connection& conn) {
     return a.seconds == b.seconds && a.title == b.title && a.artist == b.artist;
   };
   std::vector<int64_t> ids;
+  records.clear();
   for (size_t i = 0; i < rows.size();) {
     size_t j = i + 1;
     while (j < rows.size() && same_key(rows[i], rows[j])) ++j;
     if (j - i > 1)
-      for (size_t x = i; x < j; ++x) ids.push_back(rows[x].id);
+      for (size_t x = i; x < j; ++x) {
+        ids.push_back(rows[x].song->id);
+        records.push_back(std::move(*rows[x].song));
+      }
     i = j;
   }
   return ids;
@@ -210,12 +261,18 @@ void register_maintenance_commands(commands::Registry& r) {
     {
       auto conn = c.app().db.lock();
       // Which songs repeat, and their order, move with the library only: after
-      // a play or a rating the kept ids are read again as records.
+      // a play or a rating the kept ids are read again as records. Found afresh,
+      // their records come with them.
+      std::vector<Song> found;
+      bool computed = false;
       auto ids = cached_read<std::vector<int64_t>>(
           c.app().read_cache, *conn, "duplicates",
-          [](db::Connection& cn) { return duplicate_song_ids(cn); },
+          [&](db::Connection& cn) {
+            computed = true;
+            return duplicate_song_ids(cn, found);
+          },
           [](const std::vector<int64_t>& v) { return v.capacity() * sizeof(int64_t); }, Reads::library_only());
-      rows = songs_by_ids(*conn, *ids);
+      rows = computed ? std::move(found) : songs_by_ids(*conn, *ids);
     }
     Json out = Json::array();
     for (const auto& group : group_duplicates(std::move(rows))) out.push_back(songs_json(group));

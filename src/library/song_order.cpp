@@ -359,6 +359,28 @@ void sort_ties(db::Connection& conn, const std::vector<KeyColumn>& rest, const s
     std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(to), less);
 }
 
+// Whether the column holds the same value as `prev` (the row before's, as
+// read) under the key's collation; `prev` is then this row's value. Rows of one
+// group mostly repeat the bytes of the row before: those are neither copied
+// nor folded.
+bool repeats_value(const db::Statement& st, int col, bool nocase, SortValue& prev) {
+  sqlite3_stmt* raw = st.raw();
+  const int type = sqlite3_column_type(raw, col);
+  if ((type == SQLITE_TEXT && prev.kind == SortValue::Kind::Text) ||
+      (type == SQLITE_BLOB && prev.kind == SortValue::Kind::Blob)) {
+    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(raw, col))
+                                        : sqlite3_column_blob(raw, col);
+    std::string_view bytes = p ? std::string_view(static_cast<const char*>(p),
+                                                  static_cast<size_t>(sqlite3_column_bytes(raw, col)))
+                               : std::string_view();
+    if (bytes == prev.text) return true;
+  }
+  SortValue current = read_sort_value(st, col);
+  const bool same = compare_sort_values(prev, current, nocase) == 0;
+  prev = std::move(current);
+  return same;
+}
+
 // The whole order read along the sort's index: no pass over the table and no
 // sort of every row. Nothing when the index is not there (a database whose
 // indexes could not be made): the caller sorts itself. With `rows` above 0 the
@@ -404,17 +426,13 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
   std::vector<int64_t>& row_ids = scratch.row_ids;
   std::vector<Cell>& cells = scratch.cells;
   std::vector<size_t> starts;  // the first row of each group of rows tying on the leading keys
-  std::vector<SortValue> previous(lead.size()), current(lead.size());
+  std::vector<SortValue> previous(lead.size());
   while (st->step()) {
     bool same = !row_ids.empty();
-    for (size_t j = 0; j < lead.size(); ++j) {
-      int col = static_cast<int>(j + 1);
-      current[j] = lead[j].nocase ? read_nocase_sort_value(*st, col) : read_sort_value(*st, col);
-      if (same && compare_sort_values(previous[j], current[j], false) != 0) same = false;
-    }
+    for (size_t j = 0; j < lead.size(); ++j)
+      if (!repeats_value(*st, static_cast<int>(j + 1), lead[j].nocase, previous[j])) same = false;
     if (!same && rows > 0 && row_ids.size() >= rows) break;
     if (!same) starts.push_back(row_ids.size());
-    previous.swap(current);
     row_ids.push_back(st->get_i64(0));
     for (size_t j = 0; j < rest.size(); ++j)
       cells.push_back(read_cell(*st, static_cast<int>(lead.size() + j + 1), rest[j].nocase, scratch.dicts[j],

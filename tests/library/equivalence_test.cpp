@@ -296,7 +296,7 @@ TEST_F(library_equivalence, ArtistPageMatchesTheGroupedQueries) { expect_artist_
 
 TEST_F(library_equivalence, ArtistPageMatchesTheGroupedQueriesWithoutTheAlbumIndex) { expect_artist_pages(app, false); }
 
-TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) {
+void expect_duplicates_match(test::TestApp& app) {
   std::vector<int64_t> expected;
   {
     auto conn = app.state().db.lock();
@@ -317,6 +317,43 @@ TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) {
     for (auto& s : g) got.push_back(s["id"].get<int64_t>());
   }
   EXPECT_EQ(got, expected);
+}
+
+TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) { expect_duplicates_match(app); }
+
+// Keys that come near each other without being equal, written past the
+// scanner (which trims names) as the table allows.
+TEST_F(library_equivalence, DuplicatesMatchTheGroupingQueryForNearKeys) {
+  struct Row {
+    const char* title;   // SQL literals
+    const char* artist;
+    const char* duration;
+  };
+  const Row rows[] = {
+      // ASCII case and blanks: one key.
+      {"'Echo'", "'Band'", "100"}, {"'ECHO'", "'band'", "100.2"}, {"'  echo '", "' BAND'", "99.6"},
+      // A tab is not trimmed, nor a letter beyond ASCII lowered: keys of their own, repeated.
+      {"char(9) || 'Echo'", "'Band'", "100"}, {"char(9) || 'echo'", "'band'", "100"},
+      {"'Élan'", "'Band'", "100"}, {"'élan'", "'Band'", "100"}, {"'Élan'", "'band'", "100.4"},
+      // Lengths each side of a half.
+      {"'Half'", "'B'", "99.5"}, {"'half'", "'B'", "100.49"}, {"'Half'", "'B'", "100.5"}, {"'HALF'", "'b'", "101.4"},
+      {"'Neg'", "'B'", "-0.5"}, {"'neg'", "'B'", "-1.2"}, {"'Neg'", "'B'", "-0.4"}, {"'neg'", "'B'", "0.4"},
+      // A number as title, a whole number as length, empty and blank names.
+      {"7", "'B'", "10"}, {"'7'", "'b'", "10.0"}, {"''", "''", "5"}, {"'   '", "' '", "5"}, {"' '", "''", "5.2"},
+      // One present song and its twins marked missing in other ways than 1.
+      {"'Gone'", "'B'", "10"}, {"'Gone'", "'B'", "10"}, {"'Gone'", "'B'", "10"}, {"'Gone'", "'B'", "10"},
+  };
+  {
+    auto conn = app.state().db.lock();
+    int n = 0;
+    for (const Row& r : rows)
+      conn->exec(std::string("INSERT INTO songs (path, title, artist, duration, date_added) VALUES ('/L/near/") +
+                 std::to_string(n++) + ".mp3', " + r.title + ", " + r.artist + ", " + r.duration + ", 1000)");
+    conn->exec(
+        "UPDATE songs SET missing = CASE (SELECT COUNT(*) FROM songs g WHERE g.title = 'Gone' AND g.id < songs.id)"
+        " WHEN 1 THEN -1 WHEN 2 THEN 2 WHEN 3 THEN 'x' ELSE 0 END WHERE title = 'Gone'");
+  }
+  expect_duplicates_match(app);
 }
 
 TEST_F(library_equivalence, StatsAndSearchSectionsMatchTheirQueries) {
@@ -452,7 +489,8 @@ TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
   auto conn = app.state().db.lock();
   // Songs without album, with a vanished one or with an album id that is no
   // row id (a fraction, a text), a number as an album name, a blob and a NULL
-  // as titles, a fractional year, mixed-case artists.
+  // as titles, a fractional year, mixed-case artists, blobs and texts of one
+  // name in either case as artists.
   conn->exec(
       "PRAGMA foreign_keys = OFF;"
       "UPDATE songs SET album_id = NULL WHERE id % 13 = 0;"
@@ -465,6 +503,9 @@ TEST_F(library_equivalence, SongOrderHoldsForValuesOfEveryKind) {
       "UPDATE songs SET title = 7 WHERE id = 8;"
       "UPDATE songs SET year = 1991.5 WHERE id = 7;"
       "UPDATE songs SET artist = upper(artist) WHERE id % 7 = 0;"
+      "UPDATE songs SET artist = x'4141' WHERE id IN (11, 22);"
+      "UPDATE songs SET artist = x'6161' WHERE id = 33;"
+      "UPDATE songs SET artist = CASE id % 2 WHEN 0 THEN 'aa' ELSE 'AA' END WHERE id IN (44, 55, 66);"
       "PRAGMA foreign_keys = ON;");
   for (bool indexed : {true, false}) {
     if (!indexed) drop_order_indexes(*conn);
