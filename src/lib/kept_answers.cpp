@@ -7,16 +7,18 @@ const char* const kKeptAnswersTableSql =
 
 namespace {
 
-// The answer kept for `key` and whether the counts it was kept at agree with
-// `now` on the aspects of `reads`.
-std::optional<std::string> agreeing(db::Connection& conn, const std::string& key, const DataVersion& now,
-                                    Reads reads) {
-  auto st = conn.prepare("SELECT counts, answer FROM kept_answers WHERE key = ?1");
+// The counts `key`'s answer was kept at, when one is kept; the answer itself
+// (megabytes) is read only once they are known to agree.
+std::optional<DataVersion> kept_counts(db::Connection& conn, const std::string& key) {
+  auto st = conn.prepare("SELECT counts FROM kept_answers WHERE key = ?1");
   st.bind_values(key);
-  if (!st.step()) return std::nullopt;
-  std::optional<DataVersion> kept = counts_from_text(st.get_text(0));
-  if (!kept || !kept->agrees(now, reads)) return std::nullopt;
-  return st.get_text(1);
+  return st.step() ? counts_from_text(st.get_text(0)) : std::nullopt;
+}
+
+// Whether an answer is kept for `key` at counts agreeing with `now` on `reads`.
+bool agrees_with(db::Connection& conn, const std::string& key, const DataVersion& now, Reads reads) {
+  std::optional<DataVersion> kept = kept_counts(conn, key);
+  return kept && kept->agrees(now, reads);
 }
 
 }  // namespace
@@ -26,10 +28,23 @@ std::optional<std::string> kept_answer(db::Connection& conn, const std::string& 
     // The counts and the kept row read in one transaction, so of one moment.
     db::Transaction tx(conn);
     std::optional<DataVersion> now = read_change_counts(conn);
-    return now ? agreeing(conn, key, *now, reads) : std::nullopt;
+    if (!now || !agrees_with(conn, key, *now, reads)) return std::nullopt;
+    auto st = conn.prepare("SELECT answer FROM kept_answers WHERE key = ?1");
+    st.bind_values(key);
+    if (st.step()) return st.get_text(0);
   } catch (const std::exception&) {
     // No table yet (a database this program has not migrated): nothing kept.
-    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool has_kept_answer(db::Connection& conn, const std::string& key, Reads reads) {
+  try {
+    db::Transaction tx(conn);
+    std::optional<DataVersion> now = read_change_counts(conn);
+    return now && agrees_with(conn, key, *now, reads);
+  } catch (const std::exception&) {
+    return false;
   }
 }
 
@@ -41,7 +56,7 @@ bool keep_answer(db::Connection& conn, const std::string& key, const DataVersion
   // between this read and the insert makes the insert fail (the transaction's
   // snapshot is no longer the newest) instead of keeping an out-of-date text.
   std::optional<DataVersion> now = read_change_counts(conn);
-  if (!now || !now->agrees(v, reads) || agreeing(conn, key, *now, reads)) return false;
+  if (!now || !now->agrees(v, reads) || agrees_with(conn, key, *now, reads)) return false;
   conn.prepare("INSERT OR REPLACE INTO kept_answers (key, counts, answer) VALUES (?1, ?2, ?3)")
       .bind_values(key, counts_text(*now), text)
       .exec();

@@ -23,6 +23,9 @@ extern const char* const kKeptAnswersTableSql;
 // The answer kept for `key`, when the aspects in `reads` have not moved since.
 std::optional<std::string> kept_answer(db::Connection& conn, const std::string& key, Reads reads);
 
+// The same without reading the answer: whether one would be found.
+bool has_kept_answer(db::Connection& conn, const std::string& key, Reads reads);
+
 // Keeps `text`, read at `v`, for `key`. Nothing is written when the aspects in
 // `reads` have moved since `v` (the text is out of date already) or when a text
 // is kept for them already. True when the text was written.

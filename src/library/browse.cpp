@@ -129,7 +129,7 @@ void warm_album_list(AppState& app, db::Connection& side, const std::string& sor
 void keep_album_list_for_next_start(AppState& app, db::Connection& conn) {
   const std::string key = album_list_key("name");
   std::optional<DataVersion> v = data_version_of(conn);
-  if (!v || v->whole != -1 || kept_answer(conn, key, Reads::library_only())) return;
+  if (!v || v->whole != -1 || has_kept_answer(conn, key, Reads::library_only())) return;
   std::shared_ptr<const std::string> text = app.read_cache.find<std::string>(*v, key);
   if (!text) text = std::make_shared<const std::string>(album_list_text(conn, "name"));
   keep_answer(conn, key, *v, Reads::library_only(), *text);

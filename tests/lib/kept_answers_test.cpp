@@ -47,6 +47,7 @@ TEST(lib_kept_answers, AnAnswerIsFoundUntilAnAspectItReadsMoves) {
     EXPECT_EQ(kept_answer(lib.conn, "grid", Reads::library_only()), "[1]");
     lib.conn.exec(c.write);
     EXPECT_EQ(kept_answer(lib.conn, "grid", Reads::library_only()).has_value(), c.kept) << c.write;
+    EXPECT_EQ(has_kept_answer(lib.conn, "grid", Reads::library_only()), c.kept) << c.write;
     // Read by another connection, as warming does.
     db::Connection other = open_database(lib.path);
     EXPECT_EQ(kept_answer(other, "grid", Reads::library_only()).has_value(), c.kept) << c.write;
