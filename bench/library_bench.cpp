@@ -14,6 +14,7 @@
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/heap.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
 #include "library/records.hpp"
@@ -38,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 int main(int argc, char** argv) {
+  heap::configure();  // as the program does first thing
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string keep, only;
   int runs = 15;

@@ -19,6 +19,7 @@
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/heap.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
 #include "lib/file_scope.hpp"
@@ -48,6 +49,7 @@ int64_t single(db::Connection& conn, const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  heap::configure();  // as the program does first thing
   std::string keep, only;
   int runs = 15;
   for (int i = 1; i < argc; ++i) {

@@ -46,11 +46,15 @@ const sqlite3_mem_methods kSqliteMemory{sqlite_malloc, sqlite_free,
 void configure() {
   // Four arenas: enough that the scan's threads seldom queue on one lock.
   mallopt(M_ARENA_MAX, 4);
-  // Blocks of 1 MiB and up (the song order, a page of JSON, a scan's lists) are
-  // mapped on their own. Setting it also fixes the trim threshold, which glibc
-  // would otherwise raise to the largest block ever freed.
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_TRIM_THRESHOLD, 4 << 20);
+  // Blocks up to 32 MiB (glibc's largest threshold) come from the arenas, and
+  // what a command frees is taken again by the next one: a block mapped on its
+  // own comes back zeroed page by page, and on a virtual machine each page's
+  // first touch can cost 10 us or more, 6 ms for the album grid's 1.8 MB text.
+  // Setting the threshold also fixes the trim threshold, which glibc would
+  // otherwise raise to the largest block ever freed: an arena keeps at most
+  // 32 MiB free at its top, and give_back() returns the rest after the jobs.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   // Before SQLite's first use. Its memory statistics (nothing here reads them)
   // would take a global lock for every allocation.
   sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqliteMemory);

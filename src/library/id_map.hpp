@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,19 +15,14 @@ template <class T>
 class IdMap {
  public:
   void build(const std::vector<std::pair<int64_t, T>>& entries) {
-    int64_t max_id = 0;
-    bool dense = true;
-    for (auto& [id, v] : entries) {
-      if (id < 0) dense = false;
-      max_id = std::max(max_id, id);
-    }
-    dense = dense && max_id <= static_cast<int64_t>(entries.size()) * 4 + 4096;
-    if (dense) {
-      slots_.assign(static_cast<size_t>(max_id) + 1, std::nullopt);
-      for (auto& [id, v] : entries) slots_[static_cast<size_t>(id)] = v;
-    } else {
-      for (auto& [id, v] : entries) sparse_.emplace(id, v);
-    }
+    fill(entries.size(), [&](size_t i) { return entries[i].first; }, [&](size_t i) { return entries[i].second; });
+  }
+  // Each id to its place in `ids`; built without a list of pairs, which at
+  // 100,000 ids is megabytes of fresh memory.
+  void build_positions(const std::vector<int64_t>& ids)
+    requires std::is_integral_v<T>
+  {
+    fill(ids.size(), [&](size_t i) { return ids[i]; }, [](size_t i) { return static_cast<T>(i); });
   }
   const T* find(int64_t id) const {
     if (!slots_.empty() || sparse_.empty()) {
@@ -38,6 +34,23 @@ class IdMap {
   }
 
  private:
+  template <class IdAt, class ValueAt>
+  void fill(size_t n, IdAt id_at, ValueAt value_at) {
+    int64_t max_id = 0;
+    bool dense = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (id_at(i) < 0) dense = false;
+      max_id = std::max(max_id, id_at(i));
+    }
+    dense = dense && max_id <= static_cast<int64_t>(n) * 4 + 4096;
+    if (dense) {
+      slots_.assign(static_cast<size_t>(max_id) + 1, std::nullopt);
+      for (size_t i = 0; i < n; ++i) slots_[static_cast<size_t>(id_at(i))] = value_at(i);
+    } else {
+      for (size_t i = 0; i < n; ++i) sparse_.emplace(id_at(i), value_at(i));
+    }
+  }
+
   std::vector<std::optional<T>> slots_;
   std::unordered_map<int64_t, T> sparse_;
 };

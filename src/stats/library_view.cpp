@@ -55,8 +55,6 @@ SongFacts read_song_facts(db::Connection& conn) {
   f.duration.reserve(n);
   f.missing.reserve(n);
   f.album_id.reserve(n);
-  std::vector<std::pair<int64_t, int32_t>> slots;
-  slots.reserve(n);
   // From the index that holds these columns (songs_album_totals, made in
   // lib/database.cpp) instead of from every wide song row. The slots come in
   // its order, by presence and album: no answer depends on it (ties are broken
@@ -66,14 +64,12 @@ SongFacts read_song_facts(db::Connection& conn) {
   while (st.step()) {
     // Straight from the statement as the links are: the id, the duration and
     // the missing mark are NOT NULL; only the album may be NULL.
-    const int64_t id = sqlite3_column_int64(raw, 0);
-    slots.emplace_back(id, static_cast<int32_t>(f.ids.size()));
-    f.ids.push_back(id);
+    f.ids.push_back(sqlite3_column_int64(raw, 0));
     f.duration.push_back(sqlite3_column_double(raw, 1));
     f.missing.push_back(sqlite3_column_int64(raw, 2) != 0 ? 1 : 0);
     f.album_id.push_back(sqlite3_column_type(raw, 3) == SQLITE_NULL ? -1 : sqlite3_column_int64(raw, 3));
   }
-  f.slot_of.build(slots);
+  f.slot_of.build_positions(f.ids);
   return f;
 }
 

@@ -1,12 +1,35 @@
 #include "stats/period_tally.hpp"
 
+#include <mutex>
+
 #include "stats/local_clock.hpp"
 
 namespace orvanta::stats {
 
+namespace {
+
+// One storage kept for the process, not one per thread: calls seldom overlap,
+// and one that finds it taken makes its own.
+std::mutex g_kept_mutex;
+std::vector<SongTally> g_kept;
+
+}  // namespace
+
+SongTallies::SongTallies(size_t songs) {
+  {
+    std::lock_guard lock(g_kept_mutex);
+    v_.swap(g_kept);
+  }
+  v_.assign(songs, SongTally{});
+}
+
+SongTallies::~SongTallies() {
+  std::lock_guard lock(g_kept_mutex);
+  if (v_.capacity() > g_kept.capacity()) v_.swap(g_kept);
+}
+
 PeriodTally tally_plays(db::Connection& conn, const LibraryView& view, int64_t since) {
-  PeriodTally out;
-  out.per_song.resize(view.size());
+  PeriodTally out(view.size());
   LocalClock clock(conn);
   DayTally* day = nullptr;
   int64_t day_number = 0;
