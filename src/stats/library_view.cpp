@@ -124,6 +124,11 @@ SongLinks links_by_slot(const LibraryView& v, const LinkRows& rows) {
     out.person[at] = rows.person[k];
     if (with_source) out.from_tag[at] = rows.from_tag[k];
   }
+  if (!out.person.empty()) {
+    const auto [lo, hi] = std::minmax_element(out.person.begin(), out.person.end());
+    out.min_person = *lo;
+    out.max_person = *hi;
+  }
   std::copy_backward(out.start.begin(), out.start.end() - 1, out.start.end());
   out.start[0] = 0;
   return out;

@@ -55,7 +55,13 @@ std::vector<std::pair<library::Song, int64_t>> top_songs(db::Connection& conn, c
 
 std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bool tag_only, const char* name_sql,
                                 const LibraryView& view, const PeriodTally& tally) {
-  std::unordered_map<int64_t, Counted> people;
+  // Each person's place in `all`: by id in an array while the ids are dense, as
+  // row ids are, else in a map.
+  std::vector<Counted> all;
+  const bool dense = links.min_person >= 0 &&
+                     links.max_person <= static_cast<int64_t>(links.person.size()) * 4 + 4096;
+  std::vector<int32_t> place_by_id(dense ? static_cast<size_t>(links.max_person + 1) : 0, -1);
+  std::unordered_map<int64_t, int32_t> place_by_sparse_id;
   for (int32_t slot : tally.played) {
     const auto i = static_cast<size_t>(slot);
     const int64_t plays = tally.per_song[i].plays;
@@ -63,16 +69,18 @@ std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bo
     const int32_t rank = album < 0 ? -1 : view.albums()[static_cast<size_t>(album)].artwork_rank;
     for (uint32_t k = links.start[i]; k < links.start[i + 1]; ++k) {
       if (tag_only && !links.from_tag[k]) continue;
-      Counted& c = people[links.person[k]];
-      c.id = links.person[k];
+      const int64_t id = links.person[k];
+      int32_t& place = dense ? place_by_id[static_cast<size_t>(id)] : place_by_sparse_id.try_emplace(id, -1).first->second;
+      if (place < 0) {
+        place = static_cast<int32_t>(all.size());
+        all.push_back({id, 0, -1});
+      }
+      Counted& c = all[static_cast<size_t>(place)];
       c.plays += plays;
       if (rank >= 0 && (c.cover < 0 || rank > view.albums()[static_cast<size_t>(c.cover)].artwork_rank))
         c.cover = album;
     }
   }
-  std::vector<Counted> all;
-  all.reserve(people.size());
-  for (const auto& [id, c] : people) all.push_back(c);
   std::vector<TopItem> out;
   auto name = conn.cached(name_sql);
   for (const Counted& c : first_ten(std::move(all))) {

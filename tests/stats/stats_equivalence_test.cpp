@@ -1,5 +1,5 @@
 // The listening statistics against the plain grouped queries on a generated
-// library: sparse song ids, shared and missing covers, songs without albums or
+// library: sparse song and artist ids, shared and missing covers, songs without albums or
 // links, plays out of time order across both clock changes and on the edges of
 // the periods; then again after plays and after library changes, with the
 // library view kept between calls. And the local clock against SQLite's own
@@ -88,6 +88,11 @@ class Generated : public ::testing::Test {
         r.composers.push_back({"Composer " + std::to_string(pick(5)), pick(2) ? "tag" : "album_artist"});
       songs.push_back(add_song(*c, r));
     }
+    // An artist of a far-apart id, among the most played: the people cannot be
+    // counted in a plain array either.
+    c->exec("INSERT INTO artists (id, name, name_key) VALUES (7000000000, 'Far Artist', 'far artist')");
+    for (size_t i = 0; i < songs.size(); i += 3)
+      c->prepare("INSERT INTO song_artists (song_id, artist_id) VALUES (?1, 7000000000)").bind_values(songs[i]).exec();
     // Plays over three years in random order, with many on the edges of the
     // periods and in the hours of the clock changes.
     const int64_t edges[] = {kNow - 2592000, kNow - 2592001, kNow - 31536000, kNow - 31536001, kNow,
