@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <sqlite3.h>
+#include <tbb/parallel_sort.h>
 
 #include "lib/app_error.hpp"
 #include "library/id_map.hpp"
@@ -77,7 +78,8 @@ class TextDictionary {
   std::vector<int64_t> ranks() const {
     std::vector<uint32_t> order(texts_.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+    // The texts are distinct: any sort gives the one order.
+    tbb::parallel_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
     std::vector<int64_t> rank(texts_.size());
     for (size_t r = 0; r < order.size(); ++r) rank[order[r]] = static_cast<int64_t>(r);
     return rank;
@@ -276,7 +278,9 @@ std::vector<int64_t> sorted_song_ids_by_table(db::Connection& conn, const OrderS
   auto at = [&](size_t i) { return order.begin() + static_cast<ptrdiff_t>(i); };
   if (end < n) std::nth_element(order.begin(), at(end), order.end(), less);
   if (begin > 0) std::nth_element(order.begin(), at(begin), at(end), less);
-  std::sort(at(begin), at(end), less);
+  // The keys end in the row id, so that no two rows tie and any sort gives the
+  // one order: a whole order of 100,000 rows is sorted on every core.
+  tbb::parallel_sort(at(begin), at(end), less);
   ids.reserve(end - begin);
   for (size_t i = begin; i < end; ++i) ids.push_back(row_ids[order[i]]);
   return ids;
