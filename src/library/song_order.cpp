@@ -279,8 +279,13 @@ std::vector<int64_t> sorted_song_ids_by_table(db::Connection& conn, const OrderS
   if (end < n) std::nth_element(order.begin(), at(end), order.end(), less);
   if (begin > 0) std::nth_element(order.begin(), at(begin), at(end), less);
   // The keys end in the row id, so that no two rows tie and any sort gives the
-  // one order: a whole order of 100,000 rows is sorted on every core.
-  tbb::parallel_sort(at(begin), at(end), less);
+  // one order: a whole order of 100,000 rows is sorted on every core. Rows read
+  // from an index in the reverse of the order asked (a descending order by date
+  // added) are only turned round.
+  if (std::is_sorted(at(begin), at(end), [&](uint32_t a, uint32_t b) { return less(b, a); }))
+    std::reverse(at(begin), at(end));
+  else
+    tbb::parallel_sort(at(begin), at(end), less);
   ids.reserve(end - begin);
   for (size_t i = begin; i < end; ++i) ids.push_back(row_ids[order[i]]);
   return ids;
