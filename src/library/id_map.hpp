@@ -9,6 +9,12 @@
 
 namespace orvanta::library {
 
+// Whether `count` ids between `min_id` and `max_id` are dense enough to be kept
+// in a plain array indexed by id, as row ids are.
+inline bool dense_ids(int64_t min_id, int64_t max_id, size_t count) {
+  return min_id >= 0 && max_id <= static_cast<int64_t>(count) * 4 + 4096;
+}
+
 // A map from row id to a value: a plain array while the ids are dense (as row
 // ids are), a hash map otherwise.
 template <class T>
@@ -36,14 +42,12 @@ class IdMap {
  private:
   template <class IdAt, class ValueAt>
   void fill(size_t n, IdAt id_at, ValueAt value_at) {
-    int64_t max_id = 0;
-    bool dense = true;
+    int64_t min_id = 0, max_id = 0;
     for (size_t i = 0; i < n; ++i) {
-      if (id_at(i) < 0) dense = false;
+      min_id = std::min(min_id, id_at(i));
       max_id = std::max(max_id, id_at(i));
     }
-    dense = dense && max_id <= static_cast<int64_t>(n) * 4 + 4096;
-    if (dense) {
+    if (dense_ids(min_id, max_id, n)) {
       slots_.assign(static_cast<size_t>(max_id) + 1, std::nullopt);
       for (size_t i = 0; i < n; ++i) slots_[static_cast<size_t>(id_at(i))] = value_at(i);
     } else {

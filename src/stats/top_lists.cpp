@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "library/id_map.hpp"
+
 namespace orvanta::stats {
 
 namespace {
@@ -58,8 +60,7 @@ std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bo
   // Each person's place in `all`: by id in an array while the ids are dense, as
   // row ids are, else in a map.
   std::vector<Counted> all;
-  const bool dense = links.min_person >= 0 &&
-                     links.max_person <= static_cast<int64_t>(links.person.size()) * 4 + 4096;
+  const bool dense = library::dense_ids(links.min_person, links.max_person, links.person.size());
   std::vector<int32_t> place_by_id(dense ? static_cast<size_t>(links.max_person + 1) : 0, -1);
   std::unordered_map<int64_t, int32_t> place_by_sparse_id;
   for (int32_t slot : tally.played) {
