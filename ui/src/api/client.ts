@@ -1,7 +1,6 @@
 import { invoke } from "../bridge/invoke";
 import { orNull, plainBytes, rulesJson } from "./shape";
 import type {
-  AddFoldersResult,
   Album,
   AlbumDetail,
   ArtistDetail,
@@ -9,8 +8,9 @@ import type {
   FolderListing,
   Playlist,
   Song,
-} from "../stores/records";
+} from "./records";
 import type {
+  AddFoldersResult,
   AppInfo,
   CopyResult,
   DeveloperLink,

@@ -38,18 +38,6 @@ import type { Levelling, PlayOptions, PlayerActions, PlayerState, PlayerStore, S
 /** The player's actions as the engine carries them out; `playSongs` is the store's own. */
 export type Engine = Omit<PlayerActions, "playSongs">;
 
-/** What the engine shares with its radio half. */
-export interface EngineCore {
-  get: () => PlayerStore;
-  set: (patch: Partial<PlayerState>) => void;
-  current: () => HTMLAudioElement;
-  /** Raises the load generation and returns it. */
-  newGeneration: () => number;
-  generation: () => number;
-  cancelFadeOut: () => void;
-  dropPrimed: () => void;
-}
-
 const TICK_MS = 25;
 
 /** What the engine runs on: its clock and its two audio elements. */

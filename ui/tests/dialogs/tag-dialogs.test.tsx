@@ -15,7 +15,7 @@ import { exportSongsToFolder } from "../../src/actions/song-actions";
 import { songMenu } from "../../src/menus/song-menu";
 import { useAppStore } from "../../src/stores/app-store";
 import type { MenuItem } from "../../src/stores/app-store";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 const initial = useAppStore.getState();
 beforeEach(() => {

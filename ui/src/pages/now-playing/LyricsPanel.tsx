@@ -2,9 +2,9 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import type { RefObject } from "react";
 import { FileText } from "lucide-react";
 import { api, cx } from "../../shared";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { useAppStore } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 import { activeLine, parseLrc } from "./lrc";
 import type { ParsedLyrics } from "./lrc";
 

@@ -1,9 +1,9 @@
 import { Link, Plus, Radio, Square, Star } from "lucide-react";
 import { useState } from "react";
 import type { Station } from "../../api";
-import { usePlayerStore } from "../../app/player";
-import { useLibraryQuery } from "../../app/use-library-query";
-import { useStored } from "../../app/use-stored";
+import { usePlayerStore } from "../../player/player";
+import { useLibraryQuery } from "../../hooks/use-library-query";
+import { useStored } from "../../hooks/use-stored";
 import { api, Button, cx, EmptyState, PageHeader } from "../../shared";
 import { toastError, useAppStore } from "../../stores/app-store";
 import { AddStationDialog } from "./AddStationDialog";

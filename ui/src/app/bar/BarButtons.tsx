@@ -2,7 +2,7 @@ import { CassetteTape, ListMusic, PictureInPicture2, SlidersHorizontal, Volume1,
 import { IconButton, Slider } from "../../shared";
 import { invoke } from "../../bridge/invoke";
 import { soundEffectsOn, useSoundStore } from "../../audio/sound-store";
-import { usePlayerStore } from "../store";
+import { usePlayerStore } from "../../player/store";
 import { togglePage, useOnPage } from "./pages";
 
 /** The bar's right column: mini player, pages, mute and volume. */
