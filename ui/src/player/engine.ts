@@ -33,7 +33,7 @@ import {
 import { createRadio } from "./radio";
 import { createRetryGate } from "./retry-gate";
 import { createSaver } from "./saving";
-import type { Levelling, PlayOptions, PlayerActions, PlayerState, PlayerStore, Song, Station } from "./types";
+import type { PlayOptions, PlayerActions, PlayerState, PlayerStore, Song } from "./types";
 
 /** The player's actions as the engine carries them out; `playSongs` is the store's own. */
 export type Engine = Omit<PlayerActions, "playSongs">;
