@@ -10,7 +10,7 @@ vi.mock("../../src/bridge/invoke", () => ({
 
 import { invoke } from "../../src/bridge/invoke";
 import type { LibraryStats, Song } from "../../src/api";
-import { useDuplicates, useLibraryStats, useMissingSongs, useTagUndo } from "../../src/pages/settings/use-settings-data";
+import { useAppVersion, useDuplicates, useLibraryStats, useMissingSongs, useTagUndo } from "../../src/pages/settings/use-settings-data";
 import { useAppStore } from "../../src/stores/app-store";
 
 const song = (id: number) => ({ id, title: `Song ${id}`, path: `/m/${id}.mp3` }) as Song;
@@ -120,5 +120,17 @@ describe("the Settings page's data", () => {
     await act(async () => result.current.find());
     expect(result.current.groups).toHaveLength(1);
     expect(toasts()).toEqual(["error: interrupted"]);
+  });
+
+  it.each([
+    ["a version", async () => ({ name: "Orvanta", version: "1.4.0" }), "1.4.0"],
+    ["an answer without one", async () => ({ name: "Orvanta" }), null],
+    ["a failed ask", () => Promise.reject("no"), null],
+  ])("the program's version: %s", async (_name, info, shown) => {
+    handlers.app_info = info;
+    const { result } = renderHook(() => useAppVersion());
+    expect(result.current).toBeNull();
+    await settle();
+    expect(result.current).toBe(shown);
   });
 });

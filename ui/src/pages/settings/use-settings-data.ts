@@ -1,5 +1,6 @@
-// What the Settings page asks the library: its counts, whether a tag edit can
-// be undone, the missing songs and the duplicates, with the calls that change them.
+// What the Settings page asks the core: the library's counts, whether a tag edit
+// can be undone, the missing songs, the duplicates and the program's version,
+// with the calls that change them.
 import { useCallback, useEffect, useState } from "react";
 import { api } from "../../shared";
 import type { LibraryStats } from "../../shared";
@@ -14,6 +15,22 @@ const fetchStats = (): Promise<LibraryStats> => api.stats();
 /** The library's counts, asked like every library view; undefined until the first answer. */
 export function useLibraryStats(): LibraryStats | undefined {
   return useLibraryQuery(fetchStats, []).data;
+}
+
+/** The program's version from its About answer; null until it comes, or when it does not. */
+export function useAppVersion(): string | null {
+  const [version, setVersion] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    api.appInfo().then(
+      (info: { version?: string }) => live && typeof info?.version === "string" && setVersion(info.version),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return version;
 }
 
 /** Whether the last tag edit can be undone: asked when shown, when the library changes and after an undo. */
