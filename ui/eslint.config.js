@@ -65,6 +65,23 @@ export default defineConfig(
     },
   },
   {
+    // Every command goes through the command client, so the command names the
+    // page calls are all in src/api (which the core's tests check against its table).
+    files: ["src/**/*.{ts,tsx}"],
+    ignores: ["src/api/**", "src/bridge/**", "src/shared/**"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { group: ["**/bridge/invoke"], message: "Call the command through the command client (api) instead." },
+            { group: ["**/bridge", "**/shared"], importNames: ["invoke"], message: "Call the command through the command client (api) instead." },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // A type written as import("...") inside code escapes the cycle check: import it at the top.
     files: ["src/**/*.{ts,tsx}"],
     rules: {

@@ -102,6 +102,12 @@ export const api = {
   receiverSetSoundField: (value: string): Result<SoundFieldStatus> => invoke("receiver_set_sound_field", { value }),
   receiverPower: (on: boolean): Result<null> => invoke("receiver_power", { on }),
 
+  // Windows and the tray
+  showMainWindow: (): Result<null> => invoke("show_main_window"),
+  toggleMiniPlayer: (): Result<null> => invoke("toggle_mini_player"),
+  nowPlaying: (title: string | null, artist: string | null, playing: boolean): Result<null> =>
+    invoke("now_playing", { title, artist, playing }),
+
   // About
   appInfo: (): Result<AppInfo> => invoke("app_info"),
   openDeveloperLink: (kind: DeveloperLink): Result<null> => invoke("open_developer_link", { kind }),
