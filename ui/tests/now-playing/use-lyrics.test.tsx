@@ -7,22 +7,18 @@ vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
 import { invoke } from "../../src/bridge/invoke";
 import { useLyrics } from "../../src/pages/now-playing/use-lyrics";
 import { useAppStore } from "../../src/stores/app-store";
+import { holdCommand } from "../support/commands";
+import type { HeldCall } from "../support/commands";
 
 // Each ask waits until the test answers it.
-let pending: { songId: number; resolve: (v: unknown) => void; reject: (e: unknown) => void }[];
+let pending: HeldCall[];
 const answer = async (i: number, value: unknown) => act(async () => pending[i].resolve(value));
 
 const initial = useAppStore.getState();
 beforeEach(() => {
-  pending = [];
   useAppStore.setState(initial, true);
   vi.mocked(invoke).mockReset();
-  vi.mocked(invoke).mockImplementation(
-    (name, args) =>
-      name === "song_lyrics"
-        ? new Promise((resolve, reject) => pending.push({ songId: (args as { songId: number }).songId, resolve, reject }))
-        : Promise.resolve(null),
-  );
+  pending = holdCommand("song_lyrics");
 });
 afterEach(cleanup);
 
@@ -48,7 +44,7 @@ describe("useLyrics", () => {
   it("another song asks again and never shows the first song's late answer", async () => {
     const { result, rerender } = renderHook(({ id }) => useLyrics(id), { initialProps: { id: 1 } });
     rerender({ id: 2 });
-    expect(pending.map((p) => p.songId)).toEqual([1, 2]);
+    expect(pending.map((p) => p.args.songId)).toEqual([1, 2]);
     await answer(0, { source: "tag", text: "first" });
     expect(result.current).toBeUndefined();
     await answer(1, { source: "tag", text: "second" });

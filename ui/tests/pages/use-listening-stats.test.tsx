@@ -9,22 +9,17 @@ import type { ListeningStats } from "../../src/api";
 import { useListeningStats } from "../../src/pages/stats/use-listening-stats";
 import type { StatsPeriod } from "../../src/pages/stats/stats-math";
 import { useAppStore } from "../../src/stores/app-store";
+import { holdCommand, toastLines } from "../support/commands";
+import type { HeldCall } from "../support/commands";
 
-let pending: { period: string; resolve: (v: unknown) => void; reject: (e: unknown) => void }[];
+let pending: HeldCall[];
 const stats = (period: string, plays: number) => ({ period, plays }) as ListeningStats;
-const toasts = () => useAppStore.getState().toasts.map((t) => `${t.kind}: ${t.text}`);
 
 const initial = useAppStore.getState();
 beforeEach(() => {
-  pending = [];
   useAppStore.setState(initial, true);
   vi.mocked(invoke).mockReset();
-  vi.mocked(invoke).mockImplementation(
-    (name, args) =>
-      name === "listening_stats"
-        ? new Promise((resolve, reject) => pending.push({ period: (args as { period: string }).period, resolve, reject }))
-        : Promise.resolve(null),
-  );
+  pending = holdCommand("listening_stats");
 });
 afterEach(cleanup);
 
@@ -58,6 +53,6 @@ describe("useListeningStats", () => {
     expect(result.current.stale).toBe(true);
     await act(async () => pending[1].reject("database is locked"));
     expect(result.current).toEqual({ stats: stats("all", 7), stale: false });
-    expect(toasts()).toEqual(["error: database is locked"]);
+    expect(toastLines()).toEqual(["error: database is locked"]);
   });
 });

@@ -2,29 +2,26 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-type Handler = (args: Record<string, unknown>) => unknown;
-const handlers: Record<string, Handler> = {};
-vi.mock("../../src/bridge/invoke", () => ({
-  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => handlers[name]?.(args) ?? null),
-}));
+vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
 
 import { invoke } from "../../src/bridge/invoke";
 import type { LibraryStats, Song } from "../../src/api";
 import { useAppVersion, useDuplicates, useLibraryStats, useMissingSongs, useTagUndo } from "../../src/pages/settings/use-settings-data";
 import { useAppStore } from "../../src/stores/app-store";
+import { answerCommands, callsOf, settle, toastLines } from "../support/commands";
+import type { Handler } from "../support/commands";
 
 const song = (id: number) => ({ id, title: `Song ${id}`, path: `/m/${id}.mp3` }) as Song;
 const STATS: LibraryStats = { songs: 10, albums: 2, artists: 3, playlists: 1, missing: 2, duration: 600 };
 
-const asked = (name: string) => vi.mocked(invoke).mock.calls.filter(([n]) => n === name);
-const toasts = () => useAppStore.getState().toasts.map((t) => `${t.kind}: ${t.text}`);
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
+let handlers: Record<string, Handler>;
 const initial = useAppStore.getState();
 beforeEach(() => {
   useAppStore.setState(initial, true);
   vi.mocked(invoke).mockClear();
-  for (const k of Object.keys(handlers)) delete handlers[k];
+  handlers = {};
+  answerCommands(handlers);
 });
 afterEach(cleanup);
 
@@ -39,7 +36,7 @@ describe("the Settings page's data", () => {
     act(() => useAppStore.getState().bumpLibrary());
     await settle();
     expect(result.current?.missing).toBe(0);
-    expect(asked("library_stats")).toHaveLength(2);
+    expect(callsOf("library_stats")).toHaveLength(2);
   });
 
   it("tag undo: asked when shown, asked again after an undo and when the library changes; a failed ask means no undo", async () => {
@@ -56,8 +53,8 @@ describe("the Settings page's data", () => {
 
     await act(async () => result.current.undo());
     await settle();
-    expect(toasts()).toEqual(["info: Restored the original tags of 3 songs"]);
-    expect(asked("tag_undo_available")).toHaveLength(2);
+    expect(toastLines()).toEqual(["info: Restored the original tags of 3 songs"]);
+    expect(callsOf("tag_undo_available")).toHaveLength(2);
     expect(result.current.canUndo).toBe(false);
 
     undoable = true;
@@ -75,17 +72,17 @@ describe("the Settings page's data", () => {
     handlers.missing = () => [song(1), song(2)];
     const { result } = renderHook(() => useMissingSongs());
     expect(result.current.list).toBeNull();
-    expect(asked("missing")).toHaveLength(0);
+    expect(callsOf("missing")).toHaveLength(0);
     await act(async () => result.current.toggleList());
     expect(result.current.list?.map((s) => s.id)).toEqual([1, 2]);
     await act(async () => result.current.toggleList());
     expect(result.current.list).toBeNull();
-    expect(asked("missing")).toHaveLength(1);
+    expect(callsOf("missing")).toHaveLength(1);
 
     handlers.missing = () => Promise.reject("no such table: songs");
     await act(async () => result.current.toggleList());
     expect(result.current.list).toBeNull();
-    expect(toasts()).toEqual(["error: no such table: songs"]);
+    expect(toastLines()).toEqual(["error: no such table: songs"]);
   });
 
   it("missing songs: removing them says how many, drops the list and refreshes the views; a failure keeps the list", async () => {
@@ -96,7 +93,7 @@ describe("the Settings page's data", () => {
     const version = useAppStore.getState().libraryVersion;
     await act(async () => result.current.purge());
     expect(result.current.list).toBeNull();
-    expect(toasts()).toEqual(["info: Removed 2 songs from the library"]);
+    expect(toastLines()).toEqual(["info: Removed 2 songs from the library"]);
     expect(useAppStore.getState().libraryVersion).toBeGreaterThan(version);
 
     await act(async () => result.current.toggleList());
@@ -104,7 +101,7 @@ describe("the Settings page's data", () => {
     const after = useAppStore.getState().libraryVersion;
     await act(async () => result.current.purge());
     expect(result.current.list).toHaveLength(2);
-    expect(toasts()).toContain("error: disk I/O error");
+    expect(toastLines()).toContain("error: disk I/O error");
     expect(useAppStore.getState().libraryVersion).toBe(after);
   });
 
@@ -112,14 +109,14 @@ describe("the Settings page's data", () => {
     handlers.find_duplicates = () => [[song(1), song(2)]];
     const { result } = renderHook(() => useDuplicates());
     expect(result.current.groups).toBeNull();
-    expect(asked("find_duplicates")).toHaveLength(0);
+    expect(callsOf("find_duplicates")).toHaveLength(0);
     await act(async () => result.current.find());
     expect(result.current.groups?.map((g) => g.map((s) => s.id))).toEqual([[1, 2]]);
 
     handlers.find_duplicates = () => Promise.reject("interrupted");
     await act(async () => result.current.find());
     expect(result.current.groups).toHaveLength(1);
-    expect(toasts()).toEqual(["error: interrupted"]);
+    expect(toastLines()).toEqual(["error: interrupted"]);
   });
 
   it.each([

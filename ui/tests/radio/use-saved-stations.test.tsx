@@ -2,51 +2,39 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-type Handler = (args: Record<string, unknown>) => unknown;
-const handlers: Record<string, Handler> = {};
-vi.mock("../../src/bridge/invoke", () => ({
-  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => handlers[name]?.(args) ?? null),
-}));
+vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
 
 import { invoke } from "../../src/bridge/invoke";
 import type { Station } from "../../src/api";
 import { useSavedStations } from "../../src/pages/radio/use-saved-stations";
+import { linkStation } from "../../src/pages/radio/stations";
 import { useAppStore } from "../../src/stores/app-store";
+import { answerCommands, callsOf, settle, toastLines } from "../support/commands";
+import type { Handler } from "../support/commands";
 
-const station = (id: number, name: string): Station => ({
-  id,
-  uuid: null,
-  name,
-  url: `http://radio.example/${id}`,
-  homepage: null,
-  favicon: null,
-  country: null,
-  codec: null,
-  bitrate: null,
-  tags: null,
-});
+const station = (id: number, name: string): Station => ({ ...linkStation(name, `http://radio.example/${id}`), id });
 
 let saved: Station[];
-const asked = (name: string) => vi.mocked(invoke).mock.calls.filter(([n]) => n === name);
-const toasts = () => useAppStore.getState().toasts.map((t) => `${t.kind}: ${t.text}`);
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+let handlers: Record<string, Handler>;
 
 const initial = useAppStore.getState();
 beforeEach(() => {
   useAppStore.setState(initial, true);
   vi.mocked(invoke).mockClear();
   saved = [station(1, "Chennai FM")];
-  for (const k of Object.keys(handlers)) delete handlers[k];
-  handlers.radio_stations = () => saved;
-  handlers.radio_save = ({ station: s }) => {
-    const added = { ...(s as Station), id: saved.length + 1 };
-    saved = [...saved, added];
-    return added;
+  handlers = {
+    radio_stations: () => saved,
+    radio_save: ({ station: s }) => {
+      const added = { ...(s as Station), id: saved.length + 1 };
+      saved = [...saved, added];
+      return added;
+    },
+    radio_remove: ({ id }) => {
+      saved = saved.filter((s) => s.id !== id);
+      return null;
+    },
   };
-  handlers.radio_remove = ({ id }) => {
-    saved = saved.filter((s) => s.id !== id);
-    return null;
-  };
+  answerCommands(handlers);
 });
 afterEach(cleanup);
 
@@ -67,8 +55,8 @@ describe("useSavedStations", () => {
     await settle();
     await act(async () => result.current.save(station(0, "Radio City")));
     await settle();
-    expect(asked("radio_save")[0][1]).toEqual({ station: station(0, "Radio City") });
-    expect(toasts()).toEqual(["info: Added Radio City to My Stations"]);
+    expect(callsOf("radio_save")[0]).toEqual({ station: station(0, "Radio City") });
+    expect(toastLines()).toEqual(["info: Added Radio City to My Stations"]);
     expect(result.current.saved.map((s) => s.name)).toEqual(["Chennai FM", "Radio City"]);
   });
 
@@ -78,8 +66,8 @@ describe("useSavedStations", () => {
     await settle();
     await act(async () => result.current.save(station(0, "Bad")));
     await settle();
-    expect(toasts()).toEqual(["error: Radio links start with http:// or https://"]);
-    expect(asked("radio_stations")).toHaveLength(1);
+    expect(toastLines()).toEqual(["error: Radio links start with http:// or https://"]);
+    expect(callsOf("radio_stations")).toHaveLength(1);
   });
 
   it("removing sends the id and shows the new list; a failed remove is a toast and the list is asked again", async () => {
@@ -87,14 +75,14 @@ describe("useSavedStations", () => {
     await settle();
     await act(async () => result.current.remove(saved[0]));
     await settle();
-    expect(asked("radio_remove")[0][1]).toEqual({ id: 1 });
+    expect(callsOf("radio_remove")[0]).toEqual({ id: 1 });
     expect(result.current.saved).toEqual([]);
 
     handlers.radio_remove = () => Promise.reject("Station not found");
-    const before = asked("radio_stations").length;
+    const before = callsOf("radio_stations").length;
     await act(async () => result.current.remove(station(9, "Gone")));
     await settle();
-    expect(toasts()).toEqual(["error: Station not found"]);
-    expect(asked("radio_stations")).toHaveLength(before + 1);
+    expect(toastLines()).toEqual(["error: Station not found"]);
+    expect(callsOf("radio_stations")).toHaveLength(before + 1);
   });
 });

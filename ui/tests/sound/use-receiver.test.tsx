@@ -2,16 +2,14 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-type Handler = (args: Record<string, unknown>) => unknown;
-const handlers: Record<string, Handler> = {};
-vi.mock("../../src/bridge/invoke", () => ({
-  invoke: vi.fn(async (name: string, args: Record<string, unknown> = {}) => handlers[name]?.(args) ?? null),
-}));
+vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
 
 import { invoke } from "../../src/bridge/invoke";
 import type { ReceiverStatus, SoundFieldStatus } from "../../src/api";
 import { AFTER_POWER_MS, POLL_MS, useReceiver } from "../../src/pages/sound/use-receiver";
 import { useAppStore } from "../../src/stores/app-store";
+import { answerCommands, callsOf, toastLines } from "../support/commands";
+import type { Handler } from "../support/commands";
 
 const FIELDS: SoundFieldStatus = { current: "direct", options: [{ value: "afd", title: "A.F.D.", available: true }] };
 const STATUS: ReceiverStatus = {
@@ -31,15 +29,14 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-const asked = (name: string) => vi.mocked(invoke).mock.calls.filter(([n]) => n === name);
-const toasts = () => useAppStore.getState().toasts.map((t) => `${t.kind}: ${t.text}`);
+let handlers: Record<string, Handler>;
 const settle = () => act(async () => vi.advanceTimersByTimeAsync(0));
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.mocked(invoke).mockClear();
-  for (const k of Object.keys(handlers)) delete handlers[k];
-  handlers.receiver_status = () => STATUS;
+  handlers = { receiver_status: () => STATUS };
+  answerCommands(handlers);
   useAppStore.setState({ toasts: [] });
 });
 afterEach(() => {
@@ -53,17 +50,17 @@ describe("useReceiver", () => {
     expect(result.current.status).toBeNull();
     await settle();
     expect(result.current.status).toEqual(STATUS);
-    expect(asked("receiver_status")).toHaveLength(1);
+    expect(callsOf("receiver_status")).toHaveLength(1);
 
     await act(async () => vi.advanceTimersByTimeAsync(POLL_MS));
-    expect(asked("receiver_status")).toHaveLength(2);
+    expect(callsOf("receiver_status")).toHaveLength(2);
     await act(async () => void window.dispatchEvent(new Event("focus")));
-    expect(asked("receiver_status")).toHaveLength(3);
+    expect(callsOf("receiver_status")).toHaveLength(3);
 
     unmount();
     window.dispatchEvent(new Event("focus"));
     await vi.advanceTimersByTimeAsync(3 * POLL_MS);
-    expect(asked("receiver_status")).toHaveLength(3);
+    expect(callsOf("receiver_status")).toHaveLength(3);
   });
 
   it("a failed status ask is an error toast and keeps what was shown", async () => {
@@ -72,7 +69,7 @@ describe("useReceiver", () => {
     handlers.receiver_status = () => Promise.reject("Receiver unreachable");
     await act(async () => result.current.refresh());
     expect(result.current.status).toEqual(STATUS);
-    expect(toasts()).toEqual(["error: Receiver unreachable"]);
+    expect(toastLines()).toEqual(["error: Receiver unreachable"]);
   });
 
   it("setting a sound field marks it busy, then shows the answer and clears the error", async () => {
@@ -85,7 +82,7 @@ describe("useReceiver", () => {
       done = result.current.setField("afd");
     });
     expect(result.current.busy).toBe("afd");
-    expect(asked("receiver_set_sound_field")[0][1]).toEqual({ value: "afd" });
+    expect(callsOf("receiver_set_sound_field")[0]).toEqual({ value: "afd" });
     const next = { ...FIELDS, current: "afd" };
     await act(async () => {
       answer.resolve(next);
@@ -102,7 +99,7 @@ describe("useReceiver", () => {
     await act(async () => result.current.setField("afd"));
     expect(result.current.busy).toBeNull();
     expect(result.current.status).toEqual(STATUS);
-    expect(toasts()).toEqual(["error: Not available in this input"]);
+    expect(toastLines()).toEqual(["error: Not available in this input"]);
   });
 
   it("turning on powers the receiver and stays powering until the status asked after the wait", async () => {
@@ -111,13 +108,13 @@ describe("useReceiver", () => {
     const on = { ...STATUS, error: null };
     handlers.receiver_status = () => on;
     await act(async () => result.current.turnOn());
-    expect(asked("receiver_power")[0][1]).toEqual({ on: true });
+    expect(callsOf("receiver_power")[0]).toEqual({ on: true });
     expect(result.current.powering).toBe(true);
-    const before = asked("receiver_status").length;
+    const before = callsOf("receiver_status").length;
     await act(async () => vi.advanceTimersByTimeAsync(AFTER_POWER_MS - 1));
     expect(result.current.powering).toBe(true);
     await act(async () => vi.advanceTimersByTimeAsync(1));
-    expect(asked("receiver_status")).toHaveLength(before + 1);
+    expect(callsOf("receiver_status")).toHaveLength(before + 1);
     expect(result.current.powering).toBe(false);
     expect(result.current.status).toEqual(on);
   });
@@ -127,7 +124,7 @@ describe("useReceiver", () => {
     await settle();
     handlers.receiver_power = () => Promise.reject("The receiver refused");
     await act(async () => result.current.turnOn());
-    expect(toasts()).toEqual(["error: The receiver refused"]);
+    expect(toastLines()).toEqual(["error: The receiver refused"]);
     await act(async () => vi.advanceTimersByTimeAsync(AFTER_POWER_MS));
     expect(result.current.powering).toBe(false);
   });
@@ -139,14 +136,14 @@ describe("useReceiver", () => {
     handlers.receiver_status = () => forgotten;
     act(() => result.current.forget());
     await settle();
-    expect(asked("receiver_forget")).toHaveLength(1);
+    expect(callsOf("receiver_forget")).toHaveLength(1);
     expect(result.current.status).toEqual(forgotten);
 
-    const before = asked("receiver_status").length;
+    const before = callsOf("receiver_status").length;
     handlers.receiver_forget = () => Promise.reject("busy");
     act(() => result.current.forget());
     await settle();
-    expect(asked("receiver_status")).toHaveLength(before);
-    expect(toasts()).toEqual([]);
+    expect(callsOf("receiver_status")).toHaveLength(before);
+    expect(toastLines()).toEqual([]);
   });
 });
