@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef } from "react";
 import { ListOrdered, X } from "lucide-react";
 import { Button, EmptyState, PageHeader } from "../../shared";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import type { MenuItem } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 import { VirtualSongList } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "../now-playing/fetch-songs";
 import { queuePageLine } from "../now-playing/queue-rows";
