@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers for the C++ tests: temporary folders, a fresh migrated database,
 // an AppState wired to recording services.
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "lib/events.hpp"
 #include "lib/json.hpp"
 #include "lib/platform.hpp"
+#include "support/wait.hpp"
 
 namespace orvanta::test {
 
@@ -43,9 +46,14 @@ class RecordingEvents : public EventSink {
   std::vector<Event> events() const;
   size_t count(const std::string& name) const;
   void clear();
+  // Waits until `name` has been emitted at least n times (since the last clear);
+  // false when the limit ran out first.
+  bool wait_for(const std::string& name, size_t n = 1, std::chrono::milliseconds limit = kWaitLimit);
 
  private:
+  size_t count_locked(const std::string& name) const;
   mutable std::mutex m_;
+  std::condition_variable cv_;
   std::vector<Event> events_;
 };
 
