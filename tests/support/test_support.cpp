@@ -39,11 +39,13 @@ std::string read_file(const fs::path& p) {
 }
 
 void RecordingEvents::emit_all(const std::string& event, const Json& payload) {
+  if (before_record) before_record(event, payload);
   std::lock_guard lk(m_);
   events_.push_back({"", event, payload});
   cv_.notify_all();
 }
 void RecordingEvents::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  if (before_record) before_record(event, payload);
   std::lock_guard lk(m_);
   events_.push_back({label, event, payload});
   cv_.notify_all();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ class RecordingEvents : public EventSink {
   };
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  // Called on the emitting thread before an event is recorded (a test may hold
+  // the thread there); set it before the work that emits starts.
+  std::function<void(const std::string& event, const Json& payload)> before_record;
   std::vector<Event> events() const;
   size_t count(const std::string& name) const;
   void clear();
