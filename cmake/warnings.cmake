@@ -20,3 +20,15 @@ if(ORVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer on everything built here, for a build folder of its own
+# (scripts/test-tsan.sh builds and runs the tests so). It cannot be combined with
+# AddressSanitizer.
+option(ORVANTA_TSAN "Build with ThreadSanitizer" OFF)
+if(ORVANTA_TSAN)
+  if(ORVANTA_SANITIZE)
+    message(FATAL_ERROR "ORVANTA_TSAN and ORVANTA_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -4,7 +4,9 @@ namespace orvanta {
 
 void WorkLock::lock() {
   std::unique_lock lk(m_);
+  ++waiting_;
   cv_.wait(lk, [&] { return !held_; });
+  --waiting_;
   held_ = true;
 }
 
@@ -23,9 +25,17 @@ void WorkLock::unlock() {
 
 bool WorkLock::lock(std::stop_token stop) {
   std::unique_lock lk(m_);
-  if (!cv_.wait(lk, stop, [&] { return !held_; }) || stop.stop_requested()) return false;
+  ++waiting_;
+  const bool free = cv_.wait(lk, stop, [&] { return !held_; });
+  --waiting_;
+  if (!free || stop.stop_requested()) return false;
   held_ = true;
   return true;
+}
+
+size_t WorkLock::waiting() const {
+  std::lock_guard lk(m_);
+  return waiting_;
 }
 
 }  // namespace orvanta

@@ -2,6 +2,7 @@
 // A lock held over a long piece of work (a scan, a batch of tag saves) that a
 // waiter may give up on when it is asked to stop, instead of polling for it.
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <stop_token>
 
@@ -15,11 +16,14 @@ class WorkLock {
   // Waits for the lock unless stop is asked first: true when it was taken (never
   // once stop has been asked).
   bool lock(std::stop_token stop);
+  // How many threads wait for it now.
+  size_t waiting() const;
 
  private:
-  std::mutex m_;
+  mutable std::mutex m_;
   std::condition_variable_any cv_;
   bool held_ = false;
+  size_t waiting_ = 0;
 };
 
 }  // namespace orvanta

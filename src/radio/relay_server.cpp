@@ -95,7 +95,10 @@ void StreamRelay::accept_loop(std::stop_token stop) {
       if (errno == EINTR) continue;
       // Out of descriptors: the pending connection stays queued, so an immediate
       // retry would spin; wait for connection threads to give some back.
-      if (out_of_descriptors(errno)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (out_of_descriptors(errno)) {
+        ++refused_accepts_;
+        std::this_thread::sleep_for(kOutOfDescriptorsPause);
+      }
       continue;
     }
     if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) {

@@ -2,6 +2,8 @@
 // The stream relay: a small HTTP server on 127.0.0.1 through which the page plays
 // internet radio. Each connection is served on a thread of its own, owned by the
 // relay: dropping the relay ends every connection and waits for its thread.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +32,10 @@ class StreamRegistry {
   std::unordered_map<std::string, std::string> streams_;
 };
 
+// How long the accept loop waits, when the process is out of descriptors, before
+// it tries the queued connection again.
+inline constexpr std::chrono::milliseconds kOutOfDescriptorsPause{100};
+
 class StreamRelay {
  public:
   // Binds 127.0.0.1:0 and starts the accept thread, which runs until the relay
@@ -44,6 +50,8 @@ class StreamRelay {
   const std::string& token() const { return token_; }
   // Registers the key (replacing its URL) and gives the relay URL for it.
   std::string add(const std::string& key, const std::string& url);
+  // How many accepts have failed for want of descriptors.
+  uint64_t refused_accepts() const { return refused_accepts_.load(); }
 
  private:
   StreamRelay(int listener, uint16_t port, std::string token, TitleSink titles)
@@ -57,6 +65,7 @@ class StreamRelay {
   std::string token_;
   TitleSink titles_;
   StreamRegistry streams_;
+  std::atomic<uint64_t> refused_accepts_{0};
   // The open connections' descriptors, so that dropping the relay can end them.
   std::mutex open_m_;
   std::unordered_set<int> open_;

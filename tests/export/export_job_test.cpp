@@ -1,16 +1,15 @@
 // The export job and its commands, into temporary folders.
+#include "export/export_job.hpp"
+
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
-#include "export/export_job.hpp"
 #include "lib/app_state.hpp"
 #include "support/test_support.hpp"
+#include "support/wait.hpp"
 
 namespace orvanta::exports {
 namespace {
@@ -57,13 +56,8 @@ class ExportJob : public ::testing::Test {
   Json export_and_wait(const std::vector<int64_t>& ids, const std::string& name, const fs::path& destination) {
     auto [ok, value] = app.call("export_songs", {{"songIds", ids}, {"name", name}, {"destination", destination}});
     EXPECT_TRUE(ok) << value;
-    for (int i = 0; i < 1000 && export_job(app.state()).running.load(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    // The flag is cleared just before the last event.
-    for (int i = 0; i < 1000; ++i) {
-      if (app.events().count("export-finished") + app.events().count("export-error") > 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The job's last event comes before its thread ends.
+    EXPECT_TRUE(app.state().jobs.wait_idle(test::kWaitLimit)) << "the export did not end";
     return last("export-finished");
   }
 
@@ -74,11 +68,8 @@ class ExportJob : public ::testing::Test {
     return found;
   }
 
-  void TearDown() override {
-    // A job thread still running would outlive the state.
-    for (int i = 0; i < 1000 && export_job(app.state()).running.load(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // No job outlives the test's folders, which go before the app.
+  void TearDown() override { app.state().stop_background_work(); }
 
   test::TestApp app;
   test::TempDir tmp;

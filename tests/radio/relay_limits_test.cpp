@@ -1,20 +1,18 @@
 // The relay's accept loop when the process has no descriptors left: it waits for
 // some to come back instead of spinning on the queued connection.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "radio/fake_http.hpp"
 #include "radio/relay_server.hpp"
+#include "support/wait.hpp"
 
 namespace orvanta::radio {
 namespace {
@@ -27,12 +25,6 @@ int open_descriptors() {
     closedir(d);
   }
   return n - 1;  // the listing's own
-}
-
-double process_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 TEST(RelayLimits, OutOfDescriptorsDoesNotSpin) {
@@ -51,13 +43,17 @@ TEST(RelayLimits, OutOfDescriptorsDoesNotSpin) {
     std::vector<int> filler;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
     ASSERT_FALSE(filler.empty());
+    const auto connected = std::chrono::steady_clock::now();
     clients[0]->connect(relay->port());
-    double before = process_cpu_ms();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    double spent = process_cpu_ms() - before;
+    // Tried and refused a few times: each try after the first follows a pause.
+    bool refused = test::wait_until([&] { return relay->refused_accepts() >= 3; });
+    const uint64_t tries = relay->refused_accepts();
+    const auto elapsed = std::chrono::steady_clock::now() - connected;
     for (int fd : filler) ::close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_LT(spent, 150.0) << "the accept loop spun while out of descriptors";
+    ASSERT_TRUE(refused) << "the queued connection was never tried";
+    EXPECT_LE(tries, 1 + static_cast<uint64_t>(elapsed / kOutOfDescriptorsPause))
+        << "the accept loop spun while out of descriptors";
   }
   // Descriptors back: the queued connection is served.
   clients[0]->send(request);

@@ -114,6 +114,8 @@ struct Station {
 class Relay : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { relay_ = StreamRelay::start(titles_.sink()); }
+  // Its connections end and their threads are waited for while the titles are there.
+  static void TearDownTestSuite() { relay_.reset(); }
   static inline Titles titles_;
   static inline std::shared_ptr<StreamRelay> relay_;
   Station station;

@@ -2,12 +2,16 @@
 // files, batches and their failures, and requests while a scan runs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-#include <thread>
+#include <atomic>
+#include <fstream>
 
 #include "lib/database.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/audio_walk.hpp"
+#include "support/wait.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -16,6 +20,14 @@ using namespace orvanta::test;
 namespace {
 const char* const kFormats[] = {"tone.mp3", "cover.mp3", "tone.m4a", "cover.m4a", "tone.aac",
                                 "tone.wav", "tone.ogg",  "tone.aiff", "cover.flac", "untagged.flac"};
+
+// Whether the thread is in a sleep call, as SQLite's wait for a busy database is.
+bool sleeping(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  in >> number;
+  return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
 
 void make_empty_files(const fs::path& dir, int n) {
   fs::create_directories(dir);
@@ -347,15 +359,19 @@ TEST(scanner_ScanJob, RequestsWhileAScanRuns) {
   app.events().clear();
   make_empty_files(app.dir() / "lib", 600);
   make_empty_files(app.dir() / "lib2", 2);
+  Gate read_the_list;  // the running scan stands here, past reading the folder list
+  app.events().before_record = [&](const std::string& event, const Json& payload) {
+    if (event == "scan-progress" && payload["phase"] == "discovering") read_the_list.arrive_and_wait();
+  };
   scanner::start_library_scan(app.state());
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (app.events().count("scan-progress") == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::yield();
+  ASSERT_TRUE(read_the_list.wait_arrived());
   app.set_folders({(app.dir() / "lib").string(), (app.dir() / "lib2").string()});
   scanner::start_library_scan_again(app.state());
+  read_the_list.open();
   app.wait();
   auto finished = app.payloads("scan-finished");
   ASSERT_EQ(finished.size(), 2u);
+  EXPECT_EQ(finished.front()["total"], 600);  // the run that was going when the folder came
   EXPECT_EQ(finished.back()["total"], 602);
 }
 
@@ -366,8 +382,15 @@ TEST(scanner_ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
   db::Connection other = open_database(app.state().db_path.string());
   other.exec("BEGIN IMMEDIATE");
   other.exec("INSERT INTO settings (key, value) VALUES ('x', 'y')");
+  // The scan's thread, known from its first event; past that it reads, which
+  // another writer does not hold up, then waits for the write lock.
+  std::atomic<pid_t> scan_thread{0};
+  app.events().before_record = [&](const std::string& event, const Json&) {
+    if (event == "scan-progress" && scan_thread == 0) scan_thread = ::gettid();
+  };
   scanner::start_library_scan(app.state());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(wait_until([&] { return scan_thread != 0 && sleeping(scan_thread); })) << "the scan never waited";
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 0);
   other.exec("COMMIT");
   app.wait();
   EXPECT_EQ(app.last("scan-finished"), summary(5, 0, 0, 0, 5));

@@ -1,18 +1,20 @@
 // The debouncer, the inotify tree's rules, and the folder watcher end to end
 // with a short debounce.
+#include "scanner/watcher.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <thread>
+#include <future>
 
 #include "lib/app_state.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/debouncer.hpp"
 #include "scanner/folder_watcher.hpp"
 #include "scanner/inotify_tree.hpp"
-#include "scanner/watcher.hpp"
+#include "support/wait.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -21,17 +23,6 @@ using namespace std::chrono_literals;
 using scanner::Debouncer;
 
 namespace {
-
-// Polls until the condition holds or the time runs out.
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 5s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return f();
-}
 
 std::vector<std::string> drain(scanner::InotifyTree& tree) {
   scanner::InotifyTree::Changes ch;
@@ -119,8 +110,10 @@ class WatchApp : public ScanApp {
   }
   void start() { scanner::start_folder_watcher(state(), 100ms); }
   bool watching() { return static_cast<bool>(*state().parts.of<scanner::FolderWatcher>().lock()); }
-  bool changed_soon(size_t before) {
-    return eventually([&] { return events().count("library-changed") > before; });
+  bool changed_soon(size_t before) { return events().wait_for("library-changed", before + 1); }
+  // Whether a watcher batch stands waiting for scan_lock, as it does behind a scan.
+  bool batch_waits() {
+    return wait_until([&] { return state().scan_lock.waiting() == 1; });
   }
   fs::path lib;
 };
@@ -138,22 +131,22 @@ TEST(scanner_FolderWatcher, KeepsTheLibraryCurrent) {
   copy_fixture("cover.flac", app.dir() / "stage" / "Album" / "2.flac");
   copy_fixture("tone.mp3", app.dir() / "stage" / "Album" / ".trash" / "3.mp3");
   fs::rename(app.dir() / "stage" / "Album", app.lib / "Album");
-  ASSERT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 0") == 3; }));
+  ASSERT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 0") == 3; }));
   EXPECT_EQ(app.payloads("scan-progress").size(), 4u);  // only the first scan's
 
   // A renamed file keeps its row; a deleted folder marks its songs missing.
   int64_t id = app.count("SELECT id FROM songs WHERE path LIKE '%/1.ogg'");
   fs::rename(app.lib / "Album" / "1.ogg", app.lib / "Album" / "one.ogg");
-  ASSERT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/one.ogg'") == 1; }));
+  ASSERT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/one.ogg'") == 1; }));
   EXPECT_EQ(app.count("SELECT id FROM songs WHERE path LIKE '%/one.ogg' AND missing = 0"), id);
 
   fs::create_directories(app.lib / "Album 2");
   copy_fixture("tone.m4a", app.lib / "Album 2" / "x.m4a");
-  ASSERT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/x.m4a'") == 1; }));
+  ASSERT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/x.m4a'") == 1; }));
   size_t n = app.events().count("library-changed");
   fs::remove_all(app.lib / "Album");
   ASSERT_TRUE(app.changed_soon(n));
-  EXPECT_TRUE(eventually([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 1") == 2; }));
+  EXPECT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 1") == 2; }));
   EXPECT_EQ(app.count("SELECT missing FROM songs WHERE path LIKE '%/Album 2/x.m4a'"), 0);
 }
 
@@ -163,11 +156,19 @@ TEST(scanner_FolderWatcher, QuietChangesMakeNoEvent) {
   app.scan();
   app.start();
   size_t n = app.events().count("library-changed");
-  write_file(app.lib / "notes.txt", "x");
-  fs::last_write_time(app.lib / "a.mp3", fs::last_write_time(app.lib / "a.mp3"));  // same second
-  write_file(app.dir() / "elsewhere.mp3", "");
-  std::this_thread::sleep_for(400ms);
-  EXPECT_EQ(app.events().count("library-changed"), n);
+  {
+    // The quiet changes' batch is held at scan_lock, so it is handled before the
+    // change that follows it.
+    std::unique_lock hold(app.state().scan_lock);
+    write_file(app.lib / "notes.txt", "x");
+    fs::last_write_time(app.lib / "a.mp3", fs::last_write_time(app.lib / "a.mp3"));  // same second
+    write_file(app.dir() / "elsewhere.mp3", "");
+    ASSERT_TRUE(app.batch_waits()) << "the quiet changes made no batch";
+  }
+  copy_fixture("tone.ogg", app.lib / "b.ogg");
+  ASSERT_TRUE(app.changed_soon(n));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/b.ogg'"), 1);
+  EXPECT_EQ(app.events().count("library-changed"), n + 1);  // the new song's only
 }
 
 TEST(scanner_FolderWatcher, StartRules) {
@@ -201,7 +202,7 @@ TEST(scanner_FolderWatcher, BatchWaitsForTheScanAndRestartDoesNotWaitForEither) 
   app.start();
   std::unique_lock hold(app.state().scan_lock);  // as a running scan would
   copy_fixture("tone.mp3", app.lib / "a.mp3");
-  std::this_thread::sleep_for(300ms);  // the batch is due and waits for scan_lock
+  ASSERT_TRUE(app.batch_waits()) << "the batch never reached scan_lock";
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 0);
   hold.unlock();
   ASSERT_TRUE(app.changed_soon(0));
@@ -209,11 +210,12 @@ TEST(scanner_FolderWatcher, BatchWaitsForTheScanAndRestartDoesNotWaitForEither) 
 
   hold.lock();
   copy_fixture("tone.ogg", app.lib / "b.ogg");
-  std::this_thread::sleep_for(300ms);
-  auto t0 = std::chrono::steady_clock::now();
-  app.start();  // the old watcher's handler is waiting for scan_lock, which we hold
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  ASSERT_TRUE(app.batch_waits());
+  // The old watcher's handler is waiting for scan_lock, which we hold.
+  auto restart = std::async(std::launch::async, [&] { app.start(); });
+  EXPECT_EQ(restart.wait_for(kWaitLimit), std::future_status::ready) << "the restart waited for the scan";
   hold.unlock();
+  restart.get();
 }
 
 TEST(scanner_FolderWatcher, LostEventsStartAScan) {

@@ -39,22 +39,33 @@ std::string read_file(const fs::path& p) {
 }
 
 void RecordingEvents::emit_all(const std::string& event, const Json& payload) {
+  if (before_record) before_record(event, payload);
   std::lock_guard lk(m_);
   events_.push_back({"", event, payload});
+  cv_.notify_all();
 }
 void RecordingEvents::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  if (before_record) before_record(event, payload);
   std::lock_guard lk(m_);
   events_.push_back({label, event, payload});
+  cv_.notify_all();
 }
 std::vector<RecordingEvents::Event> RecordingEvents::events() const {
   std::lock_guard lk(m_);
   return events_;
 }
-size_t RecordingEvents::count(const std::string& name) const {
-  std::lock_guard lk(m_);
+size_t RecordingEvents::count_locked(const std::string& name) const {
   size_t n = 0;
   for (auto& e : events_) n += e.name == name;
   return n;
+}
+size_t RecordingEvents::count(const std::string& name) const {
+  std::lock_guard lk(m_);
+  return count_locked(name);
+}
+bool RecordingEvents::wait_for(const std::string& name, size_t n, std::chrono::milliseconds limit) {
+  std::unique_lock lk(m_);
+  return cv_.wait_for(lk, limit, [&] { return count_locked(name) >= n; });
 }
 void RecordingEvents::clear() {
   std::lock_guard lk(m_);

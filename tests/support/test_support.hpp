@@ -1,7 +1,10 @@
 #pragma once
 // Shared helpers for the C++ tests: temporary folders, a fresh migrated database,
 // an AppState wired to recording services.
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "lib/events.hpp"
 #include "lib/json.hpp"
 #include "lib/platform.hpp"
+#include "support/wait.hpp"
 
 namespace orvanta::test {
 
@@ -40,12 +44,20 @@ class RecordingEvents : public EventSink {
   };
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  // Called on the emitting thread before an event is recorded (a test may hold
+  // the thread there); set it before the work that emits starts.
+  std::function<void(const std::string& event, const Json& payload)> before_record;
   std::vector<Event> events() const;
   size_t count(const std::string& name) const;
   void clear();
+  // Waits until `name` has been emitted at least n times (since the last clear);
+  // false when the limit ran out first.
+  bool wait_for(const std::string& name, size_t n = 1, std::chrono::milliseconds limit = kWaitLimit);
 
  private:
+  size_t count_locked(const std::string& name) const;
   mutable std::mutex m_;
+  std::condition_variable cv_;
   std::vector<Event> events_;
 };
 
