@@ -3,8 +3,9 @@
 # build-sanitize/ and runs them; a report fails the test that caused it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON \
+bash scripts/install-deps.sh --tests
+source scripts/page-node.sh
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON -DORVANTA_BUILD_TESTS=ON \
   -DORVANTA_BUILD_BENCH=OFF > /dev/null
 cmake --build build-sanitize --target orvanta_tests
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1}"
