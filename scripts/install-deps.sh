@@ -109,6 +109,7 @@ if ! node_ok; then
   mkdir -p "$ORVANTA_NODE_DIR"
   run_logged tar -xzf "$fetch/$node_package-$node_version.tgz" -C "$ORVANTA_NODE_DIR" --strip-components=1
   rm -rf "$fetch"
+  source scripts/page-node.sh
   if ! node_ok; then
     echo "install-deps: the fetched Node.js in $ORVANTA_NODE_DIR does not run" >&2
     exit 1
