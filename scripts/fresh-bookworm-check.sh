@@ -109,6 +109,14 @@ else
   make_root "$dir"
 fi
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
+# Where this machine reaches the registries through a proxy with a certificate
+# authority of its own (/usr/local/share/ca-certificates), the root trusts it too:
+# for Node.js through NODE_EXTRA_CA_CERTS, as here. A machine without one adds nothing.
+extra_ca=
+if compgen -G "/usr/local/share/ca-certificates/*.crt" > /dev/null; then
+  cat /usr/local/share/ca-certificates/*.crt > "$dir/etc/ssl/machine-extra-ca.pem"
+  extra_ca=NODE_EXTRA_CA_CERTS=/etc/ssl/machine-extra-ca.pem
+fi
 
 mount -t proc proc "$dir/proc" && mounted+=("$dir/proc")
 mount --rbind /sys "$dir/sys" && mount --make-rslave "$dir/sys" && mounted+=("$dir/sys")
@@ -118,7 +126,11 @@ mount --bind -o ro "$repo_git" "$dir/mnt/orvanta.git" && mounted+=("$dir/mnt/orv
 
 # Commands inside the root start from a clean environment, as after a login.
 inside() {
-  chroot "$dir" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+  exec_inside "$@" &
+  wait $!
+}
+exec_inside() {
+  exec chroot "$dir" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 $extra_ca \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
 }
 
@@ -139,7 +151,8 @@ say "cloned $commit into /root/orvanta"
 say "bash scripts/run.sh (load $(load))"
 t=$(now)
 log=$dir/root/run.log
-inside "cd /root/orvanta && exec bash scripts/run.sh" > "$log" 2>&1 &
+# The program's process itself: chroot, bash and run.sh each replace themselves.
+exec_inside "cd /root/orvanta && exec bash scripts/run.sh" > "$log" 2>&1 &
 server=$!
 url=
 while kill -0 "$server" 2> /dev/null; do
