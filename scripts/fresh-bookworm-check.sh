@@ -80,6 +80,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # 1. The root: Debian's debootstrap, as a fresh installation, plus git.
 make_root() {

@@ -31,9 +31,11 @@ test_packages=(
 )
 [ "$with_tests" = yes ] && packages+=("${test_packages[@]}")
 
-# The Node.js fetched when the system's is missing or too old (see node_ok).
+# The Node.js fetched when the system's is missing or too old (see node_ok), with
+# an npm of its own line: Debian's npm only fetches them.
 source scripts/page-node.sh
 node_version=22.24.0
+npm_version=10.9.11
 
 # The page's tools (Vite and its React plug-in) need Node.js 20.19 or newer (on
 # the 22 line, 22.12 or newer); Debian's own nodejs is older.
@@ -102,15 +104,19 @@ if ! node_ok; then
   esac
   found="Node.js $(node --version 2> /dev/null) is too old for the page's tools"
   command -v node > /dev/null || found="no Node.js found"
-  echo "install-deps: $found: fetching Node.js $node_version ($node_package from the npm registry) into build/node"
+  echo "install-deps: $found: fetching Node.js $node_version and npm $npm_version" \
+    "($node_package and npm from the npm registry) into build/node"
   fetch=$(mktemp -d)
-  run_logged npm pack --silent --pack-destination "$fetch" "$node_package@$node_version"
+  run_logged npm pack --silent --pack-destination "$fetch" "$node_package@$node_version" "npm@$npm_version"
   rm -rf "$ORVANTA_NODE_DIR"
-  mkdir -p "$ORVANTA_NODE_DIR"
+  mkdir -p "$ORVANTA_NODE_DIR/lib/node_modules/npm"
   run_logged tar -xzf "$fetch/$node_package-$node_version.tgz" -C "$ORVANTA_NODE_DIR" --strip-components=1
+  run_logged tar -xzf "$fetch/npm-$npm_version.tgz" -C "$ORVANTA_NODE_DIR/lib/node_modules/npm" --strip-components=1
+  ln -s ../lib/node_modules/npm/bin/npm-cli.js "$ORVANTA_NODE_DIR/bin/npm"
+  ln -s ../lib/node_modules/npm/bin/npx-cli.js "$ORVANTA_NODE_DIR/bin/npx"
   rm -rf "$fetch"
   source scripts/page-node.sh
-  if ! node_ok; then
+  if ! node_ok || ! npm --version > /dev/null 2>&1; then
     echo "install-deps: the fetched Node.js in $ORVANTA_NODE_DIR does not run" >&2
     exit 1
   fi
