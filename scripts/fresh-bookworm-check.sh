@@ -157,7 +157,7 @@ exec_inside "cd /root/orvanta && exec bash scripts/run.sh" > "$log" 2>&1 &
 server=$!
 url=
 while kill -0 "$server" 2> /dev/null; do
-  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/launch?key=[^[:space:]]*' "$log" | head -1 || true)
+  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/launch?key=[^[:space:]]*' "$log" 2> /dev/null | head -1 || true)
   [ -n "$url" ] && break
   sleep 1
 done
