@@ -5,3 +5,6 @@ ORVANTA_NODE_DIR=$PWD/build/node
 if [ -x "$ORVANTA_NODE_DIR/bin/node" ]; then
   export PATH="$ORVANTA_NODE_DIR/bin:$PATH"
 fi
+# Node.js 22's compile cache, which the page's tools turn on, goes to the build
+# folder rather than the temp folder.
+export NODE_COMPILE_CACHE=$PWD/build/node-compile-cache

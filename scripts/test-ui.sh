@@ -16,7 +16,7 @@ if [ ! -x "$ORVANTA_BIN" ]; then
   exit 1
 fi
 if [ ! -x "${CHROMIUM_BIN:-/usr/bin/chromium}" ]; then
-  echo "test-ui: chromium not found; run scripts/install-deps.sh" >&2
+  echo "test-ui: chromium not found; run scripts/install-deps.sh --tests" >&2
   exit 1
 fi
 
