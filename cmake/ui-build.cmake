@@ -8,6 +8,7 @@
 if(CMAKE_SCRIPT_MODE_FILE)
   set(installed ${UI_DIR}/node_modules/.package-lock.json)
   if(NOT EXISTS ${installed} OR ${UI_DIR}/package-lock.json IS_NEWER_THAN ${installed})
+    set(ENV{PATH} "${NODE_BIN}:$ENV{PATH}")
     message(STATUS "Installing the page's packages (npm ci)")
     execute_process(COMMAND ${NPM} ci --no-audit --no-fund WORKING_DIRECTORY ${UI_DIR} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
@@ -23,6 +24,9 @@ if(NOT ORVANTA_NPM)
   message(FATAL_ERROR "npm is needed to build the page (ui/); run scripts/install-deps.sh, "
                       "or pass -DORVANTA_UI_DIST=<built dist folder>")
 endif()
+# Where the system's Node.js is too old, scripts/install-deps.sh fetches one into
+# build/node; the page's tools run on it (when it is there) however the build is started.
+set(ORVANTA_FETCHED_NODE ${CMAKE_SOURCE_DIR}/build/node/bin)
 
 set(ORVANTA_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(ORVANTA_ASSET_DIR ${ORVANTA_UI_DIR}/dist)
@@ -39,14 +43,16 @@ list(APPEND ORVANTA_UI_SOURCES
 
 add_custom_command(
   OUTPUT ${ORVANTA_UI_INSTALLED}
-  COMMAND ${CMAKE_COMMAND} -DUI_DIR=${ORVANTA_UI_DIR} -DNPM=${ORVANTA_NPM} -DSTAMP=${ORVANTA_UI_INSTALLED}
+  COMMAND ${CMAKE_COMMAND} -DUI_DIR=${ORVANTA_UI_DIR} -DNPM=${ORVANTA_NPM} -DNODE_BIN=${ORVANTA_FETCHED_NODE}
+          -DSTAMP=${ORVANTA_UI_INSTALLED}
           -P ${CMAKE_CURRENT_LIST_FILE}
   DEPENDS ${ORVANTA_UI_DIR}/package-lock.json ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Checking the page's packages")
 
 add_custom_command(
   OUTPUT ${ORVANTA_UI_BUILT}
-  COMMAND ${ORVANTA_NPM} run build --silent
+  COMMAND ${CMAKE_COMMAND} -E env --modify PATH=path_list_prepend:${ORVANTA_FETCHED_NODE} ${ORVANTA_NPM} run build
+          --silent
   WORKING_DIRECTORY ${ORVANTA_UI_DIR}
   DEPENDS ${ORVANTA_UI_INSTALLED} ${ORVANTA_UI_SOURCES}
   COMMENT "Building the page (vite build)")

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 bin=${1:-build/orvanta}
 for tool in xvfb-run Xvfb xauth import identify; do
   if ! command -v "$tool" > /dev/null; then
-    echo "desktop-smoke: skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+    echo "desktop-smoke: skipped: $tool is not installed (scripts/install-deps.sh --tests installs it)"
     exit 0
   fi
 done

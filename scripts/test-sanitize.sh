@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-address}"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --tests
+source scripts/page-node.sh
 exclude=()
 if [ "$kind" = thread ]; then
   dir=build-tsan
@@ -21,6 +22,6 @@ else
   # report as an invalid vptr; it runs in the ordinary test run.
   exclude=(-E 'IdleConnectionsUnderALowDescriptorLimitNeverStopTheBridge')
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DORVANTA_BUILD_BENCH=OFF > /dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DORVANTA_BUILD_TESTS=ON -DORVANTA_BUILD_BENCH=OFF > /dev/null
 cmake --build "$dir" --target orvanta_tests
 (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "${exclude[@]}")

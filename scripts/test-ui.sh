@@ -4,6 +4,7 @@
 # Uses build/orvanta unless ORVANTA_BIN names another program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/page-node.sh
 
 if [ ! -d ui/node_modules ] || [ ui/package-lock.json -nt ui/node_modules/.package-lock.json ]; then
   (cd ui && npm ci --no-audit --no-fund)
@@ -15,7 +16,7 @@ if [ ! -x "$ORVANTA_BIN" ]; then
   exit 1
 fi
 if [ ! -x "${CHROMIUM_BIN:-/usr/bin/chromium}" ]; then
-  echo "test-ui: chromium not found; run scripts/install-deps.sh" >&2
+  echo "test-ui: chromium not found; run scripts/install-deps.sh --tests" >&2
   exit 1
 fi
 
@@ -29,4 +30,4 @@ echo "== page: unit tests"
 (cd ui && npx --no-install vitest run)
 
 echo "== page: browser tests"
-(cd ui && node --test --test-reporter=spec ../tests/e2e/)
+(cd ui && node --test --test-reporter=spec ../tests/e2e/*.test.mjs)

@@ -31,10 +31,13 @@ class PrivateSoundServer {
     for (int i = 0; i < 100 && started_ && !std::filesystem::exists(socket()); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // Waits for the daemon to end: it removes its own files from the folder as it
+  // goes, and the folder is removed only once nothing else works in it.
   ~PrivateSoundServer() {
     std::ifstream pid_file(dir_ / "pulse" / "pid");
     pid_t pid = 0;
-    if (pid_file >> pid && pid > 0) ::kill(pid, SIGTERM);
+    if (!(pid_file >> pid) || pid <= 0 || ::kill(pid, SIGTERM) != 0) return;
+    for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   bool started() const { return started_ && std::filesystem::exists(socket()); }
   std::filesystem::path socket() const { return dir_ / "native"; }
@@ -71,7 +74,8 @@ TEST_P(audio_layout_sound_server, ReportsTheDefaultSinksChannels) {
 INSTANTIATE_TEST_SUITE_P(
     Sinks, audio_layout_sound_server,
     ::testing::Values(SinkCase{"stereo", "channels=2", "[1,2]"},
-                      SinkCase{"surround51", "channels=6 channel_map=front-left,front-right,front-center,lfe,side-left,side-right",
+                      SinkCase{"surround51",
+                               "channels=6 channel_map=front-left,front-right,front-center,lfe,side-left,side-right",
                                "[1,2,3,4,5,6]"},
                       SinkCase{"surround71",
                                "channels=8 channel_map=front-left,front-right,front-center,lfe,rear-left,rear-right,"

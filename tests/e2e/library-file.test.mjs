@@ -6,7 +6,7 @@ import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { freePort, programPath, startProgram } from "./support/program.mjs";
+import { freePort, programEnv, programPath, startProgram } from "./support/program.mjs";
 
 const dataDir = (home) => path.join(home, "data", "com.brenmoor.orvanta");
 
@@ -14,7 +14,7 @@ const dataDir = (home) => path.join(home, "data", "com.brenmoor.orvanta");
 async function secondStart(home) {
   const port = await freePort();
   const child = spawn(programPath(), ["--headless", "--port", String(port)], {
-    env: { ...process.env, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache"), HOME: home },
+    env: programEnv(home),
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stdout = "";

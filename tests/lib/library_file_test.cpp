@@ -2,17 +2,16 @@
 // written stops start-up with a plain message, the way out folds the write-ahead
 // log back and removes it, and one data folder takes one program.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 
-#include "lib/database.hpp"
-#include "lib/instance_lock.hpp"
 #include "app/setup.hpp"
+#include "lib/database.hpp"
 #include "lib/file_scope.hpp"
+#include "lib/instance_lock.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta {
@@ -27,6 +26,14 @@ constexpr uid_t kNobody = 65534;
 void become_ordinary_user() {
   if (::geteuid() != 0) return;
   if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(5);
+}
+
+// The death test's child runs the test again from its start, with a folder of its
+// own, and ends without destructors: it removes that folder itself.
+[[noreturn]] void end_child(const TempDir& dir, int code) {
+  std::error_code ec;
+  fs::remove_all(dir.path(), ec);
+  std::_Exit(code);
 }
 
 void hand_to_ordinary_user(const fs::path& top) {
@@ -58,9 +65,9 @@ TEST(lib_library_file, AReadOnlyLibraryFileStopsStartUpWithAPlainMessage) {
           setup_app(folders, {&events, &platform, &scope});
         } catch (const std::exception& e) {
           std::cerr << e.what() << std::endl;
-          std::_Exit(3);
+          end_child(dir, 3);
         }
-        std::_Exit(0);
+        end_child(dir, 0);
       },
       ::testing::ExitedWithCode(3), "the library file .*library.db is read-only");
 }

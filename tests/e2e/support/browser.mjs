@@ -1,5 +1,5 @@
 // Debian's chromium driven by playwright-core (which never downloads a browser).
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -21,19 +21,26 @@ const ARGS = [
   "--autoplay-policy=no-user-gesture-required",
 ];
 
-/** A browser context with a new, empty profile folder: { context, close }. */
+/**
+ * A browser context with a new, empty profile folder: { context, close }. Its
+ * runtime folder (where the sound server's client makes its own) is in the same
+ * temporary folder, removed at close.
+ */
 export async function openBrowser() {
-  const profile = await mkdtemp(path.join(tmpdir(), "orvanta-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
+  const folder = await mkdtemp(path.join(tmpdir(), "orvanta-chromium-"));
+  const runtime = path.join(folder, "runtime");
+  await mkdir(runtime, { mode: 0o700 });
+  const context = await chromium.launchPersistentContext(path.join(folder, "profile"), {
     executablePath: CHROMIUM,
     headless: true,
     args: ARGS,
+    env: { ...process.env, XDG_RUNTIME_DIR: runtime },
   });
   return {
     context,
     async close() {
       await context.close().catch(() => {});
-      await rm(profile, { recursive: true, force: true });
+      await rm(folder, { recursive: true, force: true });
     },
   };
 }

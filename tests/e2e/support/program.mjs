@@ -1,6 +1,7 @@
 // Starts `orvanta --headless` on a free port with its own data and cache
 // folders, and waits for its ready line.
 import { spawn } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -27,6 +28,24 @@ export function freePort() {
 }
 
 /**
+ * The program's environment for a home folder: its data, cache and runtime folders
+ * inside it, so that nothing it starts (the sound server's client makes a folder in
+ * the runtime folder, or else in the temp folder) outlives the home folder.
+ */
+export function programEnv(home, extraEnv = {}) {
+  const runtime = path.join(home, "runtime");
+  mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  return {
+    ...process.env,
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_RUNTIME_DIR: runtime,
+    HOME: home,
+    ...extraEnv,
+  };
+}
+
+/**
  * Returns { launchUrl, origin, key, stop }. `dialogAnswers` answers the
  * program's open and save dialogs in order; without it every dialog is cancelled.
  * `home` reuses a folder (kept at stop) so a test can prepare the data folder of
@@ -35,13 +54,7 @@ export function freePort() {
 export async function startProgram({ timeoutMs = 20000, dialogAnswers, home: givenHome, env: extraEnv } = {}) {
   const home = givenHome ?? (await mkdtemp(path.join(tmpdir(), "orvanta-e2e-")));
   const port = await freePort();
-  const env = {
-    ...process.env,
-    XDG_DATA_HOME: path.join(home, "data"),
-    XDG_CACHE_HOME: path.join(home, "cache"),
-    HOME: home,
-    ...extraEnv,
-  };
+  const env = programEnv(home, extraEnv);
   delete env.ORVANTA_DIALOG_ANSWERS;
   if (dialogAnswers !== undefined) env.ORVANTA_DIALOG_ANSWERS = JSON.stringify(dialogAnswers);
   const child = spawn(programPath(), ["--headless", "--port", String(port)], {
