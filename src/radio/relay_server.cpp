@@ -14,6 +14,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
+#include "lib/unique_fd.hpp"
 #include "radio/http_agent.hpp"
 #include "radio/playlist.hpp"
 #include "radio/relay_request.hpp"
@@ -48,7 +49,7 @@ std::optional<std::string> read_head(int fd) {
 
 void handle_stream_connection(int fd, const std::string& token, const StreamRegistry& streams,
                               const TitleSink& titles) {
-  SocketGuard guard(fd);
+  UniqueFd guard(fd);
   auto head = read_head(fd);
   if (!head) return;
   auto req = parse_relay_request(*head, token);
@@ -87,18 +88,16 @@ void stream_relay_accept_loop(int listener, const std::string& token, std::share
   while (true) {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
-    int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd conn(::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
+    if (!conn) {
       if (errno == EINTR) continue;
       // Out of descriptors: the pending connection stays queued, so an immediate
       // retry would spin; wait for connection threads to give some back.
       if (out_of_descriptors(errno)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       continue;
     }
-    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) {
-      ::close(fd);
-      continue;
-    }
+    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) continue;
+    const int fd = conn.get();
     // Audio goes out as it arrives: a small write never waits for the page's
     // acknowledgement of the one before.
     int one = 1;
@@ -112,8 +111,9 @@ void stream_relay_accept_loop(int listener, const std::string& token, std::share
         } catch (...) {
         }
       }).detach();
+      conn.release();  // the connection's thread closes it
     } catch (...) {
-      ::close(fd);  // no thread could be started for it
+      // No thread could be started for it: closed here.
     }
   }
 }
@@ -141,8 +141,9 @@ void send_plain_response(int fd, bool head, const std::string& status, const std
 }
 
 std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw AppError::io(errno);
+  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listener) throw AppError::io(errno);
+  const int fd = listener.get();
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
@@ -151,11 +152,8 @@ std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    int err = errno;
-    ::close(fd);
-    throw AppError::io(err);
-  }
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw AppError::io(errno);
   auto streams = std::make_shared<StreamRegistry>();
   std::shared_ptr<StreamRelay> relay(new StreamRelay(ntohs(addr.sin_port), make_relay_token(), streams));
   try {
@@ -166,8 +164,8 @@ std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
         std::fprintf(stderr, "radio: the relay stopped accepting connections\n");
       }
     }).detach();
+    listener.release();  // kept open by the accepting thread for the program's life
   } catch (const std::system_error& e) {
-    ::close(fd);
     throw AppError::io(e.code());
   }
   return relay;
