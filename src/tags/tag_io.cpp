@@ -181,7 +181,8 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
   }
 
   uint64_t max_size = save_size_cap(original_size, patch, new_cover);
-  auto edit = [&](const std::string& copy) {
+  // Writes the patch into the copy; true when it is an MP4 file.
+  auto write_copy = [&](const std::string& copy) {
     OpenedFile ref(copy, max_size);
     if (!ref.ok())
       throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
@@ -223,6 +224,14 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
       tag->add_front_cover(*new_cover, image_mime(*new_cover));
     }
     if (!save_primary_tag(ref)) throw AppError::msg("Can't write tags: the tag writer failed to save the file");
+    return dynamic_cast<TagLib::MP4::File*>(taglib_file(ref)) != nullptr;
+  };
+  auto edit = [&](const std::string& copy) {
+    // The writer trusts the box sizes it finds (it reads a "udta" of size 0 as
+    // running to the end of the file): a copy that the check before writing would
+    // refuse never replaces the original, or no later write or undo could go through.
+    if (write_copy(copy))
+      if (auto fault = mp4_file_structure_fault(copy)) throw AppError::msg("Can't write tags: " + *fault);
   };
 
   try {
