@@ -1,12 +1,16 @@
 // The song copy: what it refuses before reading, and a stop request between pieces.
 #include "export/file_copy.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "lib/app_error.hpp"
+#include "lib/unique_fd.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta::exports {
@@ -14,8 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the folder's filesystem clones a file in one step (then no piece is
+// copied and a stop request is never asked).
+bool clones_files(const fs::path& dir) {
+  test::write_file(dir / "probe", "probe");
+  UniqueFd in(::open((dir / "probe").c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd out(::open((dir / "probe-clone").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  return in && out && ::ioctl(out.get(), FICLONE, in.get()) == 0;
+}
+
 TEST(FileCopy, AStopRequestEndsTheCopyBetweenPieces) {
   test::TempDir dir;
+  if (clones_files(dir.path())) GTEST_SKIP() << "this filesystem clones files in one step";
   test::write_file(dir / "big", std::string(20 << 20, 'b'));
   int asked = 0;
   try {
@@ -23,7 +37,6 @@ TEST(FileCopy, AStopRequestEndsTheCopyBetweenPieces) {
     copy_file_fast(dir / "big", dir / "copy", [&] { return ++asked > 1; });
   } catch (const CopyStopped&) {
   }
-  if (asked == 0) GTEST_SKIP() << "this filesystem clones files in one step";
   EXPECT_EQ(asked, 2);
   EXPECT_GT(fs::file_size(dir / "copy"), 0u);
   EXPECT_LT(fs::file_size(dir / "copy"), fs::file_size(dir / "big"));
