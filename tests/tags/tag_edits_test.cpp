@@ -196,6 +196,22 @@ TEST_F(tags_edits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(backup_rows(), 0);
 }
 
+// The system would read a path only up to a NUL: such paths in records are
+// refused before anything is read or written.
+TEST_F(tags_edits, PathsHoldingANulAreRefused) {
+  int64_t a = add("tone.mp3", "a.mp3");
+  const std::string nul_path = (kFixtures / "cover.jpg").string() + std::string(1, '\0') + ".png";
+  auto [ok, err] = app.call("write_tags", {{"songIds", {a}}, {"patch", {{"artworkPath", nul_path}}}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "invalid args `patch` for command `write_tags`: a path can't hold a NUL character");
+  std::tie(ok, err) = app.call(
+      "cleanup_apply",
+      {{"changes", {{{"songId", a}, {"path", nul_path}, {"field", "title"}, {"old", "x"}, {"new", "y"}}}}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "invalid args `changes` for command `cleanup_apply`: a path can't hold a NUL character");
+  EXPECT_EQ(backup_rows(), 0);
+}
+
 TEST_F(tags_edits, ReadTagsAndLyricsCommands) {
   int64_t a = add("tone.m4a", "a.m4a");
   Json t = call_ok("read_tags", {{"songId", a}});
