@@ -48,7 +48,7 @@ CopyResult copy_songs_to_clipboard(AppState& app, const std::vector<int64_t>& id
   for (size_t i = 0; i < songs.size() && linked; ++i)
     linked = ::link(songs[i].path.c_str(), (folder / names[i]).c_str()) == 0;
   if (linked) {
-    write_file_replacing(folder / (folder_name + ".m3u"), write_m3u(songs, names));
+    write_file_replacing(folder / playlist_file_name(folder_name), write_m3u(songs, names));
     offered.push_back(folder.string());
   } else {
     fs::remove_all(clipboard, ec);

@@ -25,7 +25,7 @@ std::filesystem::path last_export_folder(AppState& app) {
 Json export_songs_cmd(Call& c) {
   auto ids = commands::arg_i64_list(c, "songIds");
   std::string name = commands::arg_string(c, "name");
-  std::string destination = commands::arg_string(c, "destination");
+  std::string destination = commands::arg_path(c, "destination");
   if (!std::filesystem::path(destination).is_absolute())
     throw AppError::msg("Choose the destination folder by its full path");
   auto songs = library::export_entries_by_ids(c.app(), ids);
@@ -70,7 +70,7 @@ void register_export_commands(commands::Registry& r) {
     return copy_result_json(copy_songs_to_clipboard(c.app(), ids, name));
   }, Pool::Blocking);
   r.add("save_png", [](Call& c) -> Json {
-    std::string path = commands::arg_string(c, "path");
+    std::string path = commands::arg_path(c, "path");
     save_png(path, commands::arg_bytes(c, "data"));
     return nullptr;
   }, Pool::Blocking);

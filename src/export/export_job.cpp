@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "export/disk_space.hpp"
 #include "export/file_copy.hpp"
 #include "export/file_names.hpp"
 #include "lib/app_error.hpp"
@@ -104,17 +105,18 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
   const size_t n = songs.size();
   std::vector<std::optional<struct stat>> sources(n);
   std::set<FileId> source_ids;
-  uint64_t needed = 0;
+  std::vector<uint64_t> to_copy;
   for (size_t i = 0; i < n; ++i) {
     sources[i] = stat_of(songs[i].path);
     if (!sources[i]) continue;
     source_ids.insert({sources[i]->st_dev, sources[i]->st_ino});
-    if (!already_there(sources[i], folder / names[i])) needed += static_cast<uint64_t>(sources[i]->st_size);
+    if (!already_there(sources[i], folder / names[i])) to_copy.push_back(static_cast<uint64_t>(sources[i]->st_size));
   }
 
   auto volume = removable_volume(destination);
   struct statvfs vfs {};
   if (::statvfs(folder.c_str(), &vfs) == 0) {
+    uint64_t needed = space_taken(to_copy, vfs.f_frsize);
     uint64_t free_bytes = static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
     if (needed > free_bytes) {
       std::string place = volume ? volume->name : text::valid_utf8(destination.string());
@@ -127,8 +129,9 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
   Summary s;
   s.folder = text::valid_utf8(folder.string());
   if (volume) s.volume = volume->name;
+  auto stop_asked = [&] { return job.cancel.load(std::memory_order_acquire) || app.jobs.stop_requested(); };
   for (size_t i = 0; i < n; ++i) {
-    if (job.cancel.load(std::memory_order_acquire) || app.jobs.stop_requested()) {
+    if (stop_asked()) {
       s.cancelled = true;
       break;
     }
@@ -138,12 +141,17 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
       ++s.skipped;
       continue;
     }
-    const fs::path partial = folder / ("." + names[i] + ".partial");
+    const fs::path partial = folder / partial_file_name(names[i]);
     try {
       if (holds_a_song(app, target, source_ids)) throw AppError::msg("A song of your library is in the way");
-      copy_file_fast(songs[i].path, partial);
+      copy_file_fast(songs[i].path, partial, stop_asked);
       fs::rename(partial, target);
       ++s.copied;
+    } catch (const CopyStopped&) {
+      // Cancelled inside a long copy: the song is left out, as those after it.
+      fs::remove(partial, ec);
+      s.cancelled = true;
+      break;
     } catch (const std::exception& e) {
       fs::remove(partial, ec);
       std::string error = e.what();
@@ -157,7 +165,7 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
 
   if (!s.cancelled) {
     try {
-      write_file_replacing(folder / (folder_name + ".m3u"), write_m3u(songs, names));
+      write_file_replacing(folder / playlist_file_name(folder_name), write_m3u(songs, names));
     } catch (const AppError& e) {
       throw JobFailure{e.text()};
     }

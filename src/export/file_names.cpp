@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "lib/file_name_bytes.hpp"
 #include "lib/text.hpp"
 
 namespace orvanta::exports {
@@ -15,6 +16,11 @@ namespace orvanta::exports {
 namespace {
 
 constexpr size_t kMaxNameChars = 120;
+// What the partial file adds to a song's name: "." before it, ".partial" after.
+constexpr size_t kPartialBytes = 9;
+// An extension never takes the whole name: this much stays for a counter that ties
+// equal names apart.
+constexpr size_t kLeastBaseBytes = 16;
 
 bool is_refused(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
@@ -28,6 +34,10 @@ bool is_refused(char32_t c) {
 
 void drop_trailing_dots_and_spaces(std::u32string& s) {
   while (!s.empty() && (s.back() == U'.' || s.back() == U' ')) s.pop_back();
+}
+
+void drop_trailing_dots_and_spaces(std::string& s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
 }
 
 void trim_space(std::u32string& s) {
@@ -90,9 +100,10 @@ std::string sanitize_file_name(std::string_view text) {
   drop_trailing_dots_and_spaces(joined);
   trim_space(joined);
   if (joined.size() > kMaxNameChars) joined.resize(kMaxNameChars);
-  drop_trailing_dots_and_spaces(joined);
-  if (joined.empty()) return "Untitled";
-  return text::to_utf8(joined);
+  std::string out(name_within(text::to_utf8(joined), 0));
+  drop_trailing_dots_and_spaces(out);
+  if (out.empty()) return "Untitled";
+  return out;
 }
 
 std::vector<std::string> export_file_names(const std::vector<ExportEntry>& songs) {
@@ -102,20 +113,34 @@ std::vector<std::string> export_file_names(const std::vector<ExportEntry>& songs
   std::vector<std::string> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
-    std::string ext = extension_of(songs[i].path);
+    const std::string ext(name_within(extension_of(songs[i].path), kPartialBytes + 1 + kLeastBaseBytes));
     std::string number = std::to_string(i + 1);
     if (number.size() < width) number.insert(0, width - number.size(), '0');
     std::u32string stem = text::to_code_points(sanitize_file_name(number + " - " + songs[i].title));
     size_t keep = ext.size() >= kMaxNameChars - 1 ? 0 : kMaxNameChars - 1 - ext.size();
     if (stem.size() > keep) stem.resize(keep);
     drop_trailing_dots_and_spaces(stem);
-    std::string base = text::to_utf8(stem);
-    std::string candidate = base + "." + ext;
-    for (int k = 2; given.count(candidate); ++k) candidate = base + " (" + std::to_string(k) + ")." + ext;
+    const std::string stem_text = text::to_utf8(stem);
+    // The whole name, and its partial file's name, fit in a file name's bytes.
+    auto name_with = [&](const std::string& tie) {
+      std::string base(name_within(stem_text, kPartialBytes + tie.size() + 1 + ext.size()));
+      if (base.size() < stem_text.size()) drop_trailing_dots_and_spaces(base);
+      return base + tie + "." + ext;
+    };
+    std::string candidate = name_with("");
+    for (int k = 2; given.count(candidate); ++k) candidate = name_with(" (" + std::to_string(k) + ")");
     given.insert(candidate);
     out.push_back(std::move(candidate));
   }
   return out;
+}
+
+std::string partial_file_name(const std::string& name) {
+  return "." + std::string(name_within(name, kPartialBytes)) + ".partial";
+}
+
+std::string playlist_file_name(const std::string& folder_name) {
+  return std::string(name_within(folder_name, 4)) + ".m3u";
 }
 
 std::string write_m3u(const std::vector<ExportEntry>& songs, const std::vector<std::string>& names) {

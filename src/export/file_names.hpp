@@ -16,14 +16,21 @@ namespace orvanta::exports {
 using library::ExportEntry;
 
 // A safe single file-name component: no control characters, no `"*/:<>?\|`,
-// single spaces, no leading full stops, at most 120 characters; "Untitled" when
-// nothing is left.
+// single spaces, no leading full stops, at most 120 characters and 255 bytes;
+// "Untitled" when nothing is left.
 std::string sanitize_file_name(std::string_view text);
 
 // One target name per song, same order: "01 - Title.mp3", numbered from 1 with at
 // least two digits, the source's extension kept, at most 120 characters, unique
-// within the list ("01 - A (2).mp3").
+// within the list ("01 - A (2).mp3"). The title is cut (between code points)
+// further where the name's partial file would not fit in 255 bytes.
 std::vector<std::string> export_file_names(const std::vector<ExportEntry>& songs);
+
+// ".<name>.partial", the file a song is copied into before it takes its name.
+std::string partial_file_name(const std::string& name);
+
+// "<folder name>.m3u", the folder's name cut where the whole would pass 255 bytes.
+std::string playlist_file_name(const std::string& folder_name);
 
 // The playlist text over the first min(both sizes) songs: "#EXTM3U", then per song
 // "#EXTINF:<seconds>,<artist> - <title>" and its file name, each line ending in "\n".

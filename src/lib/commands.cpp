@@ -182,6 +182,37 @@ std::vector<unsigned char> arg_bytes(const Call& c, const char* key) {
   return out;
 }
 
+void check_path_text(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) throw std::invalid_argument("a path can't hold a NUL character");
+}
+
+namespace {
+
+const std::string& refuse_nul(const Call& c, const char* key, const std::string& path) {
+  try {
+    check_path_text(path);
+  } catch (const std::invalid_argument& e) {
+    reject(c, key, e.what());
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string arg_path(const Call& c, const char* key) { return refuse_nul(c, key, arg_string(c, key)); }
+
+std::optional<std::string> arg_opt_path(const Call& c, const char* key) {
+  auto path = arg_opt_string(c, key);
+  if (path) refuse_nul(c, key, *path);
+  return path;
+}
+
+std::vector<std::string> arg_path_list(const Call& c, const char* key) {
+  auto paths = arg_string_list(c, key);
+  for (const auto& p : paths) refuse_nul(c, key, p);
+  return paths;
+}
+
 const Json& arg_value(const Call& c, const char* key) { return required(c, key); }
 
 void record_error(const Call& c, const char* key, const std::string& reason) { reject(c, key, reason); }

@@ -100,6 +100,14 @@ std::vector<int64_t> arg_i64_list(const Call& c, const char* key);
 std::optional<std::vector<int64_t>> arg_opt_i64_list(const Call& c, const char* key);
 std::vector<std::string> arg_string_list(const Call& c, const char* key);
 std::vector<unsigned char> arg_bytes(const Call& c, const char* key);
+// Path arguments: strings as above, refused when they hold a NUL byte (the system
+// would read the path only up to it, so "x.txt\0.png" would name "x.txt").
+std::string arg_path(const Call& c, const char* key);
+std::optional<std::string> arg_opt_path(const Call& c, const char* key);
+std::vector<std::string> arg_path_list(const Call& c, const char* key);
+// The same check for a path inside a record argument: throws
+// std::invalid_argument(reason), which the record's reader reports.
+void check_path_text(std::string_view path);
 // A record argument: the JSON value, which the record's own reader then checks.
 // The reader reports its problems with record_error(c, key, reason).
 const Json& arg_value(const Call& c, const char* key);

@@ -25,37 +25,23 @@ std::string read_holder(int fd) {
 
 std::optional<InstanceLock> InstanceLock::take(const std::filesystem::path& data_folder, std::string& holder) {
   std::filesystem::path file = data_folder / "instance.lock";
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw AppError::io(errno);
+  UniqueFd lock(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock) throw AppError::io(errno);
+  const int fd = lock.get();
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int err = errno;
     if (err == EWOULDBLOCK) {
       holder = read_holder(fd);
-      ::close(fd);
       return std::nullopt;
     }
-    ::close(fd);
     throw AppError::io(err);
   }
   std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
     // The lock holds without the id; a second start then names no process.
   }
-  return InstanceLock(fd);
-}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& o) noexcept {
-  if (this != &o) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = o.fd_;
-    o.fd_ = -1;
-  }
-  return *this;
-}
-
-InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) ::close(fd_);
+  return InstanceLock(std::move(lock));
 }
 
 std::string already_running_text(const std::string& holder) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "lib/unique_fd.hpp"
+
 namespace orvanta {
 
 class InstanceLock {
@@ -15,13 +17,12 @@ class InstanceLock {
   // file cannot be opened.
   static std::optional<InstanceLock> take(const std::filesystem::path& data_folder, std::string& holder);
 
-  InstanceLock(InstanceLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  InstanceLock& operator=(InstanceLock&& o) noexcept;
-  ~InstanceLock();
+  InstanceLock(InstanceLock&&) noexcept = default;
+  InstanceLock& operator=(InstanceLock&&) noexcept = default;
 
  private:
-  explicit InstanceLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit InstanceLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
 };
 
 // "Orvanta is already running (process <pid>)".

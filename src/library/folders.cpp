@@ -110,7 +110,7 @@ FolderView folder_view(db::Connection& conn, const std::vector<std::string>& fol
 
 void register_folder_commands(commands::Registry& r) {
   r.add("folder", commands::remembered([](commands::Call& c) -> Json {
-    std::optional<std::string> path = commands::arg_opt_string(c, "path");
+    std::optional<std::string> path = commands::arg_opt_path(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
     std::shared_ptr<const FolderView> view;
     std::vector<Song> songs;
@@ -132,7 +132,7 @@ void register_folder_commands(commands::Registry& r) {
   }));
 
   r.add("folder_songs", commands::remembered([](commands::Call& c) -> Json {
-    std::string path = commands::arg_string(c, "path");
+    std::string path = commands::arg_path(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
     std::vector<int64_t> ids;
     {
@@ -157,7 +157,7 @@ void register_folder_commands(commands::Registry& r) {
   }));
 
   r.add("reveal_folder", [](commands::Call& c) -> Json {
-    std::string path = commands::arg_string(c, "path");
+    std::string path = commands::arg_path(c, "path");
     std::vector<std::string> folders = read_library_folders(c.app());
     if (!library_root_of(path, folders)) throw AppError::msg(kNotInLibrary);
     std::error_code ec;

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <memory>
 
-#include <taglib/fileref.h>
-#include <taglib/tfile.h>
-
 #include "lib/text.hpp"
 #include "tags/tag_access.hpp"
 
@@ -39,7 +36,7 @@ std::optional<GainMeasure> replaygain_from_tags(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   tags::OpenedFile ref(path);
   if (!ref.ok()) return std::nullopt;
-  auto tag = tags::tag_for_reading(ref.file());
+  auto tag = tags::tag_for_reading(ref);
   if (!tag) return std::nullopt;
   auto gain_text = tag->custom("REPLAYGAIN_TRACK_GAIN");
   if (!gain_text) return std::nullopt;

@@ -15,6 +15,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
+#include "lib/unique_fd.hpp"
 #include "radio/http_agent.hpp"
 #include "radio/playlist.hpp"
 #include "radio/relay_request.hpp"
@@ -89,8 +90,8 @@ void StreamRelay::accept_loop(std::stop_token stop) {
   while (!stop.stop_requested()) {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
-    int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd conn(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC));
+    if (!conn) {
       if (stop.stop_requested()) break;
       if (errno == EINTR) continue;
       // Out of descriptors: the pending connection stays queued, so an immediate
@@ -101,15 +102,13 @@ void StreamRelay::accept_loop(std::stop_token stop) {
       }
       continue;
     }
-    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) {
-      ::close(fd);
-      continue;
-    }
+    if (peer.ss_family != AF_INET && peer.ss_family != AF_INET6) continue;
+    const int fd = conn.get();
     // Audio goes out as it arrives: a small write never waits for the page's
     // acknowledgement of the one before.
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    serve(fd);
+    serve(conn.release());
   }
 }
 
@@ -164,8 +163,9 @@ void send_plain_response(int fd, bool head, const std::string& status, const std
 }
 
 std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw AppError::io(errno);
+  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listener) throw AppError::io(errno);
+  const int fd = listener.get();
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
@@ -174,12 +174,10 @@ std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    int err = errno;
-    ::close(fd);
-    throw AppError::io(err);
-  }
-  std::shared_ptr<StreamRelay> relay(new StreamRelay(fd, ntohs(addr.sin_port), make_relay_token(), std::move(sink)));
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw AppError::io(errno);
+  std::shared_ptr<StreamRelay> relay(
+      new StreamRelay(std::move(listener), ntohs(addr.sin_port), make_relay_token(), std::move(sink)));
   try {
     relay->threads_.start([r = relay.get()](std::stop_token stop) {
       try {
@@ -198,13 +196,13 @@ StreamRelay::~StreamRelay() {
   threads_.request_stop();
   // Shutting the listener down wakes the blocked accept; shutting a connection
   // down ends its reads and writes, and its relaying sees the page gone.
-  ::shutdown(listener_, SHUT_RDWR);
+  ::shutdown(listener_.get(), SHUT_RDWR);
   {
     std::lock_guard lk(open_m_);
     for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
   }
   threads_.join();
-  ::close(listener_);
+  listener_.reset();
 }
 
 std::string StreamRelay::add(const std::string& key, const std::string& url) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "lib/jobs.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace orvanta::radio {
 
@@ -54,13 +55,13 @@ class StreamRelay {
   uint64_t refused_accepts() const { return refused_accepts_.load(); }
 
  private:
-  StreamRelay(int listener, uint16_t port, std::string token, TitleSink titles)
-      : listener_(listener), port_(port), token_(std::move(token)), titles_(std::move(titles)) {}
+  StreamRelay(UniqueFd listener, uint16_t port, std::string token, TitleSink titles)
+      : listener_(std::move(listener)), port_(port), token_(std::move(token)), titles_(std::move(titles)) {}
   void accept_loop(std::stop_token stop);
   // Serves one accepted connection on a thread of its own, or closes it.
   void serve(int fd);
 
-  int listener_;
+  UniqueFd listener_;
   uint16_t port_;
   std::string token_;
   TitleSink titles_;

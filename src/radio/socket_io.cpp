@@ -45,8 +45,4 @@ bool send_pieces(int fd, std::vector<iovec>& pieces) {
   return true;
 }
 
-SocketGuard::~SocketGuard() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 }  // namespace orvanta::radio

@@ -1,5 +1,5 @@
 #pragma once
-// Blocking socket writes that never raise SIGPIPE, and a close-on-scope guard.
+// Blocking socket writes that never raise SIGPIPE.
 #include <sys/uio.h>
 
 #include <cstddef>
@@ -12,17 +12,5 @@ bool send_all(int fd, const char* data, size_t n);
 // Writes every piece in order with as few system calls as it can; false when the
 // peer is gone. The pieces are consumed.
 bool send_pieces(int fd, std::vector<iovec>& pieces);
-
-class SocketGuard {
- public:
-  explicit SocketGuard(int fd) : fd_(fd) {}
-  ~SocketGuard();
-  SocketGuard(const SocketGuard&) = delete;
-  SocketGuard& operator=(const SocketGuard&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace orvanta::radio

@@ -65,9 +65,8 @@ void apply_tag(library::ScannedSong& song, const TagTexts& t) {
 
 std::optional<std::string> embedded_cover(ArtworkContext& ctx, const std::vector<tags::Picture>& pictures) {
   const tags::Picture* pick = tags::cover_of(pictures);
-  if (!pick || pick->data.isEmpty()) return std::nullopt;
-  return save_embedded_cover(ctx, reinterpret_cast<const unsigned char*>(pick->data.data()), pick->data.size(),
-                             pick->mime);
+  if (!pick || pick->data.empty()) return std::nullopt;
+  return save_embedded_cover(ctx, pick->data.data(), pick->data.size(), pick->mime);
 }
 
 }  // namespace

@@ -104,14 +104,14 @@ void register_scanner_commands(commands::Registry& r) {
   using commands::Call;
   using commands::Pool;
   r.add(
-      "set_music_folder", [](Call& c) { return set_music_folder(c.app(), commands::arg_string(c, "path")); },
+      "set_music_folder", [](Call& c) { return set_music_folder(c.app(), commands::arg_path(c, "path")); },
       Pool::Blocking);
   r.add(
       "add_library_folders",
-      [](Call& c) { return add_library_folders(c.app(), commands::arg_string_list(c, "paths")); }, Pool::Blocking);
+      [](Call& c) { return add_library_folders(c.app(), commands::arg_path_list(c, "paths")); }, Pool::Blocking);
   r.add(
       "remove_library_folder",
-      [](Call& c) { return remove_library_folder(c.app(), commands::arg_string(c, "path")); }, Pool::Blocking);
+      [](Call& c) { return remove_library_folder(c.app(), commands::arg_path(c, "path")); }, Pool::Blocking);
   r.add(
       "set_watch_enabled", [](Call& c) { return set_watch_enabled(c.app(), commands::arg_bool(c, "enabled")); },
       Pool::Blocking);

@@ -32,17 +32,13 @@ std::string join(const std::string& dir, const char* name) {
 }  // namespace
 
 InotifyTree::InotifyTree() {
-  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ < 0) throw AppError::msg(os_error_text(errno));
-}
-
-InotifyTree::~InotifyTree() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!fd_) throw AppError::msg(os_error_text(errno));
 }
 
 bool InotifyTree::add_one(const std::string& dir, bool follow) {
   uint32_t mask = kMask | IN_ONLYDIR | (follow ? 0 : IN_DONT_FOLLOW);
-  int wd = inotify_add_watch(fd_, dir.c_str(), mask);
+  int wd = inotify_add_watch(fd_.get(), dir.c_str(), mask);
   if (wd < 0) return false;
   auto old = by_wd_.find(wd);
   if (old != by_wd_.end()) by_path_.erase(old->second);  // the same folder reached again
@@ -96,7 +92,7 @@ void InotifyTree::drop_subtree(const std::string& dir) {
     if (path == dir || below(path, dir)) gone.push_back(wd);
   }
   for (int wd : gone) {
-    inotify_rm_watch(fd_, wd);
+    inotify_rm_watch(fd_.get(), wd);
     by_path_.erase(by_wd_[wd]);
     by_wd_.erase(wd);
   }

@@ -8,16 +8,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lib/unique_fd.hpp"
+
 namespace orvanta::scanner {
 
 class InotifyTree {
  public:
   InotifyTree();  // throws AppError(Msg) when inotify cannot be set up
-  ~InotifyTree();
   InotifyTree(const InotifyTree&) = delete;
   InotifyTree& operator=(const InotifyTree&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   // Watches a library folder and every non-hidden folder below it. Throws
   // AppError(Msg) when the folder itself cannot be watched.
@@ -38,7 +39,7 @@ class InotifyTree {
   void rename_subtree(const std::string& from, const std::string& to);
   void drop_subtree(const std::string& dir);
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::unordered_map<int, std::string> by_wd_;
   std::unordered_map<std::string, int> by_path_;
 };

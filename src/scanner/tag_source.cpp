@@ -1,9 +1,5 @@
 #include "scanner/tag_source.hpp"
 
-#include <taglib/audioproperties.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tfile.h>
-
 #include "scanner/aac_length.hpp"
 
 namespace orvanta::scanner {
@@ -26,10 +22,6 @@ TagTexts texts_of(const tags::TagAccess& tag) {
   return t;
 }
 
-double seconds_of(const TagLib::AudioProperties* p) {
-  return p ? static_cast<double>(p->lengthInMilliseconds()) / 1000.0 : 0.0;
-}
-
 }  // namespace
 
 std::optional<FileTags> read_file_tags_readonly(const std::filesystem::path& path) {
@@ -40,14 +32,14 @@ std::optional<FileTags> read_file_tags_readonly(const std::filesystem::path& pat
     if (opened.raw_aac()) {
       // A raw AAC stream has no MPEG frames: its length comes from the demuxer.
       auto d = aac_duration(path);
-      if (!d && !static_cast<TagLib::MPEG::File*>(opened.file())->hasID3v2Tag()) return std::nullopt;
+      if (!d && !opened.has_id3v2_tag()) return std::nullopt;
       out.duration = d.value_or(0);
     } else {
-      out.duration = seconds_of(opened.file()->audioProperties());
+      out.duration = opened.length_seconds();
     }
-    auto tag_list = tags::tags_in_order(opened.file());
+    auto tag_list = tags::tags_in_order(opened);
     if (!tag_list.empty()) out.tag = texts_of(*tag_list.front());
-    out.pictures = tags::all_pictures(opened.file(), tag_list);
+    out.pictures = tags::all_pictures(opened, tag_list);
     return out;
   } catch (...) {
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "lib/app_error.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace orvanta::shell {
 
@@ -30,16 +31,15 @@ bool iequals(std::string_view a, std::string_view b) {
 }
 
 bool fill_from_urandom(unsigned char* buf, size_t n) {
-  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  UniqueFd fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+  if (!fd) return false;
   size_t got = 0;
   while (got < n) {
-    ssize_t r = ::read(fd, buf + got, n - got);
+    ssize_t r = ::read(fd.get(), buf + got, n - got);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<size_t>(r);
   }
-  ::close(fd);
   return got == n;
 }
 

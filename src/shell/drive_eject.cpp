@@ -13,6 +13,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
+#include "lib/unique_fd.hpp"
 
 extern char** environ;
 
@@ -63,31 +64,29 @@ struct ToolResult {
 ToolResult run_tool(const std::vector<std::string>& args) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw AppError::io(errno);
+  UniqueFd errors_in(pipe_fds[0]), errors_out(pipe_fds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, errors_out.get(), 2);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (err != 0) {
-    ::close(pipe_fds[0]);
-    throw AppError::io(err);
-  }
+  errors_out.reset();  // the tool holds the only writing end: its exit ends the reads
+  if (err != 0) throw AppError::io(err);
   ToolResult r;
   char buf[4096];
   for (;;) {
-    ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+    ssize_t n = ::read(errors_in.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (r.errors.size() < 65536) r.errors.append(buf, static_cast<size_t>(n));
   }
-  ::close(pipe_fds[0]);
+  errors_in.reset();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throw AppError::io(errno);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/file_scope.hpp"
+#include "lib/unique_fd.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/byte_range.hpp"
 #include "shell/url_text.hpp"
@@ -52,17 +53,11 @@ bool serve_file(Exchange& x, const FileScope& scope, const Request& req, std::st
     case FileScope::Access::Allowed: break;
   }
   // Without blocking: a FIFO named like a song must not hold the connection.
-  int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    int err = errno;
-    return refuse(err == EACCES || err == EPERM ? http::status::forbidden : http::status::not_found, "not found");
-  }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(http::status::not_found, "not found");
+  RegularFile file = open_regular_file(real.c_str());
+  if (file.error == EACCES || file.error == EPERM) return refuse(http::status::forbidden, "not found");
+  if (!file.fd) return refuse(http::status::not_found, "not found");
+  const int fd = file.fd.get();
+  const struct stat& st = file.st;
   uint64_t size = static_cast<uint64_t>(st.st_size);
 
   ByteRange range;

@@ -39,6 +39,7 @@ Change change_from_json(const Json& j) {
   Change c;
   c.song_id = commands::json_i64_list(Json::array({field("songId")})).front();
   c.path = text("path");
+  commands::check_path_text(c.path);
   c.field = text("field");
   c.old_value = text("old");
   c.new_value = text("new");

@@ -8,6 +8,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
+#include "lib/unique_fd.hpp"
 #include "tags/tag_io.hpp"
 
 namespace orvanta::tags {
@@ -30,15 +31,9 @@ std::vector<std::string> sidecar_paths(const std::string& audio_path) {
 
 std::optional<std::string> read_sidecar(const std::string& path) {
   // O_NONBLOCK: opening a FIFO that happens to carry the name must not wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxSidecarBytes)
-    return std::nullopt;
+  RegularFile file = open_regular_file(path.c_str());
+  if (!file.fd || static_cast<uint64_t>(file.st.st_size) > kMaxSidecarBytes) return std::nullopt;
+  const int fd = file.fd.get();
   std::string data;
   char buf[65536];
   for (;;) {

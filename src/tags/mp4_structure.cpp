@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lib/app_error.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace orvanta::tags {
 
@@ -108,15 +109,11 @@ class Walker {
 std::optional<std::string> mp4_structure_fault(const ReadAt& read, uint64_t size) { return Walker(read, size).run(); }
 
 std::optional<std::string> mp4_file_structure_fault(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return os_error_text(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return os_error_text(errno);
-  if (!S_ISREG(st.st_mode)) return std::string("not a regular file");
+  RegularFile file = open_regular_file(path.c_str());
+  if (file.error) return os_error_text(file.error);
+  if (file.not_regular()) return std::string("not a regular file");
+  const int fd = file.fd.get();
+  const struct stat& st = file.st;
   ReadAt read = [fd](uint64_t offset, unsigned char* out, size_t n) -> size_t {
     size_t done = 0;
     while (done < n) {

@@ -11,26 +11,19 @@
 namespace orvanta::tags {
 
 ReadStream::ReadStream(const std::string& path) : path_(path) {
-  // Non-blocking, so a FIFO never holds the open; only regular files are read.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
-  size_ = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  // Never blocks (a FIFO never holds the open); only regular files are read.
+  RegularFile file = open_regular_file(path.c_str());
+  if (!file.fd) return;
+  fd_ = std::move(file.fd);
+  size_ = file.st.st_size > 0 ? static_cast<uint64_t>(file.st.st_size) : 0;
 }
 
-ReadStream::~ReadStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+ReadStream::~ReadStream() = default;
 
 bool ReadStream::read_at(uint64_t pos, char* out, size_t n, size_t& got) const {
   got = 0;
   while (got < n) {
-    ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(pos + got));
+    ssize_t r = ::pread(fd_.get(), out + got, n - got, static_cast<off_t>(pos + got));
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -67,7 +60,7 @@ const ReadStream::Window* ReadStream::window_for(uint64_t pos, size_t n) {
 }
 
 TagLib::ByteVector ReadStream::readBlock(unsigned long length) {
-  if (fd_ < 0 || pos_ >= size_ || length == 0) return TagLib::ByteVector();
+  if (!fd_ || pos_ >= size_ || length == 0) return TagLib::ByteVector();
   size_t n = static_cast<size_t>(std::min<uint64_t>(length, size_ - pos_));
   if (n < kWindow) {
     if (const Window* w = window_for(pos_, n)) {

@@ -12,6 +12,8 @@
 
 #include <taglib/tiostream.h>
 
+#include "lib/unique_fd.hpp"
+
 namespace orvanta::tags {
 
 class ReadStream : public TagLib::IOStream {
@@ -29,7 +31,7 @@ class ReadStream : public TagLib::IOStream {
   void removeBlock(unsigned long = 0, unsigned long = 0) override {}
   void truncate(long) override {}
   bool readOnly() const override { return true; }
-  bool isOpen() const override { return fd_ >= 0; }
+  bool isOpen() const override { return static_cast<bool>(fd_); }
   void seek(long offset, Position p = Beginning) override;
   long tell() const override { return static_cast<long>(pos_); }
   long length() override { return static_cast<long>(size_); }
@@ -46,7 +48,7 @@ class ReadStream : public TagLib::IOStream {
   bool read_at(uint64_t pos, char* out, size_t n, size_t& got) const;
 
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
   Window windows_[2];

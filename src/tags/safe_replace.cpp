@@ -12,6 +12,8 @@
 #include <random>
 
 #include "lib/app_error.hpp"
+#include "lib/file_name_bytes.hpp"
+#include "lib/unique_fd.hpp"
 #include "tags/save_leftovers.hpp"
 
 namespace orvanta::tags {
@@ -22,13 +24,6 @@ namespace {
 
 std::mutex fault_mutex;
 std::function<void(const std::string&)> fault_hook;
-
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 std::string random_suffix() {
   static std::atomic<uint64_t> counter{0};
@@ -57,9 +52,8 @@ void copy_contents(int from, int to, off_t size) {
 }
 
 void flush_file(const std::string& path) {
-  Fd f;
-  f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (f.fd < 0 || ::fsync(f.fd) != 0) throw AppError::io(errno);
+  UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!f || ::fsync(f.get()) != 0) throw AppError::io(errno);
 }
 
 }  // namespace
@@ -74,40 +68,36 @@ void replace_via_copy(const fs::path& target_in, const std::function<void(const 
   fs::path target = fs::canonical(target_in, ec);
   if (ec) throw AppError::io(ec);
 
-  Fd src;
-  src.fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (src.fd < 0) throw AppError::io(errno);
-  struct stat st {};
-  if (::fstat(src.fd, &st) != 0) throw AppError::io(errno);
-  if (!S_ISREG(st.st_mode)) throw AppError::io_text("not a regular file");
+  RegularFile src = open_regular_file(target.c_str());
+  if (src.error) throw AppError::io(src.error);
+  if (src.not_regular()) throw AppError::io_text("not a regular file");
+  const struct stat& st = src.st;
 
   std::string name = target.filename().string();
   auto dot = name.rfind('.');
   std::string ext = (dot == std::string::npos || dot == 0) ? "" : name.substr(dot);
+  // The copy's name keeps as much of the extension as a file name's bytes allow.
+  ext = std::string(name_within(ext, save_copy_name(random_suffix(), "").size()));
   fs::path copy;
-  Fd dst;
-  for (int attempt = 0; attempt < 20 && dst.fd < 0; ++attempt) {
+  UniqueFd dst;
+  for (int attempt = 0; attempt < 20 && !dst; ++attempt) {
     copy = target.parent_path() / save_copy_name(random_suffix(), ext);
-    dst.fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (dst.fd < 0 && errno != EEXIST) throw AppError::io(errno);
+    dst.reset(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!dst && errno != EEXIST) throw AppError::io(errno);
   }
-  if (dst.fd < 0) throw AppError::io(EEXIST);
+  if (!dst) throw AppError::io(EEXIST);
 
   bool keep = false;
   auto cleanup = std::unique_ptr<void, std::function<void(void*)>>(reinterpret_cast<void*>(1), [&](void*) {
     if (!keep) ::unlink(copy.c_str());
   });
 
-  copy_contents(src.fd, dst.fd, st.st_size);
-  if (::fchmod(dst.fd, st.st_mode & 07777) != 0) throw AppError::io(errno);
-  if (::fchown(dst.fd, st.st_uid, st.st_gid) != 0) {
+  copy_contents(src.fd.get(), dst.get(), st.st_size);
+  if (::fchmod(dst.get(), st.st_mode & 07777) != 0) throw AppError::io(errno);
+  if (::fchown(dst.get(), st.st_uid, st.st_gid) != 0) {
     // Only the owner's group may differ for a user who is not root; the mode still holds.
   }
-  if (::close(dst.fd) != 0) {
-    dst.fd = -1;
-    throw AppError::io(errno);
-  }
-  dst.fd = -1;
+  if (dst.close() != 0) throw AppError::io(errno);
 
   edit(copy.string());
   {
@@ -121,9 +111,8 @@ void replace_via_copy(const fs::path& target_in, const std::function<void(const 
   flush_file(copy.string());
   if (::rename(copy.c_str(), target.c_str()) != 0) throw AppError::io(errno);
   keep = true;
-  Fd dir;
-  dir.fd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir.fd >= 0) ::fsync(dir.fd);
+  UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
 }
 
 }  // namespace orvanta::tags

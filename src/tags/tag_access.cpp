@@ -1,6 +1,7 @@
 #include "tags/tag_access.hpp"
 
 #include <taglib/aifffile.h>
+#include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
@@ -26,11 +27,14 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <initializer_list>
 
 #include "tags/capped_stream.hpp"
 #include "tags/read_stream.hpp"
+#include "tags/taglib_file.hpp"
 
 namespace orvanta::tags {
 
@@ -46,7 +50,7 @@ size_t idx(Item i) { return static_cast<size_t>(i); }
 
 void append_flac_pictures(const TagLib::List<TagLib::FLAC::Picture*>& list, std::vector<Picture>& out) {
   for (TagLib::FLAC::Picture* p : list)
-    out.push_back({p->type() == TagLib::FLAC::Picture::FrontCover, utf8(p->mimeType()), p->data()});
+    out.push_back({p->type() == TagLib::FLAC::Picture::FrontCover, utf8(p->mimeType()), held_bytes(p->data())});
 }
 
 bool same_name(const String& a, const std::string& b) {
@@ -121,7 +125,8 @@ class Id3v2Access : public TagAccess {
     for (auto* f : picture_frames()) {
       auto* p = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
       if (p)
-        out.push_back({p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover, utf8(p->mimeType()), p->picture()});
+        out.push_back({p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover, utf8(p->mimeType()),
+                       held_bytes(p->picture())});
     }
     return out;
   }
@@ -132,7 +137,8 @@ class Id3v2Access : public TagAccess {
       if (p && p->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) t_->removeFrame(f);
     }
   }
-  void add_front_cover(const ByteVector& data, const std::string& mime) override {
+  void add_front_cover(std::span<const unsigned char> bytes, const std::string& mime) override {
+    const ByteVector data = byte_vector(bytes);
     auto* p = new TagLib::ID3v2::AttachedPictureFrame;
     p->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
     p->setMimeType(mime);
@@ -217,12 +223,13 @@ class Mp4Access : public TagAccess {
         case TagLib::MP4::CoverArt::GIF: mime = "image/gif"; break;
         default: break;
       }
-      out.push_back({true, mime, art.data()});
+      out.push_back({true, mime, held_bytes(art.data())});
     }
     return out;
   }
   void remove_front_covers() override { t_->removeItem("covr"); }
-  void add_front_cover(const ByteVector& data, const std::string& mime) override {
+  void add_front_cover(std::span<const unsigned char> bytes, const std::string& mime) override {
+    const ByteVector data = byte_vector(bytes);
     auto format = mime == "image/png"   ? TagLib::MP4::CoverArt::PNG
                   : mime == "image/gif" ? TagLib::MP4::CoverArt::GIF
                   : mime == "image/bmp" ? TagLib::MP4::CoverArt::BMP
@@ -268,7 +275,8 @@ class XiphAccess : public TagAccess {
     for (auto* p : t_->pictureList())
       if (p->type() == TagLib::FLAC::Picture::FrontCover) t_->removePicture(p, true);
   }
-  void add_front_cover(const ByteVector& data, const std::string& mime) override {
+  void add_front_cover(std::span<const unsigned char> bytes, const std::string& mime) override {
+    const ByteVector data = byte_vector(bytes);
     auto* p = new TagLib::FLAC::Picture;
     p->setType(TagLib::FLAC::Picture::FrontCover);
     p->setMimeType(mime);
@@ -316,12 +324,13 @@ class ApeAccess : public TagAccess {
       if (item.type() != TagLib::APE::Item::Binary || !utf8(key).starts_with("COVER ART")) continue;
       ByteVector raw = item.binaryData();
       int nul = raw.find('\0');
-      out.push_back({key == "COVER ART (FRONT)", std::string(), nul < 0 ? raw : raw.mid(nul + 1)});
+      out.push_back({key == "COVER ART (FRONT)", std::string(), held_bytes(nul < 0 ? raw : raw.mid(nul + 1))});
     }
     return out;
   }
   void remove_front_covers() override { t_->removeItem("COVER ART (FRONT)"); }
-  void add_front_cover(const ByteVector& data, const std::string&) override {
+  void add_front_cover(std::span<const unsigned char> bytes, const std::string&) override {
+    const ByteVector data = byte_vector(bytes);
     TagLib::APE::Item item;
     item.setKey("COVER ART (FRONT)");
     ByteVector raw("cover");
@@ -359,7 +368,7 @@ class InfoAccess : public TagAccess {
   std::optional<std::string> custom(const std::string&) const override { return std::nullopt; }
   std::vector<Picture> pictures() const override { return {}; }
   void remove_front_covers() override {}
-  void add_front_cover(const ByteVector&, const std::string&) override {}
+  void add_front_cover(std::span<const unsigned char>, const std::string&) override {}
 
  private:
   TagLib::RIFF::Info::Tag* t_;
@@ -393,7 +402,7 @@ class Id3v1Access : public TagAccess {
   std::optional<std::string> custom(const std::string&) const override { return std::nullopt; }
   std::vector<Picture> pictures() const override { return {}; }
   void remove_front_covers() override {}
-  void add_front_cover(const ByteVector&, const std::string&) override {}
+  void add_front_cover(std::span<const unsigned char>, const std::string&) override {}
 
  private:
   TagLib::ID3v1::Tag* t_;
@@ -414,34 +423,64 @@ bool raw_aac_name(const std::string& path) {
 
 }  // namespace
 
-OpenedFile::OpenedFile(const std::string& path, Properties properties)
-    : stream_(std::make_unique<ReadStream>(path)) {
-  open(path, properties == Properties::Read);
-}
+OpenedFile::Parts::~Parts() = default;
 
-OpenedFile::OpenedFile(const std::string& path, uint64_t max_size)
-    : stream_(std::make_unique<CappedFileStream>(path, max_size)) {
-  open(path, false);
-}
+namespace {
 
-void OpenedFile::open(const std::string& path, bool read_properties) {
-  if (!stream_->isOpen()) return;
+void open_parts(OpenedFile::Parts& p, const std::string& path, bool read_properties) {
+  if (!p.stream->isOpen()) return;
   if (raw_aac_name(path))
-    aac_ = std::make_unique<TagLib::MPEG::File>(stream_.get(), TagLib::ID3v2::FrameFactory::instance(), false);
+    p.aac = std::make_unique<TagLib::MPEG::File>(p.stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
   else
-    ref_ = std::make_unique<TagLib::FileRef>(stream_.get(), read_properties);
+    p.ref = std::make_unique<TagLib::FileRef>(p.stream.get(), read_properties);
+}
+
+}  // namespace
+
+OpenedFile::OpenedFile(const std::string& path, Properties properties) : parts_(std::make_unique<Parts>()) {
+  parts_->stream = std::make_unique<ReadStream>(path);
+  open_parts(*parts_, path, properties == Properties::Read);
+}
+
+OpenedFile::OpenedFile(const std::string& path, uint64_t max_size) : parts_(std::make_unique<Parts>()) {
+  parts_->stream = std::make_unique<CappedFileStream>(path, max_size);
+  open_parts(*parts_, path, false);
 }
 
 OpenedFile::~OpenedFile() = default;
 
 bool OpenedFile::ok() const {
-  if (aac_) return aac_->isOpen();  // no MPEG frames in it, so never "valid"
-  return ref_ && !ref_->isNull() && ref_->file()->isValid();
+  if (parts_->aac) return parts_->aac->isOpen();  // no MPEG frames in it, so never "valid"
+  return parts_->ref && !parts_->ref->isNull() && parts_->ref->file()->isValid();
 }
 
-TagLib::File* OpenedFile::file() const { return aac_ ? aac_.get() : ref_->file(); }
+bool OpenedFile::raw_aac() const { return parts_->aac != nullptr; }
 
-std::optional<ByteVector> TagAccess::cover() const {
+double OpenedFile::length_seconds() const {
+  const TagLib::AudioProperties* p = taglib_file(*this)->audioProperties();
+  return p ? static_cast<double>(p->lengthInMilliseconds()) / 1000.0 : 0.0;
+}
+
+bool OpenedFile::has_id3v2_tag() const {
+  auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(taglib_file(*this));
+  return mpeg && mpeg->hasID3v2Tag();
+}
+
+TagLib::File* taglib_file(const OpenedFile& file) {
+  const OpenedFile::Parts& p = file.parts();
+  return p.aac ? p.aac.get() : p.ref->file();
+}
+
+HeldBytes held_bytes(const ByteVector& bytes) {
+  auto kept = std::make_shared<const ByteVector>(bytes);
+  return HeldBytes(kept, reinterpret_cast<const unsigned char*>(kept->data()), kept->size());
+}
+
+ByteVector byte_vector(std::span<const unsigned char> bytes) {
+  return ByteVector(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+}
+
+std::optional<HeldBytes> TagAccess::cover() const {
   auto list = pictures();
   const Picture* p = cover_of(list);
   if (!p) return std::nullopt;
@@ -454,7 +493,8 @@ const Picture* cover_of(const std::vector<Picture>& pictures) {
   return pictures.empty() ? nullptr : &pictures.front();
 }
 
-std::vector<std::unique_ptr<TagAccess>> tags_in_order(TagLib::File* file) {
+std::vector<std::unique_ptr<TagAccess>> tags_in_order(const OpenedFile& opened) {
+  TagLib::File* file = taglib_file(opened);
   std::vector<std::unique_ptr<TagAccess>> out;
   if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
     if (mpeg->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(mpeg->ID3v2Tag(false)));
@@ -484,18 +524,18 @@ std::vector<std::unique_ptr<TagAccess>> tags_in_order(TagLib::File* file) {
   return out;
 }
 
-std::unique_ptr<TagAccess> tag_for_reading(TagLib::File* file) {
+std::unique_ptr<TagAccess> tag_for_reading(const OpenedFile& file) {
   auto tags = tags_in_order(file);
   if (tags.empty()) return nullptr;
   return std::move(tags.front());
 }
 
-std::vector<Picture> all_pictures(TagLib::File* file) { return all_pictures(file, tags_in_order(file)); }
+std::vector<Picture> all_pictures(const OpenedFile& file) { return all_pictures(file, tags_in_order(file)); }
 
-std::vector<Picture> all_pictures(TagLib::File* file, const std::vector<std::unique_ptr<TagAccess>>& tags) {
+std::vector<Picture> all_pictures(const OpenedFile& file, const std::vector<std::unique_ptr<TagAccess>>& tags) {
   std::vector<Picture> out;
   // A FLAC file's picture blocks belong with its comment, but count without one too.
-  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file); f && !f->hasXiphComment())
+  if (auto* f = dynamic_cast<TagLib::FLAC::File*>(taglib_file(file)); f && !f->hasXiphComment())
     append_flac_pictures(f->pictureList(), out);
   for (const auto& tag : tags) {
     auto list = tag->pictures();
@@ -504,7 +544,8 @@ std::vector<Picture> all_pictures(TagLib::File* file, const std::vector<std::uni
   return out;
 }
 
-std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file) {
+std::unique_ptr<TagAccess> tag_for_writing(const OpenedFile& opened) {
+  TagLib::File* file = taglib_file(opened);
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) return std::make_unique<Id3v2Access>(f->ID3v2Tag(true));
   if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
     return f->tag() ? std::make_unique<Mp4Access>(f->tag()) : nullptr;
@@ -522,7 +563,8 @@ std::unique_ptr<TagAccess> tag_for_writing(TagLib::File* file) {
   return nullptr;
 }
 
-bool primary_tag_present(TagLib::File* file) {
+bool primary_tag_present(const OpenedFile& opened) {
+  TagLib::File* file = taglib_file(opened);
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) return f->hasID3v2Tag();
   if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) return f->hasXiphComment();
   if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) return f->hasID3v2Tag();
@@ -539,7 +581,8 @@ TagLib::ID3v2::Version version_of(TagLib::ID3v2::Tag* t) {
 }
 }  // namespace
 
-bool save_primary_tag(TagLib::File* file) {
+bool save_primary_tag(const OpenedFile& opened) {
+  TagLib::File* file = taglib_file(opened);
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file))
     return f->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version_of(f->ID3v2Tag(false)),
                    TagLib::File::DoNotDuplicate);
@@ -550,11 +593,13 @@ bool save_primary_tag(TagLib::File* file) {
   return file->save();
 }
 
-std::string image_mime(const TagLib::ByteVector& d) {
-  auto b = [&](unsigned i) { return static_cast<unsigned char>(d[i]); };
-  if (d.size() >= 4 && b(0) == 0x89 && b(1) == 0x50 && b(2) == 0x4E && b(3) == 0x47) return "image/png";
-  if (d.size() >= 4 && d.startsWith("GIF8")) return "image/gif";
-  if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M') return "image/bmp";
+std::string image_mime(std::span<const unsigned char> d) {
+  auto starts = [&](std::initializer_list<unsigned char> sig) {
+    return d.size() >= sig.size() && std::equal(sig.begin(), sig.end(), d.begin());
+  };
+  if (starts({0x89, 0x50, 0x4E, 0x47})) return "image/png";
+  if (starts({'G', 'I', 'F', '8'})) return "image/gif";
+  if (starts({'B', 'M'})) return "image/bmp";
   return "image/jpeg";
 }
 

@@ -103,6 +103,7 @@ TagPatch tag_patch_from_json(const Json& j) {
     if (!it->is_string()) throw std::invalid_argument(commands::type_reason(*it, "a string"));
     *patch_text_field(p, key) = it->get<std::string>();
   }
+  if (p.artwork_path) commands::check_path_text(*p.artwork_path);
   auto it = j.find("clearArtwork");
   if (it != j.end()) {
     if (!it->is_boolean()) throw std::invalid_argument(commands::type_reason(*it, "a boolean"));

@@ -13,9 +13,11 @@
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
+#include "lib/unique_fd.hpp"
 #include "tags/mp4_structure.hpp"
 #include "tags/safe_replace.hpp"
 #include "tags/tag_access.hpp"
+#include "tags/taglib_file.hpp"
 
 namespace orvanta::tags {
 
@@ -30,16 +32,15 @@ std::optional<std::string> cleaned(const std::optional<std::string>& s) {
 
 // Whether the path names a regular file we can open (a FIFO must never block us);
 // its size.
+RegularFile open_readable(const std::string& path, const std::string& prefix) {
+  RegularFile file = open_regular_file(path.c_str());
+  if (file.error) throw AppError::msg(prefix + os_error_text(file.error));
+  if (file.not_regular()) throw AppError::msg(prefix + "not a regular file");
+  return file;
+}
+
 uint64_t check_readable(const std::string& path, const char* prefix) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw AppError::msg(prefix + os_error_text(errno));
-  struct stat st {};
-  int rc = ::fstat(fd, &st);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) throw AppError::msg(prefix + os_error_text(err));
-  if (!S_ISREG(st.st_mode)) throw AppError::msg(std::string(prefix) + "not a regular file");
-  return static_cast<uint64_t>(st.st_size);
+  return static_cast<uint64_t>(open_readable(path, prefix).st.st_size);
 }
 
 // How large a save may make a file: its size, the new tag's values twice over
@@ -59,11 +60,6 @@ std::unique_ptr<OpenedFile> open_tagged(const std::string& path) {
   if (!ref->ok())
     throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
   return ref;
-}
-
-Bytes to_bytes(const TagLib::ByteVector& v) { return Bytes(v.begin(), v.end()); }
-TagLib::ByteVector to_vector(const Bytes& b) {
-  return TagLib::ByteVector(reinterpret_cast<const char*>(b.data()), static_cast<unsigned>(b.size()));
 }
 
 void apply_text(TagAccess& tag, Item item, const std::optional<std::string>& value) {
@@ -122,24 +118,18 @@ void seed_from(TagAccess& tag, const TagFields& f) {
 FileTags read_file_tags(const std::string& path) {
   auto ref = open_tagged(path);
   FileTags out;
-  auto tag = tag_for_reading(ref->file());
+  auto tag = tag_for_reading(*ref);
   if (!tag) return out;
   out.fields = fields_of(*tag);
-  if (auto c = tag->cover()) out.cover = to_bytes(*c);
+  if (auto c = tag->cover()) out.cover = Bytes(c->data(), c->data() + c->size());
   return out;
 }
 
 Bytes read_artwork_image(const std::string& path) {
   const std::string prefix = "Can't read the image: ";
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw AppError::msg(prefix + os_error_text(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw AppError::msg(prefix + os_error_text(errno));
-  if (!S_ISREG(st.st_mode)) throw AppError::msg(prefix + "not a regular file");
+  RegularFile file = open_readable(path, prefix);
+  const int fd = file.fd.get();
+  const struct stat& st = file.st;
   if (static_cast<uint64_t>(st.st_size) > kMaxArtworkBytes)
     throw AppError::msg(prefix + "the image is larger than 20 MiB");
   Bytes data;
@@ -169,9 +159,9 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
   uint64_t original_size = check_readable(path, "Can't read tags: ");
   {
     auto ref = open_tagged(path);
-    if (!tag_for_writing(ref->file())) throw AppError::msg("This file type can't hold tags");
+    if (!tag_for_writing(*ref)) throw AppError::msg("This file type can't hold tags");
     // The MP4 writer trusts the box sizes it rewrites: a damaged tree is refused.
-    if (dynamic_cast<TagLib::MP4::File*>(ref->file()))
+    if (dynamic_cast<TagLib::MP4::File*>(taglib_file(*ref)))
       if (auto fault = mp4_file_structure_fault(path)) throw AppError::msg("Can't write tags: " + *fault);
   }
   NumberEdit year = parse_tag_number(patch.year);
@@ -191,14 +181,15 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
   }
 
   uint64_t max_size = save_size_cap(original_size, patch, new_cover);
-  auto edit = [&](const std::string& copy) {
+  // Writes the patch into the copy; true when it is an MP4 file.
+  auto write_copy = [&](const std::string& copy) {
     OpenedFile ref(copy, max_size);
     if (!ref.ok())
       throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
     std::optional<TagFields> seed;
-    if (!primary_tag_present(ref.file()))
-      if (auto other = tag_for_reading(ref.file())) seed = fields_of(*other);
-    auto tag = tag_for_writing(ref.file());
+    if (!primary_tag_present(ref))
+      if (auto other = tag_for_reading(ref)) seed = fields_of(*other);
+    auto tag = tag_for_writing(ref);
     if (!tag) throw AppError::msg("This file type can't hold tags");
     if (seed) seed_from(*tag, *seed);
 
@@ -229,11 +220,18 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
     }
     if (remove_cover) tag->remove_front_covers();
     if (new_cover) {
-      auto data = to_vector(*new_cover);
       tag->remove_front_covers();
-      tag->add_front_cover(data, image_mime(data));
+      tag->add_front_cover(*new_cover, image_mime(*new_cover));
     }
-    if (!save_primary_tag(ref.file())) throw AppError::msg("Can't write tags: the tag writer failed to save the file");
+    if (!save_primary_tag(ref)) throw AppError::msg("Can't write tags: the tag writer failed to save the file");
+    return dynamic_cast<TagLib::MP4::File*>(taglib_file(ref)) != nullptr;
+  };
+  auto edit = [&](const std::string& copy) {
+    // The writer trusts the box sizes it finds (it reads a "udta" of size 0 as
+    // running to the end of the file): a copy that the check before writing would
+    // refuse never replaces the original, or no later write or undo could go through.
+    if (write_copy(copy))
+      if (auto fault = mp4_file_structure_fault(copy)) throw AppError::msg("Can't write tags: " + *fault);
   };
 
   try {

@@ -92,6 +92,43 @@ TEST_F(Clipboard, OverlappingCopiesEachOfferAFolderThatExists) {
   EXPECT_TRUE(fs::exists(fs::path(app.platform().clipboard[0]) / "01 - One.mp3"));
 }
 
+// Linux caps file names at 255 bytes: the selection folder, its playlist and the
+// playlist's temporary file are cut to fit.
+TEST_F(Clipboard, NamesOfManyByteCharactersAreCutToFit) {
+  std::string cjk, accents;
+  for (int i = 0; i < 100; ++i) cjk += "\xe9\x9f\xb3";
+  for (int i = 0; i < 120; ++i) accents += "\xc3\xa9";
+  int64_t id = add_song(music / "a.mp3", cjk);
+  for (const std::string& name : {cjk.substr(0, 90 * 3), accents}) {
+    auto [ok, value] = app.call("copy_songs_to_clipboard", {{"songIds", {id}}, {"name", name}});
+    ASSERT_TRUE(ok) << value;
+    EXPECT_EQ(value["numbered"], true);
+    ASSERT_EQ(app.platform().clipboard.size(), 1u);
+    fs::path folder = app.platform().clipboard[0];
+    EXPECT_LE(folder.filename().string().size(), 255u);
+    size_t songs = 0, playlists = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      std::string file = e.path().filename().string();
+      songs += file.rfind("01 - ", 0) == 0;
+      playlists += file.size() > 4 && file.substr(file.size() - 4) == ".m3u";
+    }
+    EXPECT_EQ(songs, 1u);
+    EXPECT_EQ(playlists, 1u);
+  }
+}
+
+// The system reads a path up to its first NUL: "notes.txt\0.png" would name notes.txt.
+TEST(SavePng, APathHoldingANulIsRefusedAndNothingIsWritten) {
+  test::TestApp app;
+  test::TempDir tmp;
+  write_file(tmp / "notes.txt", "my notes");
+  auto [ok, value] = app.call("save_png", {{"path", (tmp / "notes.txt").string() + std::string(1, '\0') + ".png"},
+                                           {"data", {0x89, 0x50, 0x4E, 0x47, 1, 2}}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(value, "invalid args `path` for command `save_png`: a path can't hold a NUL character");
+  EXPECT_EQ(read_file(tmp / "notes.txt"), "my notes");
+}
+
 TEST(SavePng, Table) {
   test::TestApp app;
   test::TempDir tmp;

@@ -5,7 +5,12 @@
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "lib/app_state.hpp"
 #include "support/test_support.hpp"
@@ -135,6 +140,94 @@ TEST_F(ExportJob, ASourceThatIsNotAFileFails) {
   Json summary = export_and_wait({id}, "Mix", out);
   ASSERT_EQ(summary["failed"].size(), 1u);
   EXPECT_EQ(summary["failed"][0]["error"], "the source path is neither a regular file nor a symlink to a regular file");
+}
+
+// Opening a FIFO for reading waits for a writer: the song must fail at once, the
+// job end, and the next export start.
+TEST_F(ExportJob, AFifoAmongTheSongsFailsAtOnceAndTheNextExportStarts) {
+  auto ids = add_songs(2);
+  ASSERT_EQ(::mkfifo((music / "pipe.mp3").c_str(), 0644), 0);
+  ids.insert(ids.begin() + 1, add_song(music / "pipe.mp3", "Pipe", ""));
+  Json summary = export_and_wait(ids, "Mix", out);
+  ASSERT_FALSE(summary.is_null()) << "the export never finished";
+  EXPECT_EQ(summary["copied"], 2);
+  ASSERT_EQ(summary["failed"].size(), 1u);
+  EXPECT_EQ(summary["failed"][0]["file"], "02 - Pipe.mp3");
+  EXPECT_EQ(summary["failed"][0]["error"], "the source path is neither a regular file nor a symlink to a regular file");
+  app.events().clear();
+  EXPECT_EQ(export_and_wait(ids, "Again", out)["copied"], 2);
+}
+
+// A cancel reaches into a long copy under way: the song whose copy it stops is
+// left out like those after it, with no partial file.
+TEST_F(ExportJob, CancelStopsTheCopyUnderWay) {
+  int64_t big = add_song(music / "big.mp3", "Big", std::string(20 << 20, 'b'));
+  auto ids = add_songs(1);
+  ids.insert(ids.begin(), big);
+  CancellingEvents events(app.state(), 0);  // set once the first song is reported, before its copy
+  app.state().services.events = &events;
+  run_export(app.state(), library::export_entries_by_ids(app.state(), ids), "Mix", out);
+  Json summary;
+  for (const auto& e : events.events())
+    if (e.name == "export-finished") summary = e.payload;
+  EXPECT_EQ(summary["cancelled"], true);
+  EXPECT_EQ(summary["copied"], 0);
+  EXPECT_EQ(summary["failed"].size(), 0u);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(out / "Mix")) left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+std::string times(const std::string& piece, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Linux caps file names at 255 bytes: long names of many-byte characters are cut
+// to fit, the song's, the folder's, the playlist's and their temporary files'.
+TEST_F(ExportJob, NamesOfManyByteCharactersAreCutToFit) {
+  int64_t id = add_song(music / "a.mp3", times("\xe9\x9f\xb3", 100), "audio");
+  const std::string names[] = {times("\xe9\x9f\xb3", 90), times("\xc3\xa9", 120)};
+  for (const auto& name : names) {
+    app.events().clear();
+    fs::path destination = out / std::to_string(name.size());
+    Json summary = export_and_wait({id}, name, destination);
+    ASSERT_FALSE(summary.is_null()) << last("export-error");
+    EXPECT_EQ(summary["copied"], 1) << summary;
+    fs::path folder = summary["folder"].get<std::string>();
+    EXPECT_EQ(folder.parent_path(), destination);
+    EXPECT_LE(folder.filename().string().size(), 255u);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename().string());
+    ASSERT_EQ(files.size(), 2u);  // the song and the playlist, no temporary file
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files[0].substr(0, 5), "01 - ");
+    EXPECT_EQ(read_file(folder / files[0]), "audio");
+    EXPECT_EQ(files[1].substr(files[1].size() - 4), ".m3u");
+    EXPECT_NE(read_file(folder / files[1]).find("\n" + files[0] + "\n"), std::string::npos);
+  }
+}
+
+// A drive hands out whole allocation units: twenty 100-byte songs take twenty
+// 4 KB pages of a 64 KB tmpfs, more than it has.
+TEST_F(ExportJob, SpaceNeededCountsWholeAllocationUnits) {
+  fs::path small = tmp / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(small.c_str(), &vfs), 0);
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 20; ++i)
+    ids.push_back(add_song(music / ("s" + std::to_string(i) + ".mp3"), "S", std::string(100, 's')));
+  Json summary = export_and_wait(ids, "Mix", small);
+  Json error = last("export-error");
+  ::umount2(small.c_str(), MNT_DETACH);
+  ASSERT_EQ(vfs.f_frsize, 4096u);
+  EXPECT_TRUE(summary.is_null()) << summary;
+  ASSERT_TRUE(error.is_string());
+  std::string start = "Not enough space on " + small.string() + ": needs 82 KB, ";
+  EXPECT_EQ(error.get<std::string>().substr(0, start.size()), start);
 }
 
 TEST_F(ExportJob, CancelStopsBeforeTheNextSongWithoutAPlaylist) {

@@ -1,6 +1,7 @@
 // The naming rules shared by the export and the clipboard copy.
 #include <gtest/gtest.h>
 
+#include "export/disk_space.hpp"
 #include "export/file_names.hpp"
 
 namespace orvanta::exports {
@@ -95,6 +96,52 @@ TEST(ExportFileNames, EqualNamesGetACounter) {
   EXPECT_EQ(again[1], "02 - A.mp3");
 }
 
+std::string times(const std::string& piece, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Linux caps a name at 255 bytes: names of many-byte characters are cut further
+// than 120 characters, between code points, so that the song's partial file
+// (".<name>.partial") fits too.
+TEST(ExportFileNames, NamesOfManyByteCharactersFitWithTheirPartialFile) {
+  const std::string cjk = "\xe9\x9f\xb3", accent = "\xc3\xa9", emoji = "\xf0\x9f\x8e\xb5";
+  struct Case {
+    std::string title, path, out;
+  } cases[] = {
+      {times(cjk, 100), "/m/a.mp3", "01 - " + times(cjk, 79) + ".mp3"},  // 246 bytes
+      {times(cjk, 100), "/m/a.flac", "01 - " + times(cjk, 78) + ".flac"},
+      {times(accent, 130), "/m/a.mp3", "01 - " + times(accent, 111) + ".mp3"},  // 120 characters, 231 bytes
+      {times(emoji, 100), "/m/a.ogg", "01 - " + times(emoji, 59) + ".ogg"},
+      {times(cjk, 78) + " . x", "/m/a.flac", "01 - " + times(cjk, 78) + ".flac"},  // the cut leaves " ." behind
+  };
+  for (const auto& c : cases) {
+    std::string name = export_file_names({song(c.title, c.path)}).front();
+    EXPECT_EQ(name, c.out) << c.path;
+    EXPECT_LE(partial_file_name(name).size(), 255u);
+  }
+  // Even an extension of 240 bytes, and a counter after a tie, leave the partial file room.
+  auto tied = export_file_names({song("A", "/m/a." + times(cjk, 80)), song("B", "/m/b." + times(cjk, 80))});
+  for (const auto& name : tied) EXPECT_LE(partial_file_name(name).size(), 255u) << name;
+  EXPECT_NE(tied[0], tied[1]);
+}
+
+TEST(SanitizeFileName, FitsAFileNamesBytes) {
+  EXPECT_EQ(sanitize_file_name(times("\xe9\x9f\xb3", 90)), times("\xe9\x9f\xb3", 85));
+  EXPECT_EQ(sanitize_file_name(times("\xf0\x9f\x8e\xb5", 100)), times("\xf0\x9f\x8e\xb5", 63));
+  // The cut leaves " . " behind, which goes as trailing dots and spaces do.
+  EXPECT_EQ(sanitize_file_name(times("\xe9\x9f\xb3", 84) + " . x"), times("\xe9\x9f\xb3", 84));
+}
+
+TEST(PlaylistAndPartialNames, KeepTheirNameWhileItFitsAndCutItWhereNot) {
+  EXPECT_EQ(playlist_file_name("Road Trip"), "Road Trip.m3u");
+  EXPECT_EQ(partial_file_name("01 - A.mp3"), ".01 - A.mp3.partial");
+  const std::string folder = times("\xe9\x9f\xb3", 85);  // 255 bytes, as sanitize_file_name may give
+  EXPECT_EQ(playlist_file_name(folder), times("\xe9\x9f\xb3", 83) + ".m3u");
+  EXPECT_EQ(partial_file_name(std::string(250, 'a')), "." + std::string(246, 'a') + ".partial");
+}
+
 TEST(WriteM3u, ExactBytes) {
   std::vector<ExportEntry> songs = {song("One", "/m/1.mp3", "Ann", 61.5), song("Two", "/m/2.flac", "Bo", 0.4)};
   auto names = export_file_names(songs);
@@ -124,6 +171,27 @@ TEST(SizeText, Table) {
   } cases[] = {{0, "0 KB"}, {512000, "512 KB"}, {734003200, "734 MB"}, {2345000000, "2.3 GB"}, {999999, "1000 KB"},
                {1000000, "1 MB"}, {1000000000, "1.0 GB"}};
   for (const auto& c : cases) EXPECT_EQ(size_text(c.v), c.out) << c.v;
+}
+
+// A drive hands out room in whole allocation units: 9 songs of 40 KB "fit" in
+// 360 KB by bytes but take 576 KB in 64 KB clusters.
+TEST(SpaceTaken, RoundsEachFileUpToTheAllocationUnit) {
+  struct Case {
+    uint64_t bytes, unit, out;
+  } cases[] = {
+      {0, 4096, 0},
+      {1, 4096, 4096},
+      {4096, 4096, 4096},
+      {4097, 4096, 8192},
+      {1000, 0, 1000},
+      {1000, 1, 1000},
+      {40'000, 32'768, 65'536},
+      {UINT64_MAX, 4096, UINT64_MAX},  // no wrap-around
+  };
+  for (const auto& c : cases) EXPECT_EQ(space_taken(c.bytes, c.unit), c.out) << c.bytes << " in " << c.unit;
+  EXPECT_EQ(space_taken(std::vector<uint64_t>(9, 40'000), 65'536), 9u * 65'536);
+  EXPECT_EQ(space_taken(std::vector<uint64_t>{1, 0, 4097}, 4096), 3u * 4096);
+  EXPECT_EQ(space_taken(std::vector<uint64_t>{UINT64_MAX, 1}, 1), UINT64_MAX);
 }
 
 TEST(RemovableVolume, Table) {

@@ -26,6 +26,12 @@ Json read_one(Call& c) {
   }
   if (kind == "strs") return arg_string_list(c, "paths");
   if (kind == "bytes") return arg_bytes(c, "data");
+  if (kind == "path") return arg_path(c, "path");
+  if (kind == "optpath") {
+    auto v = arg_opt_path(c, "path");
+    return v ? Json(*v) : Json("<absent>");
+  }
+  if (kind == "paths") return arg_path_list(c, "paths");
   return nullptr;
 }
 
@@ -100,7 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid args `paths` for command `strs_cmd`: invalid type: integer `1`, expected a string"},
         ArgCase{"bytes_cmd", R"({"data": [0, 255]})", true, "[0,255]"},
         ArgCase{"bytes_cmd", R"({"data": [256]})", false,
-                "invalid args `data` for command `bytes_cmd`: invalid value: integer `256`, expected u8"}));
+                "invalid args `data` for command `bytes_cmd`: invalid value: integer `256`, expected u8"},
+        // A NUL would end the path early for the system: "notes.txt\0.png" names "notes.txt".
+        ArgCase{"path_cmd", R"({"path": "/m/a b.png"})", true, "\"/m/a b.png\""},
+        ArgCase{"path_cmd", R"({"path": "/m/notes.txt\u0000.png"})", false,
+                "invalid args `path` for command `path_cmd`: a path can't hold a NUL character"},
+        ArgCase{"path_cmd", R"({"path": 3})", false,
+                "invalid args `path` for command `path_cmd`: invalid type: integer `3`, expected a string"},
+        ArgCase{"optpath_cmd", R"({"path": null})", true, "\"<absent>\""},
+        ArgCase{"optpath_cmd", R"({"path": "\u0000"})", false,
+                "invalid args `path` for command `optpath_cmd`: a path can't hold a NUL character"},
+        ArgCase{"paths_cmd", R"({"paths": ["/a", "/b\u0000c"]})", false,
+                "invalid args `paths` for command `paths_cmd`: a path can't hold a NUL character"}));
 
 TEST(CommandNames, MatchExactlyAndOnlyWithinTheLengthRange) {
   Registry r;

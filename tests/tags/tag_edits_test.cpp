@@ -31,6 +31,11 @@ class tags_edits : public testing::Test {
   // Copies a fixture into the music folder and adds it to the library; returns its id.
   int64_t add(const std::string& fixture, const std::string& name) {
     fs::copy_file(kFixtures / fixture, music / name);
+    return add_present(name);
+  }
+
+  // Adds a file already in the music folder to the library; returns its id.
+  int64_t add_present(const std::string& name) {
     std::string path = (music / name).string();
     scanner::ArtworkContext ctx(app.state().artwork_dir);
     auto song = scanner::read_audio_file(path, music, ctx);
@@ -139,6 +144,38 @@ TEST_F(tags_edits, FailedFilesLeaveNoBackupAndNothingWrittenLeavesNoBatch) {
   EXPECT_EQ(backup_rows(), 1);
 }
 
+// An MP4 whose "udta" or "meta" box has size 0 (running to the end of its
+// container) passes the check before writing, but the writer reads the size as
+// "to the end of the file" and leaves a tree that check refuses: such a copy is
+// discarded, the song fails, and the batch of the others can still be undone.
+TEST_F(tags_edits, ACopyTheStructureCheckRefusesNeverReplacesTheFile) {
+  for (const std::string box : {"udta", "meta"}) {
+    SCOPED_TRACE(box);
+    std::string bytes = test::read_file(kFixtures / "tone.m4a");
+    size_t at = bytes.find(box);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at - 4, 4, std::string(4, '\0'));
+    test::write_file(music / ("zero-" + box + ".m4a"), bytes);
+    int64_t zero = add_present("zero-" + box + ".m4a");
+    int64_t good = add("tone.mp3", "good-" + box + ".mp3");
+    const TagFields good0 = read_file_tags(path_of("good-" + box + ".mp3")).fields;
+
+    Json r = call_ok("write_tags", {{"songIds", {good, zero}}, {"patch", {{"title", "A longer title than before"}}}});
+    EXPECT_EQ(r["written"], 1);
+    ASSERT_EQ(r["failed"].size(), 1u);
+    EXPECT_EQ(r["failed"][0]["path"], path_of("zero-" + box + ".m4a"));
+    EXPECT_EQ(r["failed"][0]["error"].get<std::string>().rfind("Can't write tags: ", 0), 0u) << r;
+    EXPECT_EQ(test::read_file(music / ("zero-" + box + ".m4a")), bytes);
+
+    EXPECT_EQ(call_ok("undo_tag_edit"), 1);
+    EXPECT_EQ(read_file_tags(path_of("good-" + box + ".mp3")).fields, good0);
+    EXPECT_EQ(call_ok("tag_undo_available"), false);
+  }
+  size_t copies = 0;
+  for (const auto& e : fs::directory_iterator(music)) copies += e.path().filename().string().rfind(".orvanta-", 0) == 0;
+  EXPECT_EQ(copies, 0u);
+}
+
 TEST_F(tags_edits, UndoStopsAtAVanishedFileAndKeepsTheBatch) {
   int64_t a = add("tone.mp3", "a.mp3");
   call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"title", "New"}}}});
@@ -156,6 +193,22 @@ TEST_F(tags_edits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(err, "invalid args `patch` for command `write_tags`: invalid type: integer `2024`, expected a string");
   std::tie(ok, err) = app.call("write_tags", {{"songIds", {a}}, {"patch", {{"clearArtwork", nullptr}}}});
   EXPECT_FALSE(ok);
+  EXPECT_EQ(backup_rows(), 0);
+}
+
+// The system would read a path only up to a NUL: such paths in records are
+// refused before anything is read or written.
+TEST_F(tags_edits, PathsHoldingANulAreRefused) {
+  int64_t a = add("tone.mp3", "a.mp3");
+  const std::string nul_path = (kFixtures / "cover.jpg").string() + std::string(1, '\0') + ".png";
+  auto [ok, err] = app.call("write_tags", {{"songIds", {a}}, {"patch", {{"artworkPath", nul_path}}}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "invalid args `patch` for command `write_tags`: a path can't hold a NUL character");
+  std::tie(ok, err) = app.call(
+      "cleanup_apply",
+      {{"changes", {{{"songId", a}, {"path", nul_path}, {"field", "title"}, {"old", "x"}, {"new", "y"}}}}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "invalid args `changes` for command `cleanup_apply`: a path can't hold a NUL character");
   EXPECT_EQ(backup_rows(), 0);
 }
 
