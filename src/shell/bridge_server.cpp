@@ -26,6 +26,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/file_scope.hpp"
+#include "lib/json_input.hpp"
 #include "lib/page_calls.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_access.hpp"
@@ -265,8 +266,7 @@ class Connection : public Exchange {
       if (body.empty()) {
         call.args = Json::object();
       } else {
-        Json parsed = Json::parse(body, nullptr, false);
-        if (!parsed.is_discarded()) call.args = std::move(parsed);  // else the raw-bytes case
+        call.args = read_outside_json(body);  // none: the raw-bytes case
       }
     }
 

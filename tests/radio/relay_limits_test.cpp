@@ -1,10 +1,9 @@
 // The relay's accept loop when the process has no descriptors left: it waits for
 // some to come back instead of spinning on the queued connection.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "radio/fake_http.hpp"
+#include "radio/raw_client.hpp"
 #include "radio/relay_server.hpp"
 
 namespace orvanta::radio {
