@@ -1,7 +1,6 @@
 #pragma once
 // The one entry for JSON texts from outside the process: the page's request
-// bodies, the station directory, a receiver, the environment and what is kept on
-// disk. The parse itself keeps its own stack, but copying, comparing, printing
+// bodies, answers from the network, the environment and what is kept on disk. The parse itself keeps its own stack, but copying, comparing, printing
 // and converting a value recurse once per level, so a text nested deeper than
 // kJsonNestingLimit is refused before any value is built.
 #include <optional>

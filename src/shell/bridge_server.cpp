@@ -384,7 +384,10 @@ bool BridgeServer::Impl::try_listen(uint16_t p, beast::error_code& ec) {
   acceptor->open(ep.protocol(), ec);
   if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor->bind(ep, ec);
-  if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  // A burst of connections waits in the queue rather than meeting resets: the
+  // largest backlog the system allows (it caps this at net.core.somaxconn), not
+  // SOMAXCONN of the headers, which older C libraries give as 128.
+  if (!ec) acceptor->listen(65535, ec);
   if (ec) {
     beast::error_code ignored;
     acceptor->close(ignored);
