@@ -69,6 +69,18 @@ class RawClient {
   bool closed_ = false;
 };
 
+// The process's descriptor limit for one test, put back at its end.
+struct DescriptorLimit {
+  rlimit old{};
+  DescriptorLimit() { ::getrlimit(RLIMIT_NOFILE, &old); }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &old); }
+  bool set(rlim_t soft) {
+    rlimit r = old;
+    r.rlim_cur = soft;
+    return ::setrlimit(RLIMIT_NOFILE, &r) == 0;
+  }
+};
+
 class BridgeLimitsTest : public ::testing::Test {
  protected:
   BridgeLimitsTest() : app(Services{&hub, &platform, &scope}) {
@@ -117,15 +129,8 @@ TEST_F(shell_bridge_limits, SilentAndHalfSentRequestsAreClosedAfterTheHeadTimeOu
 }
 
 TEST_F(shell_bridge_limits, IdleConnectionsUnderALowDescriptorLimitNeverStopTheBridge) {
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  struct Restore {
-    rlimit r;
-    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &r); }
-  } restore{old};
+  DescriptorLimit limit;
+  ASSERT_TRUE(limit.set(std::min<rlim_t>(limit.old.rlim_cur, 256)));
 
   start();
   {
@@ -215,16 +220,8 @@ namespace {
 
 TEST_F(shell_bridge_limits, ABurstOfConnectionsWaitsInsteadOfBeingReset) {
   // The burst's sockets and the bridge's connections need a few thousand descriptors.
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < 8192) GTEST_SKIP() << "descriptor limit too low for the burst";
-  rlimit high = old;
-  high.rlim_cur = std::max<rlim_t>(old.rlim_cur, 8192);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &high), 0);
-  struct Restore {
-    rlimit r;
-    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &r); }
-  } restore{old};
+  DescriptorLimit limit;
+  if (!limit.set(std::max<rlim_t>(limit.old.rlim_cur, 8192))) GTEST_SKIP() << "descriptor limit too low for the burst";
   start();
   constexpr int kBurst = 2000;
   const std::string body = R"({"pad":")" + std::string(20000, 'x') + R"("})";
