@@ -1,5 +1,6 @@
 #include "lib/json_input.hpp"
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -31,13 +32,20 @@ bool nests_within(std::string_view text, size_t limit) {
   size_t depth = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     switch (text[i]) {
-      case '"':
-        // Past the string: its closing quote is the first one no backslash escapes.
-        for (i = text.find_first_of("\"\\", i + 1); i < text.size() && text[i] == '\\';
-             i = text.find_first_of("\"\\", i + 2)) {
+      case '"': {
+        // Past the string: its closing quote is the first one that follows an
+        // even run of backslashes (memchr: strings can be megabytes long).
+        size_t open = i;
+        for (;;) {
+          const void* q = std::memchr(text.data() + i + 1, '"', text.size() - i - 1);
+          if (!q) return true;
+          i = static_cast<size_t>(static_cast<const char*>(q) - text.data());
+          size_t slashes = 0;
+          while (i - slashes - 1 > open && text[i - slashes - 1] == '\\') ++slashes;
+          if (slashes % 2 == 0) break;
         }
-        if (i >= text.size()) return true;
         break;
+      }
       case '[':
       case '{':
         if (++depth > limit) return false;
