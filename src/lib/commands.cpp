@@ -5,6 +5,8 @@
 #include <limits>
 #include <mutex>
 
+#include "lib/text.hpp"
+
 namespace orvanta::commands {
 
 void Registry::add(std::string name, Body body, Pool pool) {
@@ -27,6 +29,9 @@ std::vector<std::string> Registry::names() const {
 }
 
 namespace {
+
+// A reason quotes at most this many characters of a string it found.
+constexpr size_t kQuoteLimit = 200;
 
 std::string invalid_args(const Call& c, const char* key, const std::string& reason) {
   return "invalid args `" + std::string(key) + "` for command `" + c.name + "`: " + reason;
@@ -65,7 +70,8 @@ std::string describe(const Json& v) {
       Json tmp = v;
       return "floating point `" + tmp.dump() + "`";
     }
-    case Json::value_t::string: return "string " + Json(v.get<std::string>()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::string:
+      return "string " + dump_json(Json(text::shortened(v.get_ref<const std::string&>(), kQuoteLimit)));
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "value";

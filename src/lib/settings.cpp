@@ -3,6 +3,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/events.hpp"
+#include "lib/json_input.hpp"
 
 namespace orvanta {
 
@@ -22,11 +23,11 @@ void set_setting(db::Connection& conn, const std::string& key, const std::string
 }
 
 std::optional<std::vector<std::string>> parse_string_array(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_array()) return std::nullopt;
+  std::optional<Json> j = read_outside_json(text);
+  if (!j || !j->is_array()) return std::nullopt;
   std::vector<std::string> out;
-  out.reserve(j.size());
-  for (const auto& e : j) {
+  out.reserve(j->size());
+  for (const auto& e : *j) {
     if (!e.is_string()) return std::nullopt;
     out.push_back(e.get<std::string>());
   }

@@ -116,6 +116,34 @@ std::string to_utf8(std::u32string_view code_points) {
   return out;
 }
 
+std::string shortened(std::string_view text, size_t max) {
+  size_t at = 0, n = 0;
+  while (at < text.size() && n + 1 < max) {
+    next_code_point(text, at);
+    ++n;
+  }
+  size_t keep = at;
+  for (; at < text.size() && n <= max; ++n) next_code_point(text, at);
+  if (n <= max && at >= text.size()) return std::string(text);
+  return valid_utf8(text.substr(0, keep)) + "\u2026";
+}
+
+std::string utf8_or_windows_1252(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  // 0x80-0x9F; the rest of the code is Latin-1, byte value = code point.
+  static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::u32string chars;
+  chars.reserve(bytes.size());
+  for (char ch : bytes) {
+    auto b = static_cast<unsigned char>(ch);
+    chars.push_back(b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : b);
+  }
+  return to_utf8(chars);
+}
+
 bool is_white_space(char32_t c) {
   if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c));

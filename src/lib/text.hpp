@@ -40,6 +40,15 @@ bool is_white_space(char32_t c);
 // bytes are kept as they are (they are not white space).
 std::string_view trim_white(std::string_view text);
 
+// The text as it is when it has at most `max` code points (max >= 1); else its
+// first max - 1 code points, repaired, and "…".
+std::string shortened(std::string_view text, size_t max);
+
+// Bytes from a peer that may not be UTF-8: well-formed UTF-8 as it is, anything
+// else read byte for byte as Windows-1252 (the five bytes that code leaves
+// unassigned as the C1 controls of the same value).
+std::string utf8_or_windows_1252(std::string_view bytes);
+
 // The text repaired (valid_utf8), then trimmed (trim_white).
 std::string valid_trimmed(std::string_view text);
 

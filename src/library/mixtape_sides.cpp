@@ -1,16 +1,16 @@
 #include "library/mixtape_sides.hpp"
 
-#include "lib/json.hpp"
+#include "lib/json_input.hpp"
 
 namespace orvanta::library {
 
 double side_capacity(const std::optional<std::string>& meta) {
   constexpr double kDefault = 1800.0;
   if (!meta) return kDefault;
-  Json j = Json::parse(*meta, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return kDefault;
-  auto it = j.find("tape");
-  if (it == j.end() || !it->is_number()) return kDefault;
+  std::optional<Json> j = read_outside_json(*meta);
+  if (!j || !j->is_object()) return kDefault;
+  auto it = j->find("tape");
+  if (it == j->end() || !it->is_number()) return kDefault;
   return it->get<double>() * 0.5 * 60.0;
 }
 

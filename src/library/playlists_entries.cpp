@@ -4,6 +4,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/json_input.hpp"
 #include "library/mixtape_sides.hpp"
 #include "library/playlists.hpp"
 
@@ -178,12 +179,9 @@ void register_playlist_entry_commands(commands::Registry& r) {
     int64_t playlist_id = commands::arg_i64(c, "playlistId");
     std::string meta = commands::arg_string(c, "meta");
     try {
-      [[maybe_unused]] Json parsed = Json::parse(meta);  // only whether it parses matters
-    } catch (const Json::exception& e) {
-      std::string what = e.what();
-      if (auto end = what.find("] "); !what.empty() && what[0] == '[' && end != std::string::npos)
-        what = what.substr(end + 2);
-      throw AppError::msg("Invalid label: " + what);
+      parse_outside_json(meta);  // only whether it parses matters
+    } catch (const std::invalid_argument& e) {
+      throw AppError::msg("Invalid label: " + std::string(e.what()));
     }
     auto conn = c.app().db.lock();
     conn->prepare("UPDATE playlists SET meta = ?1 WHERE id = ?2").bind_values(meta, playlist_id).exec();

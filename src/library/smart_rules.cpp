@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "lib/json_input.hpp"
+
 namespace orvanta::library {
 
 namespace {
@@ -33,17 +35,7 @@ Json parse_without_duplicates(const std::string& text) {
     }
     return true;
   };
-  try {
-    return Json::parse(text, cb);
-  } catch (const Json::exception& e) {
-    std::string what = e.what();
-    // Drop nlohmann's "[json.exception.parse_error.101] " tag.
-    if (!what.empty() && what[0] == '[') {
-      auto end = what.find("] ");
-      if (end != std::string::npos) what = what.substr(end + 2);
-    }
-    throw std::invalid_argument(what);
-  }
+  return parse_outside_json(text, cb);
 }
 
 const char* kind_name(const Json& v) {

@@ -1,7 +1,5 @@
 #include "radio/directory.hpp"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/commands.hpp"
+#include "lib/json_input.hpp"
 #include "lib/text.hpp"
 #include "radio/http_agent.hpp"
 #include "radio/network_config.hpp"
@@ -17,63 +16,50 @@ namespace orvanta::radio {
 
 namespace {
 
-using Raw = nlohmann::json;
 constexpr size_t kAnswerLimit = 10'485'760;
-
-// The JSON reader's own text without its "[json.exception...] " prefix.
-std::string reader_text(const std::exception& e) {
-  std::string s = e.what();
-  if (s.rfind("[json.exception.", 0) == 0) {
-    size_t close = s.find("] ");
-    if (close != std::string::npos) s.erase(0, close + 2);
-  }
-  return s;
-}
+// A failure text quotes at most this many characters of the answer.
+constexpr size_t kQuoteLimit = 200;
 
 // Parses JSON and refuses any object holding a key twice.
-Raw parse_strict(std::string_view body) {
+Json parse_strict(std::string_view body) {
   std::vector<std::unordered_set<std::string>> keys;
-  auto cb = [&keys](int, Raw::parse_event_t ev, Raw& parsed) {
+  auto cb = [&keys](int, Json::parse_event_t ev, Json& parsed) {
     switch (ev) {
-      case Raw::parse_event_t::object_start:
-        keys.emplace_back();
-        break;
-      case Raw::parse_event_t::key: {
+      case Json::parse_event_t::object_start: keys.emplace_back(); break;
+      case Json::parse_event_t::key: {
         const auto& k = parsed.get_ref<const std::string&>();
         if (!keys.back().insert(k).second) throw std::invalid_argument("duplicate field `" + k + "`");
         break;
       }
-      case Raw::parse_event_t::object_end:
-        keys.pop_back();
-        break;
+      case Json::parse_event_t::object_end: keys.pop_back(); break;
       default:
         break;
     }
     return true;
   };
-  return Raw::parse(body.begin(), body.end(), cb);
+  return parse_outside_json(body, cb);
 }
 
-const Raw* member(const Raw& row, const char* key) {
+const Json* member(const Json& row, const char* key) {
   auto it = row.find(key);
   return it == row.end() ? nullptr : &*it;
 }
 
-std::string required_text(const Raw& row, const char* key) {
-  const Raw* v = member(row, key);
+std::string required_text(const Json& row, const char* key) {
+  const Json* v = member(row, key);
   if (!v) throw std::invalid_argument(std::string("missing field `") + key + "`");
-  if (!v->is_string()) throw std::invalid_argument(commands::type_reason(Json(*v), "a string"));
+  if (!v->is_string()) throw std::invalid_argument(commands::type_reason(*v, "a string"));
   return v->get<std::string>();
 }
 
-std::optional<std::string> optional_text(const Raw& row, const char* key) {
-  const Raw* v = member(row, key);
+std::optional<std::string> optional_text(const Json& row, const char* key) {
+  const Json* v = member(row, key);
   if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string()) throw std::invalid_argument(commands::type_reason(Json(*v), "a string"));
+  if (!v->is_string()) throw std::invalid_argument(commands::type_reason(*v, "a string"));
   return v->get<std::string>();
 }
 
-int64_t integer(const Raw& v) {
+int64_t integer(const Json& v) {
   if (v.is_number_unsigned()) {
     uint64_t u = v.get<uint64_t>();
     if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
@@ -81,7 +67,7 @@ int64_t integer(const Raw& v) {
     return static_cast<int64_t>(u);
   }
   if (v.is_number_integer()) return v.get<int64_t>();
-  throw std::invalid_argument(commands::type_reason(Json(v), "i64"));
+  throw std::invalid_argument(commands::type_reason(v, "i64"));
 }
 
 std::optional<std::string> non_empty(std::optional<std::string> v) {
@@ -94,9 +80,7 @@ bool is_playable_codec(const std::string& codec) {
 }
 
 std::string query_url(const std::string& base, const char* key, const std::string& value) {
-  std::unique_ptr<char, decltype(&curl_free)> escaped(
-      curl_easy_escape(nullptr, value.c_str(), static_cast<int>(value.size())), curl_free);
-  return base + "/json/stations/search?" + key + "=" + (escaped ? escaped.get() : "") +
+  return base + "/json/stations/search?" + key + "=" + http::url_component(value) +
          "&hidebroken=true&order=clickcount&reverse=true&limit=60";
 }
 
@@ -110,13 +94,8 @@ std::string station_directory_base() {
 }
 
 void read_directory_answer(std::string_view body, std::unordered_set<std::string>& seen, std::vector<Station>& out) {
-  Raw answer;
-  try {
-    answer = parse_strict(body);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::invalid_argument(reader_text(e));
-  }
-  if (!answer.is_array()) throw std::invalid_argument(commands::type_reason(Json(answer), "a sequence"));
+  Json answer = parse_strict(body);
+  if (!answer.is_array()) throw std::invalid_argument(commands::type_reason(answer, "a sequence"));
   // Every row is read before any is kept: one bad row refuses the whole answer.
   struct Row {
     Station station;
@@ -125,8 +104,8 @@ void read_directory_answer(std::string_view body, std::unordered_set<std::string
   };
   std::vector<Row> rows;
   rows.reserve(answer.size());
-  for (const Raw& row : answer) {
-    if (!row.is_object()) throw std::invalid_argument(commands::type_reason(Json(row), "struct DirectoryStation"));
+  for (const Json& row : answer) {
+    if (!row.is_object()) throw std::invalid_argument(commands::type_reason(row, "struct DirectoryStation"));
     Row r;
     r.station.uuid = required_text(row, "stationuuid");
     r.station.name = text::valid_trimmed(required_text(row, "name"));
@@ -136,12 +115,12 @@ void read_directory_answer(std::string_view body, std::unordered_set<std::string
     if (favicon && favicon->size() >= 8 && favicon->compare(0, 8, "https://") == 0) r.station.favicon = favicon;
     r.station.country = non_empty(optional_text(row, "country"));
     r.codec = text::to_upper(optional_text(row, "codec").value_or(""));
-    if (const Raw* b = member(row, "bitrate"); b && !b->is_null()) {
+    if (const Json* b = member(row, "bitrate"); b && !b->is_null()) {
       int64_t bitrate = integer(*b);
       if (bitrate > 0) r.station.bitrate = bitrate;
     }
     r.station.tags = non_empty(optional_text(row, "tags"));
-    if (const Raw* h = member(row, "hls")) r.hls = integer(*h);
+    if (const Json* h = member(row, "hls")) r.hls = integer(*h);
     rows.push_back(std::move(r));
   }
   for (auto& r : rows) {
@@ -168,7 +147,7 @@ std::vector<Station> search_station_directory(const std::string& query) {
     try {
       read_directory_answer(body.text, seen, out);
     } catch (const std::invalid_argument& e) {
-      throw AppError::msg("Unexpected answer from the station directory: " + std::string(e.what()));
+      throw AppError::msg("Unexpected answer from the station directory: " + text::shortened(e.what(), kQuoteLimit));
     }
   }
   return out;

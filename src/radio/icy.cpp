@@ -45,20 +45,21 @@ std::string stream_content_type(const std::optional<std::string>& value) {
 }
 
 std::optional<std::string> parse_stream_title(std::string_view block) {
-  std::string text = text::valid_utf8(block);
+  // The field's ASCII delimiters are found in the raw bytes (no byte of a
+  // multi-byte UTF-8 sequence is ASCII); the title's own bytes are decoded after.
   static constexpr std::string_view kField = "StreamTitle='";
-  size_t at = text.find(kField);
-  if (at == std::string::npos) return std::nullopt;
-  std::string rest = text.substr(at + kField.size());
+  size_t at = block.find(kField);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = block.substr(at + kField.size());
   size_t end = rest.find("';");
-  std::string candidate;
-  if (end != std::string::npos) {
-    candidate = rest.substr(0, end);
+  std::string_view raw;
+  if (end != std::string_view::npos) {
+    raw = rest.substr(0, end);
   } else {
     size_t last = rest.find_last_not_of('\0');
-    candidate = last == std::string::npos ? std::string() : rest.substr(0, last + 1);
+    raw = last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
   }
-  candidate = text::valid_trimmed(candidate);
+  std::string candidate = text::valid_trimmed(text::utf8_or_windows_1252(raw));
   if (candidate.empty() || !has_letter_or_digit(candidate)) return std::nullopt;
   return candidate;
 }

@@ -19,7 +19,8 @@ uint64_t parse_icy_metaint(const std::optional<std::string>& value);
 // "application/ogg..."), else "audio/mpeg".
 std::string stream_content_type(const std::optional<std::string>& value);
 
-// The StreamTitle of a metadata block (UTF-8 with invalid bytes replaced), trimmed;
+// The StreamTitle of a metadata block (UTF-8 as it is, other bytes read as
+// Windows-1252, which servers send by default), trimmed;
 // none when absent, empty or without a letter or digit.
 std::optional<std::string> parse_stream_title(std::string_view block);
 

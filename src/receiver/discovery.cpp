@@ -32,14 +32,14 @@ void check(const boost::system::error_code& ec) {
   if (ec) throw AppError::io(std::error_code(ec.value(), std::system_category()));
 }
 
-// One datagram within the wait, or nullopt. A datagram longer than the buffer is
-// dropped whole (MSG_TRUNC gives its real length), never read in part.
+// One datagram within the wait, or nullopt. Of a datagram longer than the buffer
+// its first kDatagramMax bytes are read; the rest is discarded with it.
 std::optional<std::string> receive_one(int fd, std::chrono::milliseconds wait) {
   pollfd p{fd, POLLIN, 0};
   if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return std::nullopt;
   char buf[kDatagramMax];
-  ssize_t n = ::recv(fd, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT);
-  if (n < 0 || static_cast<size_t>(n) > sizeof buf) return std::nullopt;
+  ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+  if (n < 0) return std::nullopt;
   return std::string(buf, static_cast<size_t>(n));
 }
 

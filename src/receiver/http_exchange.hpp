@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP request to a receiver with libcurl: a fresh handle per call, http only,
+// One HTTP request to a receiver: a fresh client per call, http only,
 // redirects never followed, no proxy (receivers sit on the local network), one
 // time-out over the whole exchange, and the answer's size capped as it arrives.
 #include <cstddef>
@@ -22,7 +22,7 @@ struct HttpAnswer {
   bool complete = false;   // the whole body was read within the cap and the time-out
   bool too_large = false;  // the body went past max_body
   std::string error;       // the client's text when the exchange failed
-  std::string body;
+  std::string body;        // the answer when complete
 };
 
 HttpAnswer http_exchange(const HttpExchange& request);

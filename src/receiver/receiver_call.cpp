@@ -1,13 +1,17 @@
 #include "receiver/receiver_call.hpp"
 
 #include "lib/app_error.hpp"
+#include "lib/json_input.hpp"
+#include "lib/text.hpp"
 #include "receiver/http_exchange.hpp"
 
 namespace orvanta::receiver {
 
 namespace {
 constexpr size_t kMaxAnswer = 10u << 20;
-}
+// A failure text quotes at most this many characters of the receiver's message.
+constexpr size_t kQuoteLimit = 200;
+}  // namespace
 
 std::string rpc_body(const std::string& method, const Json& params) {
   Json body = Json::object();
@@ -22,13 +26,13 @@ std::string receiver_error_text(int64_t code, const std::string& message) {
   if (code == 3) return "The receiver didn't accept that setting";
   if (code == 7 || (code >= 40000 && code <= 40999)) return "The receiver can't do that right now (is it switched on?)";
   if (code == 12 || code == 14 || code == 15) return "This receiver doesn't support that over the network";
-  return "Receiver error " + std::to_string(code) + ": " + message;
+  return "Receiver error " + std::to_string(code) + ": " + text::shortened(message, kQuoteLimit);
 }
 
 Json rpc_result(long status, const std::string& body) {
-  Json answer = Json::parse(body, nullptr, false);
-  if (answer.is_discarded())
-    throw AppError::msg("The receiver answered in an unexpected way (HTTP " + std::to_string(status) + ")");
+  std::optional<Json> read = read_outside_json(body);
+  if (!read) throw AppError::msg("The receiver answered in an unexpected way (HTTP " + std::to_string(status) + ")");
+  Json& answer = *read;
   if (!answer.is_object()) return nullptr;
   auto err = answer.find("error");
   if (err != answer.end() && err->is_array()) {
@@ -42,7 +46,7 @@ Json rpc_result(long status, const std::string& body) {
     throw AppError::msg(receiver_error_text(code, message));
   }
   auto result = answer.find("result");
-  return result == answer.end() ? Json(nullptr) : *result;
+  return result == answer.end() ? Json(nullptr) : std::move(*result);
 }
 
 Json receiver_call(const std::string& base_url, const std::string& service, const std::string& method,

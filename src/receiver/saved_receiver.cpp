@@ -4,6 +4,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/app_state.hpp"
+#include "lib/json_input.hpp"
 #include "lib/settings.hpp"
 
 namespace orvanta::receiver {
@@ -11,21 +12,23 @@ namespace orvanta::receiver {
 namespace {
 constexpr const char* kKey = "receiver";
 
-// Object keys as they stand in the text, so a duplicated key can be told apart
-// from the parser's last-one-wins.
-bool has_duplicate_keys(const std::string& text) {
-  bool duplicate = false;
+// The stored text's value, or none when it is not JSON or an object in it holds
+// a key twice (the parser alone would keep the last one).
+std::optional<Json> read_without_duplicates(const std::string& text) {
   std::vector<std::set<std::string>> seen;
-  auto cb = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    using E = nlohmann::json::parse_event_t;
+  auto cb = [&](int, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
     if (event == E::object_start) seen.emplace_back();
     if (event == E::object_end && !seen.empty()) seen.pop_back();
-    if (event == E::key && !seen.empty() && !seen.back().insert(parsed.get<std::string>()).second) duplicate = true;
-    (void)depth;
+    if (event == E::key && !seen.empty() && !seen.back().insert(parsed.get<std::string>()).second)
+      throw std::invalid_argument("duplicate key");
     return true;
   };
-  auto parsed = nlohmann::json::parse(text, cb, false);
-  return duplicate;
+  try {
+    return parse_outside_json(text, cb);
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
 }
 }  // namespace
 
@@ -38,13 +41,14 @@ Json receiver_json(const Receiver& r) {
 }
 
 std::optional<Receiver> read_receiver(const std::string& text) {
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
+  std::optional<Json> read = read_without_duplicates(text);
+  if (!read) return std::nullopt;
+  Json& j = *read;
   if (j.is_array()) {
     if (j.size() != 3 || !j[0].is_string() || !j[1].is_string() || !j[2].is_string()) return std::nullopt;
     return Receiver{j[0].get<std::string>(), j[1].get<std::string>(), j[2].get<std::string>()};
   }
-  if (!j.is_object() || has_duplicate_keys(text)) return std::nullopt;
+  if (!j.is_object()) return std::nullopt;
   for (const char* key : {"name", "model", "baseUrl"}) {
     auto it = j.find(key);
     if (it == j.end() || !it->is_string()) return std::nullopt;

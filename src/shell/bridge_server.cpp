@@ -27,6 +27,7 @@
 #include "lib/app_error.hpp"
 #include "lib/file_scope.hpp"
 #include "lib/jobs.hpp"
+#include "lib/json_input.hpp"
 #include "lib/page_calls.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_access.hpp"
@@ -268,8 +269,7 @@ class Connection : public Exchange {
       if (body.empty()) {
         call.args = Json::object();
       } else {
-        Json parsed = Json::parse(body, nullptr, false);
-        if (!parsed.is_discarded()) call.args = std::move(parsed);  // else the raw-bytes case
+        call.args = read_outside_json(body);  // none: the raw-bytes case
       }
     }
 
@@ -387,7 +387,10 @@ bool BridgeServer::Impl::try_listen(uint16_t p, beast::error_code& ec) {
   acceptor->open(ep.protocol(), ec);
   if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor->bind(ep, ec);
-  if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+  // A burst of connections waits in the queue rather than meeting resets: the
+  // largest backlog the system allows (it caps this at net.core.somaxconn), not
+  // SOMAXCONN of the headers, which older C libraries give as 128.
+  if (!ec) acceptor->listen(65535, ec);
   if (ec) {
     beast::error_code ignored;
     acceptor->close(ignored);

@@ -1,7 +1,5 @@
 #include "shell/headless_platform.hpp"
 
-#include "shell/drive_eject.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+
+#include "lib/json_input.hpp"
+#include "shell/drive_eject.hpp"
 
 namespace orvanta::shell {
 
@@ -32,8 +33,8 @@ extern "C" void on_stop_signal(int) {
 std::optional<Json> answers_from_environment() {
   const char* text = std::getenv("ORVANTA_DIALOG_ANSWERS");
   if (!text) return std::nullopt;
-  Json parsed = Json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_array()) {
+  std::optional<Json> parsed = read_outside_json(text);
+  if (!parsed || !parsed->is_array()) {
     std::cerr << "shell: ORVANTA_DIALOG_ANSWERS is not a JSON array; every dialog is cancelled\n";
     return Json::array();
   }

@@ -12,12 +12,7 @@ std::string now_playing_label(const std::optional<std::string>& title, const std
   if (!title || title->empty()) return "Nothing playing";
   std::string label = *title;
   if (artist && !artist->empty()) label += " \u2014 " + *artist;
-  std::u32string chars = text::to_code_points(label);
-  if (chars.size() > 60) {
-    chars.resize(59);
-    return text::to_utf8(chars) + "\u2026";
-  }
-  return label;
+  return text::shortened(label, 60);
 }
 
 void build_tray(AppState& state) {

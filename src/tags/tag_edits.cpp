@@ -9,6 +9,7 @@
 #include "lib/commands.hpp"
 #include "lib/db.hpp"
 #include "lib/events.hpp"
+#include "lib/json_input.hpp"
 #include "tags/tag_io.hpp"
 
 namespace orvanta::tags {
@@ -156,7 +157,7 @@ int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
     TagFields fields;
     bool cover_touched = false;
     try {
-      Json backup = Json::parse(row.tags_json);
+      Json backup = parse_outside_json(row.tags_json);
       if (!backup.is_object() || !backup.contains("fields")) throw std::invalid_argument("missing field `fields`");
       if (!backup.contains("cover_touched")) throw std::invalid_argument("missing field `cover_touched`");
       if (!backup["cover_touched"].is_boolean())

@@ -103,6 +103,50 @@ TEST(lib_text, NextCodePointSkipsTheMaximalIllFormedSubpart) {
   EXPECT_EQ(at, 5u);
 }
 
+TEST(lib_text, BytesThatAreNotUtf8AreReadAsWindows1252) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Sigur R\xF3s", "Sigur R\u00f3s"},        // Latin-1
+      {"Sigur R\xC3\xB3s", "Sigur R\xC3\xB3s"},  // UTF-8 stays
+      {"\x80 \x85 \x8A \x93x\x94 \x96 \x99 \x9F", "\u20ac \u2026 \u0160 \u201cx\u201d \u2013 \u2122 \u0178"},
+      {"\x81\x8D\x8F\x90\x9D", "\u0081\u008d\u008f\u0090\u009d"},  // unassigned: the C1 control
+      {"\xA0\xFF", "\u00a0\u00ff"},
+      {"Caf\xC3\xA9 \xE9", "Caf\u00c3\u00a9 \u00e9"},  // one stray byte: the whole text is 1252
+      {"\xF0\x9F\x8E\xB5", "\U0001f3b5"},
+      {"\xF0\x9F\x8E", "\u00f0\u0178\u017d"},  // cut UTF-8
+      {"\xED\xA0\x80", "\u00ed\u00a0\u20ac"},  // an encoded surrogate is no UTF-8
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(hex(utf8_or_windows_1252(in)), hex(want)) << hex(in);
+}
+
+TEST(lib_text, ShortenedKeepsWholeCodePoints) {
+  const std::string ten(10, 'x');
+  struct Case {
+    std::string in;
+    size_t max;
+    std::string want;
+  } cases[] = {
+      {ten, 10, ten},
+      {ten, 11, ten},
+      {ten, 9, "xxxxxxxx\u2026"},
+      {"\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u00e9"},
+      {"\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},
+      {"\U0001f3b5\U0001f3b5\U0001f3b5", 2, "\U0001f3b5\u2026"},
+      {"a\xFF\xFF"
+       "b",
+       4,
+       "a\xFF\xFF"
+       "b"},  // short enough: kept as it is
+      {"a\xFF\xFF"
+       "bc",
+       4, "a" R R "\u2026"},
+      {"abc", 1, "\u2026"},
+      {"", 1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hex(shortened(c.in, c.max)), hex(c.want)) << c.in << " " << c.max;
+  EXPECT_EQ(count_code_points(shortened(std::string(9'000'000, 'x'), 200)), 200u);
+}
+
 TEST(lib_text, CaseMappingIsFullAndIgnoresTheLocale) {
   struct Case {
     const char* in;

@@ -227,6 +227,10 @@ TEST_F(playlists_entries, MetaStoresAnyJsonAndRefusesTheRest) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(err.get<std::string>().rfind("Invalid label: ", 0), 0u);
   EXPECT_EQ(app.call("playlist", {{"id", p}}).second["playlist"]["meta"], "[1]");
+  std::tie(ok, err) = app.call("playlist_meta", {{"playlistId", p}, {"meta", test::nested_arrays(1'000'000)}});
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "Invalid label: nested deeper than 512 levels");
+  EXPECT_EQ(app.call("playlist", {{"id", p}}).second["playlist"]["meta"], "[1]");
   EXPECT_TRUE(app.call("playlist_meta", {{"playlistId", 999}, {"meta", "1"}}).first);
 }
 

@@ -1,9 +1,11 @@
 // Reading rule texts and translating them into SQL: tables of cases.
+#include "library/smart_rules.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "library/smart_rules.hpp"
+#include "support/test_support.hpp"
 
 using namespace orvanta;
 using namespace orvanta::library;
@@ -162,6 +164,20 @@ INSTANTIATE_TEST_SUITE_P(playlists, Read,
         Reading{R"({"rules":[{"field":"title","op":null,"value":1}]})", false, "op"},
         Reading{R"({"limit":5,"limit":6})", false, "duplicate key `limit`"},
         Reading{R"({"rules":[{"field":"title","field":"year","op":"is","value":1}]})", false, "duplicate key `field`"}));
+
+TEST(playlists_smart_rules, RulesNestedTooDeepAreRefused) {
+  const std::string deep = test::nested_arrays(1'000'000);
+  for (const std::string& text :
+       {deep, R"({"extra":)" + deep + "}", R"({"rules":[{"field":"title","op":"is","value":)" + deep + "}]}"}) {
+    try {
+      read_smart_rules(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), "nested deeper than 512 levels");
+    }
+    EXPECT_TRUE(parse_smart_rules(text).rules.empty());
+  }
+}
 
 TEST(playlists_smart_rules, UnreadableStoredTextGivesTheDefaultSet) {
   for (const std::optional<std::string>& text : {std::optional<std::string>(), std::optional<std::string>("{oops"),

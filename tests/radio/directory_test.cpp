@@ -1,11 +1,12 @@
 // The station directory: strict reading of its answers and the two-pass search
 // against a fake directory on 127.0.0.1.
+#include "radio/directory.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "radio/directory.hpp"
-#include "radio/fake_http.hpp"
+#include "support/fake_http.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta::radio {
@@ -98,8 +99,8 @@ class FakeDirectory {
  public:
   std::string name_answer = "[]", tag_answer = "[]";
   int tag_status = 200;
-  test::FakeHttp server{[this](test::FakeHttp&, int fd, const std::string& head) {
-    std::string target = test::request_target(head);
+  test::FakeHttp server{[this](test::FakeHttp&, int fd, const test::SeenRequest& head) {
+    std::string target = head.target;
     bool tag = target.find("?tag=") != std::string::npos;
     int status = tag ? tag_status : 200;
     const std::string& body = tag ? tag_answer : name_answer;
@@ -127,11 +128,11 @@ TEST(DirectorySearch, TwoPassesInOrder) {
 
   auto reqs = dir.server.requests();
   ASSERT_EQ(reqs.size(), 2u);
-  EXPECT_EQ(test::request_target(reqs[0]),
+  EXPECT_EQ(reqs[0].target,
             "/json/stations/search?name=tamil%20fm&hidebroken=true&order=clickcount&reverse=true&limit=60");
-  EXPECT_EQ(test::request_target(reqs[1]),
+  EXPECT_EQ(reqs[1].target,
             "/json/stations/search?tag=tamil%20fm&hidebroken=true&order=clickcount&reverse=true&limit=60");
-  EXPECT_EQ(test::request_header(reqs[0], "User-Agent"), "Orvanta/0.1 (+https://brenmoor.com/orvanta)");
+  EXPECT_EQ(reqs[0].header("User-Agent"), "Orvanta/0.1 (+https://brenmoor.com/orvanta)");
 }
 
 TEST(DirectorySearch, EscapesAndBlankQuery) {
@@ -140,10 +141,9 @@ TEST(DirectorySearch, EscapesAndBlankQuery) {
   auto [ok, v] = app.call("radio_search", {{"query", "a&b=c/é"}});
   ASSERT_TRUE(ok);
   EXPECT_EQ(v, Json::array());
-  EXPECT_EQ(test::request_target(dir.server.requests()[0]).substr(0, 46),
-            "/json/stations/search?name=a%26b%3Dc%2F%C3%A9&");
+  EXPECT_EQ(dir.server.requests()[0].target.substr(0, 46), "/json/stations/search?name=a%26b%3Dc%2F%C3%A9&");
   ASSERT_TRUE(app.call("radio_search", {{"query", "   "}}).first);
-  EXPECT_EQ(test::request_target(dir.server.requests()[2]).substr(0, 29), "/json/stations/search?name=&h");
+  EXPECT_EQ(dir.server.requests()[2].target.substr(0, 29), "/json/stations/search?name=&h");
   EXPECT_FALSE(app.call("radio_search", Json::object()).first);
 }
 
@@ -177,6 +177,43 @@ TEST(DirectorySearch, Failures) {
     auto [ok, v] = app.call("radio_search", {{"query", "x"}});
     EXPECT_FALSE(ok);
     EXPECT_EQ(v.get<std::string>().rfind("Couldn't reach the station directory: ", 0), 0u) << v;
+  }
+}
+
+TEST(DirectorySearch, HostileAnswersAreRefusedInShortTexts) {
+  const std::string deep = test::nested_arrays(1'000'000);
+  const std::string refused = "Unexpected answer from the station directory: nested deeper than 512 levels";
+  const std::string long_text(9'000'000, 'x');
+  struct Case {
+    std::string name_answer, tag_answer;
+    std::string text;  // the whole failure text; empty: any, short
+  } cases[] = {
+      {deep, "[]", refused},
+      {"[]", deep, refused},
+      {"[" + row("a", R"(,"homepage":)" + deep) + "]", "[]", refused},
+      {"[" + row("a", R"(,"other":)" + deep) + "]", "[]", refused},
+      {"\"" + long_text + "\"", "[]", ""},
+      {"\"" + long_text, "[]", ""},
+      {"[" + row("a", R"(,"homepage":[")" + long_text + R"("])") + "]", "[]", ""},
+      {"[" +
+           row("a", R"(,")" + long_text.substr(0, 5'000'000) + R"(":1,")" + long_text.substr(0, 5'000'000) + R"(":2)") +
+           "]",
+       "[]", ""},  // a long key given twice
+  };
+  test::TestApp app;
+  for (const auto& c : cases) {
+    FakeDirectory dir;
+    dir.name_answer = c.name_answer;
+    dir.tag_answer = c.tag_answer;
+    auto [ok, v] = app.call("radio_search", {{"query", "x"}});
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(v.is_string());
+    const std::string& got = v.get_ref<const std::string&>();
+    if (!c.text.empty()) {
+      EXPECT_EQ(got, c.text);
+    }
+    EXPECT_EQ(got.rfind("Unexpected answer from the station directory: ", 0), 0u) << got.substr(0, 100);
+    EXPECT_LE(got.size(), 300u) << got.substr(0, 100);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "radio/fake_http.hpp"
+#include "radio/raw_client.hpp"
 #include "radio/relay_server.hpp"
 #include "support/wait.hpp"
 

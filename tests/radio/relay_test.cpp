@@ -4,9 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include "radio/fake_http.hpp"
 #include "radio/radio_commands.hpp"
+#include "radio/raw_client.hpp"
 #include "radio/relay_server.hpp"
+#include "support/fake_http.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta::radio {
@@ -60,7 +61,7 @@ std::string audio(size_t n, int seed) {
 // A station answering by path: ICY streams, playlists, redirects, errors, stalls.
 struct Station {
   std::string icy_body, icy_audio;
-  test::FakeHttp server{[this](test::FakeHttp& self, int fd, const std::string& head) { serve(self, fd, head); }};
+  test::FakeHttp server{[this](test::FakeHttp& self, int fd, const test::SeenRequest& head) { serve(self, fd, head); }};
 
   Station() {
     // Four intervals of 16000 bytes with the titles A, A, (no block), B.
@@ -74,13 +75,13 @@ struct Station {
   }
   std::string link(const std::string& path) const { return server.url(path); }
 
-  void serve(test::FakeHttp& self, int fd, const std::string& head) {
-    std::string path = test::request_target(head);
+  void serve(test::FakeHttp& self, int fd, const test::SeenRequest& head) {
+    std::string path = head.target;
     auto answer = [&](const std::string& status, const std::string& headers, const std::string& body) {
       test::send_text(fd, "HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body);
     };
     if (path == "/icy") {
-      bool asked = test::request_header(head, "Icy-MetaData") == "1";
+      bool asked = head.header("Icy-MetaData") == "1";
       test::send_text(fd, "HTTP/1.1 200 OK\r\nContent-Type: audio/aacp\r\nicy-metaint: 16000\r\n\r\n");
       if (!asked) return;
       // Split across writes at awkward places: inside length bytes and blocks.

@@ -97,7 +97,12 @@ TEST(Icy, StreamTitles) {
       {block("StreamUrl='x';"), std::nullopt},
       {block("StreamTitle='  Cut off by the end"), "Cut off by the end"},
       {block("StreamTitle='Don't Stop';"), "Don't Stop"},
-      {block("StreamTitle='\xC9t\xE9 - Caf\xE9';"), "\xEF\xBF\xBDt\xEF\xBF\xBD - Caf\xEF\xBF\xBD"},  // Latin-1
+      {block("StreamTitle='\xC9t\xE9 - Caf\xE9';"), "\u00c9t\u00e9 - Caf\u00e9"},  // Latin-1, the servers' default
+      {block("StreamTitle='Sigur R\xF3s - \x93Hopp\xEDpolla\x94';"), "Sigur R\u00f3s - \u201cHopp\u00edpolla\u201d"},
+      {block("StreamTitle='Sigur R\xC3\xB3s';StreamUrl='\xFF';"), "Sigur R\u00f3s"},  // the title's own bytes decide
+      {block("StreamTitle='\xA0"
+             "Caf\xE9\xA0';"),
+       "Caf\u00e9"},  // trimmed after decoding
       {block("StreamTitle='\xE0\xAE\xA4\xE0\xAE\xAE\xE0\xAE\xBF\xE0\xAE\xB4\xE0\xAF\x8D';"),
        "\xE0\xAE\xA4\xE0\xAE\xAE\xE0\xAE\xBF\xE0\xAE\xB4\xE0\xAF\x8D"},
       {block("StreamTitle='1999';"), "1999"},

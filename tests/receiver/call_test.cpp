@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "lib/app_error.hpp"
-#include "receiver/fake_http.hpp"
 #include "receiver/receiver_call.hpp"
+#include "receiver/rpc_answer.hpp"
+#include "support/fake_http.hpp"
 
 namespace orvanta::receiver {
 namespace {
 
 using test::CannedReply;
-using test::FakeHttpServer;
+using test::FakeHttp;
 
 std::string failure_of(const std::function<void()>& f) {
   try {
@@ -70,7 +71,7 @@ TEST(ReceiverCall, AnswerRules) {
 }
 
 TEST(ReceiverCall, SendsOneExactRequest) {
-  FakeHttpServer receiver([](const test::SeenRequest&) {
+  FakeHttp receiver([](const test::SeenRequest&) {
     return CannedReply{200, "application/json", test::rpc_answer(R"([{"status":"active"}])")};
   });
   Json result = receiver_call(receiver.base() + "/sony", "system", "getPowerStatus", Json::array());
@@ -88,7 +89,7 @@ TEST(ReceiverCall, SendsOneExactRequest) {
 }
 
 TEST(ReceiverCall, OnlyPlainHttpAndNoProxy) {
-  FakeHttpServer receiver([](const test::SeenRequest&) {
+  FakeHttp receiver([](const test::SeenRequest&) {
     return CannedReply{200, "application/json", test::rpc_answer("[]")};
   });
   // A proxy set in the environment is not used: receivers sit on the local network.
@@ -107,7 +108,7 @@ TEST(ReceiverCall, OnlyPlainHttpAndNoProxy) {
 }
 
 TEST(ReceiverCall, StatusCodesDoNotDecide) {
-  FakeHttpServer receiver([](const test::SeenRequest& r) {
+  FakeHttp receiver([](const test::SeenRequest& r) {
     if (r.target == "/sony/html") return CannedReply{404, "text/html", "<html>Not Found</html>"};
     return CannedReply{500, "application/json", test::rpc_answer("[1]")};
   });
@@ -117,7 +118,7 @@ TEST(ReceiverCall, StatusCodesDoNotDecide) {
 }
 
 TEST(ReceiverCall, RedirectsAreNotFollowed) {
-  FakeHttpServer receiver([](const test::SeenRequest&) {
+  FakeHttp receiver([](const test::SeenRequest&) {
     CannedReply r{302, "text/plain", "moved"};
     r.raw = "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     return r;
@@ -129,7 +130,7 @@ TEST(ReceiverCall, RedirectsAreNotFollowed) {
 
 TEST(ReceiverCall, AnswersAreCappedAtTenMebibytes) {
   // Sent without a length, so only the count of what arrives can stop it.
-  FakeHttpServer receiver([](const test::SeenRequest&) {
+  FakeHttp receiver([](const test::SeenRequest&) {
     CannedReply r;
     r.raw = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n[" + std::string((10u << 20) + 16, ' ') + "]";
     return r;
@@ -141,14 +142,14 @@ TEST(ReceiverCall, AnswersAreCappedAtTenMebibytes) {
 TEST(ReceiverCall, UnreachableAndSlowReceivers) {
   uint16_t closed_port;
   {
-    FakeHttpServer gone([](const test::SeenRequest&) { return CannedReply{}; });
+    FakeHttp gone([](const test::SeenRequest&) { return CannedReply{}; });
     closed_port = gone.port();
   }
   std::string refused =
       failure_of([&] { receiver_call("http://127.0.0.1:" + std::to_string(closed_port) + "/sony", "system", "m", {}); });
   EXPECT_EQ(refused.rfind("Can't reach the receiver: ", 0), 0u) << refused;
 
-  FakeHttpServer slow([](const test::SeenRequest&) {
+  FakeHttp slow([](const test::SeenRequest&) {
     CannedReply r{200, "application/json", test::rpc_answer("[]")};
     r.delay = std::chrono::milliseconds(4300);
     return r;

@@ -1,23 +1,25 @@
 // The receiver commands through the command layer, with a fake receiver on
 // 127.0.0.1 saved straight into the settings table (the page could not save a
 // loopback address).
+#include "lib/commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/command_table.hpp"
 #include "lib/app_state.hpp"
-#include "lib/commands.hpp"
 #include "lib/settings.hpp"
-#include "receiver/fake_http.hpp"
 #include "receiver/receiver_commands.hpp"
+#include "receiver/rpc_answer.hpp"
 #include "receiver/saved_receiver.hpp"
 #include "receiver/sound_fields.hpp"
+#include "support/fake_http.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta::receiver {
 namespace {
 
 using test::CannedReply;
-using test::FakeHttpServer;
+using test::FakeHttp;
 using test::SeenRequest;
 
 constexpr const char* kFields =
@@ -26,7 +28,7 @@ constexpr const char* kFields =
 // A receiver whose answers are chosen per method.
 struct FakeReceiver {
   std::map<std::string, std::string> answers;  // method -> whole answer body
-  FakeHttpServer server{[this](const SeenRequest& r) {
+  FakeHttp server{[this](const SeenRequest& r) {
     Json body = Json::parse(r.body, nullptr, false);
     std::string method = body.is_object() && body.contains("method") ? body["method"].get<std::string>() : "";
     auto it = answers.find(method);
@@ -121,7 +123,7 @@ TEST(ReceiverCommands, ErrorsInTheStatus) {
 
   uint16_t closed_port;
   {
-    FakeHttpServer gone([](const SeenRequest&) { return CannedReply{}; });
+    FakeHttp gone([](const SeenRequest&) { return CannedReply{}; });
     closed_port = gone.port();
   }
   save_raw(app, dump_json(receiver_json({"AV", "", "http://127.0.0.1:" + std::to_string(closed_port) + "/sony"})));
@@ -224,6 +226,44 @@ TEST(ReceiverCommands, ConnectProbesThenSaves) {
 
   EXPECT_EQ(app.call("receiver_forget").second, nullptr);
   EXPECT_FALSE(stored(app));
+}
+
+TEST(ReceiverCommands, HostileAnswersAreRefusedInShortTexts) {
+  const std::string deep = test::nested_arrays(1'000'000);
+  const std::string unexpected = "The receiver answered in an unexpected way (HTTP 200)";
+  test::TestApp app;
+  FakeReceiver fake;
+  fake.answers["getPowerStatus"] = test::rpc_answer(R"([{"status":"active"}])");
+
+  for (const std::string& answer : {R"({"id":1,"result":)" + deep + "}",
+                                    test::rpc_answer(R"([[{"target":"soundField","currentValue":)" + deep + "}]]")}) {
+    fake.answers["getSoundSettings"] = answer;
+    try {
+      connect_receiver_at(app.state(), fake.base(), "AV", "M1");
+      ADD_FAILURE() << "connected";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.text(), unexpected);
+    }
+    EXPECT_FALSE(stored(app));
+    save_raw(app, dump_json(receiver_json({"AV", "M1", fake.base()})));
+    Json status = app.call("receiver_status").second;
+    EXPECT_EQ(status["power"], "active");
+    EXPECT_EQ(status["error"], unexpected);
+    EXPECT_TRUE(app.call("receiver_forget").first);
+  }
+
+  // A saved receiver nested too deep is no receiver.
+  EXPECT_FALSE(read_receiver(R"({"name":"AV","model":)" + deep + R"(,"baseUrl":"u"})"));
+  EXPECT_FALSE(read_receiver(deep));
+
+  // The receiver's own message is quoted, cut short.
+  fake.answers["getSoundSettings"] = R"({"id":1,"error":[1,")" + std::string(9'000'000, 'x') + R"("]})";
+  try {
+    connect_receiver_at(app.state(), fake.base(), "AV", "M1");
+    ADD_FAILURE() << "connected";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.text(), "Receiver error 1: " + std::string(199, 'x') + "\u2026");
+  }
 }
 
 }  // namespace

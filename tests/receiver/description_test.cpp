@@ -1,14 +1,15 @@
 // Reading SSDP answers and device descriptions, and fetching a description.
+#include "receiver/description.hpp"
+
 #include <gtest/gtest.h>
 
-#include "receiver/description.hpp"
-#include "receiver/fake_http.hpp"
+#include "support/fake_http.hpp"
 
 namespace orvanta::receiver {
 namespace {
 
 using test::CannedReply;
-using test::FakeHttpServer;
+using test::FakeHttp;
 
 std::string description(const std::string& services, const std::string& extra = "") {
   std::string s = "<?xml version=\"1.0\"?>\n<root xmlns:av=\"urn:schemas-sony-com:av\"><device>";
@@ -134,7 +135,7 @@ TEST(Description, ReceiverItNames) {
 
 TEST(Description, FetchIsOneCappedGet) {
   const std::string big((256u << 10) + 1, 'x');
-  FakeHttpServer server([&](const test::SeenRequest& r) {
+  FakeHttp server([&](const test::SeenRequest& r) {
     if (r.target == "/dd.xml") return CannedReply{200, "text/xml", description("audio")};
     if (r.target == "/exact.xml") return CannedReply{200, "text/xml", std::string(256u << 10, 'x')};
     if (r.target == "/moved.xml") {

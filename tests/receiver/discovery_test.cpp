@@ -95,7 +95,8 @@ TEST(Discovery, SearchesAndDescribesWhatAnswers) {
       answer("LOCATION", "http://10.0.0.7/system-only.xml"),
       answer("LOCATION", "http://10.0.0.8/dd.xml"),
       "HTTP/1.1 200 OK\r\nST: no location\r\n\r\n",
-      "LOCATION: http://10.0.0.99/too-big.xml\r\n" + std::string(5000, 'x'),  // oversized datagram
+      "LOCATION: http://10.0.0.99/too-big.xml\r\n" + std::string(5000, 'x'),  // oversized: its first 4096 bytes read
+      "X: " + std::string(5000, 'x') + "\r\nLOCATION: http://10.0.0.98/past-the-cut.xml\r\n\r\n",
   });
   std::mutex m;
   std::vector<std::string> fetched;
@@ -127,7 +128,8 @@ TEST(Discovery, SearchesAndDescribesWhatAnswers) {
             "ST: urn:schemas-sony-com:service:ScalarWebAPI:1\r\n\r\n");
 
   EXPECT_EQ(fetched, (std::vector<std::string>{"http://192.168.1.20:52323/dd.xml", "http://192.168.1.20:60000/dd.xml",
-                                               "http://10.0.0.7/system-only.xml", "http://10.0.0.8/dd.xml"}));
+                                               "http://10.0.0.7/system-only.xml", "http://10.0.0.8/dd.xml",
+                                               "http://10.0.0.99/too-big.xml"}));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].name, "Living Room");
   EXPECT_EQ(found[0].model, "STR-DN1080");

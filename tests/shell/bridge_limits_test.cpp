@@ -69,6 +69,18 @@ class RawClient {
   bool closed_ = false;
 };
 
+// The process's descriptor limit for one test, put back at its end.
+struct DescriptorLimit {
+  rlimit old{};
+  DescriptorLimit() { ::getrlimit(RLIMIT_NOFILE, &old); }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &old); }
+  bool set(rlim_t soft) {
+    rlimit r = old;
+    r.rlim_cur = soft;
+    return ::setrlimit(RLIMIT_NOFILE, &r) == 0;
+  }
+};
+
 class BridgeLimitsTest : public ::testing::Test {
  protected:
   BridgeLimitsTest() : app(Services{&hub, &platform, &scope}) {
@@ -117,15 +129,8 @@ TEST_F(shell_bridge_limits, SilentAndHalfSentRequestsAreClosedAfterTheHeadTimeOu
 }
 
 TEST_F(shell_bridge_limits, IdleConnectionsUnderALowDescriptorLimitNeverStopTheBridge) {
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  struct Restore {
-    rlimit r;
-    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &r); }
-  } restore{old};
+  DescriptorLimit limit;
+  ASSERT_TRUE(limit.set(std::min<rlim_t>(limit.old.rlim_cur, 256)));
 
   start();
   {
@@ -205,6 +210,82 @@ TEST_F(shell_bridge_limits, AssetAnswersAreNeverActiveContent) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace orvanta::shell
+
+namespace orvanta::shell {
+namespace {
+
+TEST_F(shell_bridge_limits, ABurstOfConnectionsWaitsInsteadOfBeingReset) {
+  // The burst's sockets and the bridge's connections need a few thousand descriptors.
+  DescriptorLimit limit;
+  if (!limit.set(std::max<rlim_t>(limit.old.rlim_cur, 8192))) GTEST_SKIP() << "descriptor limit too low for the burst";
+  start();
+  constexpr int kBurst = 2000;
+  const std::string body = R"({"pad":")" + std::string(20000, 'x') + R"("})";
+  const std::string request = "POST /invoke/plugin%3Aapp%7Cname HTTP/1.1\r\nHost: " + host() +
+                              "\r\nAuthorization: Bearer " + server->key() +
+                              "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body;
+  std::vector<int> fds;
+  int refused = 0;
+  for (int i = 0; i < kBurst; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) ++refused;
+    fds.push_back(fd);
+  }
+  // Each sends its request once it is connected, then reads its answer to the end.
+  std::vector<std::string> got(kBurst);
+  std::vector<int> state(kBurst, 0);  // 0 connecting, 1 sent, 2 done
+  int broken = 0, answered = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (answered + broken < kBurst && std::chrono::steady_clock::now() < deadline) {
+    std::vector<pollfd> ps;
+    std::vector<int> idx;
+    for (int i = 0; i < kBurst; ++i) {
+      if (state[i] == 2) continue;
+      ps.push_back({fds[i], static_cast<short>(state[i] == 0 ? POLLOUT : POLLIN), 0});
+      idx.push_back(i);
+    }
+    if (::poll(ps.data(), ps.size(), 1000) <= 0) continue;
+    for (size_t k = 0; k < ps.size(); ++k) {
+      int i = idx[k];
+      if (!ps[k].revents) continue;
+      if (state[i] == 0) {
+        ssize_t n = ::send(fds[i], request.data(), request.size(), MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(request.size())) {
+          state[i] = 1;
+        } else {
+          state[i] = 2;
+          ++broken;
+        }
+        continue;
+      }
+      char buf[4096];
+      ssize_t n = ::recv(fds[i], buf, sizeof buf, 0);
+      if (n > 0) {
+        got[i].append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      state[i] = 2;
+      if (n == 0 && got[i].rfind("HTTP/1.1 200", 0) == 0)
+        ++answered;
+      else
+        ++broken;
+    }
+  }
+  for (int fd : fds) ::close(fd);
+  std::printf("burst: %d answered, %d broken, %d refused at connect\n", answered, broken, refused);
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(broken, 0);
+  EXPECT_EQ(answered, kBurst);
 }
 
 }  // namespace

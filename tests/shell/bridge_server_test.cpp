@@ -197,7 +197,9 @@ TEST_F(shell_bridge_server, InvokeAnswersWithTheCommandOutcome) {
   } cases[] = {
       {"/invoke/foo", "", 400, "\"Command foo not found\""},
       {"/invoke/", "", 400, "\"Command  not found\""},
-      {"/invoke/%FFbad%C3", "{}", 400, "\"Command \xEF\xBF\xBD" "bad\xEF\xBF\xBD not found\""},
+      {"/invoke/%FFbad%C3", "{}", 400,
+       "\"Command \xEF\xBF\xBD"
+       "bad\xEF\xBF\xBD not found\""},
       {"/invoke/plugin%3Aapp%7Cname", "", 200, "\"Orvanta\""},
       {"/invoke/plugin:window%7Cclose", "", 400, "\"Command plugin:window|close not allowed by ACL\""},
       {"/invoke/plugin%3Aevent%7Clisten", R"({"event":"no spaces"})", 400,
@@ -206,6 +208,12 @@ TEST_F(shell_bridge_server, InvokeAnswersWithTheCommandOutcome) {
       {"/invoke/set_composer_fallback", "enabled=true", 400,
        "\"invalid args `enabled` for command `set_composer_fallback`: command set_composer_fallback expected a "
        "value for key enabled but the IPC call used a bytes payload\""},
+      {"/invoke/set_composer_fallback", R"({"enabled":)" + test::nested_arrays(1'000'000) + "}", 400,
+       "\"invalid args `enabled` for command `set_composer_fallback`: command set_composer_fallback expected a "
+       "value for key enabled but the IPC call used a bytes payload\""},
+      {"/invoke/set_composer_fallback", R"({"enabled":")" + std::string(9'000'000, 'x') + R"("})", 400,
+       "\"invalid args `enabled` for command `set_composer_fallback`: invalid type: string \\\"" +
+           std::string(199, 'x') + "\u2026\\\", expected a boolean\""},
   };
   for (const auto& c : cases) {
     auto r = http(port, "POST", c.target, bearer(), c.body);

@@ -26,6 +26,8 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+std::string nested_arrays(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
 void write_file(const fs::path& p, const std::string& content) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << content;

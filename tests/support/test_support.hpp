@@ -34,6 +34,9 @@ class TempDir {
 void write_file(const std::filesystem::path& p, const std::string& content);
 std::string read_file(const std::filesystem::path& p);
 
+// `levels` arrays, each inside the one before: "[[...]]".
+std::string nested_arrays(size_t levels);
+
 // Records every event.
 class RecordingEvents : public EventSink {
  public:

@@ -186,6 +186,22 @@ TEST_F(tags_edits, UndoStopsAtAVanishedFileAndKeepsTheBatch) {
   EXPECT_EQ(call_ok("tag_undo_available"), true);
 }
 
+TEST_F(tags_edits, UndoRefusesABackupNestedTooDeep) {
+  int64_t a = add("tone.mp3", "a.mp3");
+  call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"title", "New"}}}});
+  {
+    auto conn = app.state().db.lock();
+    conn->prepare("UPDATE tag_backups SET tags_json = ?1")
+        .bind_values(R"({"fields":{"title":)" + test::nested_arrays(1'000'000) + R"(},"cover_touched":false})")
+        .exec();
+  }
+  auto [ok, err] = app.call("undo_tag_edit");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(err, "nested deeper than 512 levels");
+  EXPECT_EQ(call_ok("tag_undo_available"), true);
+  EXPECT_EQ(title_row(a), "New");
+}
+
 TEST_F(tags_edits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
   int64_t a = add("tone.mp3", "a.mp3");
   auto [ok, err] = app.call("write_tags", {{"songIds", {a}}, {"patch", {{"year", 2024}}}});

@@ -1,0 +1,29 @@
+#pragma once
+// The one entry for JSON texts from outside the process: the page's request
+// bodies, answers from the network, the environment and what is kept on disk. The parse itself keeps its own stack, but copying, comparing, printing
+// and converting a value recurse once per level, so a text nested deeper than
+// kJsonNestingLimit is refused before any value is built.
+#include <optional>
+#include <string_view>
+
+#include "lib/json.hpp"
+
+namespace orvanta {
+
+// Arrays and objects inside each other, at most; far beyond any real answer.
+inline constexpr size_t kJsonNestingLimit = 512;
+
+// The value of `text`. Throws std::invalid_argument with the reader's reason
+// (without nlohmann's "[json.exception...] " tag, cut to a readable length) when
+// the text is not JSON or nests too deep. `callback` is nlohmann's parse callback;
+// an exception it throws passes through unchanged.
+Json parse_outside_json(std::string_view text, const Json::parser_callback_t& callback = nullptr);
+
+// The value of `text`, or none when it is not JSON or nests too deep.
+std::optional<Json> read_outside_json(std::string_view text);
+
+// True when no array or object of `text` lies deeper than `limit` levels
+// (strings are skipped; a text that is not JSON is measured as far as it goes).
+bool nests_within(std::string_view text, size_t limit);
+
+}  // namespace orvanta
