@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libpulse-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   googletest libgtest-dev libgmock-dev
-  ffmpeg chromium xvfb xauth curl imagemagick pulseaudio sqlite3
+  ffmpeg chromium xvfb xauth xdotool curl imagemagick pulseaudio sqlite3
 )
 
 missing=()
