@@ -1,4 +1,5 @@
 // The mixtape cover picture's geometry, its file name and the PNG rendering.
+import handFontUrl from "@fontsource/permanent-marker/files/permanent-marker-latin-400-normal.woff2?url";
 
 /** A text of at most n characters stays; a longer one keeps n - 1 and ends in "…". */
 export function clipText(text: string, n: number): string {
@@ -39,6 +40,45 @@ export function inlineFonts(svgText: string, value: (name: string) => string): s
   return text;
 }
 
+/** The family name the stylesheet's hand-lettered list falls back on where the system has none of its own. */
+export const HAND_FAMILY = "Permanent Marker";
+
+/**
+ * The serialised picture with a font face of its own: a picture drawn as an
+ * image loads nothing from outside, so the face travels inside it as a data URL.
+ */
+export function embedFontFace(svgText: string, family: string, dataUrl: string): string {
+  const open = svgText.indexOf(">", svgText.indexOf("<svg"));
+  if (open < 0) return svgText;
+  const face = `<defs><style>@font-face{font-family:'${family}';src:url(${dataUrl}) format('woff2');}</style></defs>`;
+  return svgText.slice(0, open + 1) + face + svgText.slice(open + 1);
+}
+
+/** The data URL of bytes of one type, in base64. */
+export function dataUrl(bytes: Uint8Array, type: string): string {
+  let binary = "";
+  const CHUNK = 0x8000;
+  for (let i = 0; i < bytes.length; i += CHUNK) binary += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
+  return `data:${type};base64,${btoa(binary)}`;
+}
+
+let handFont: Promise<string> | null = null;
+
+/** The hand-lettered face as a data URL, read once from the page's own assets. */
+function handFontData(): Promise<string> {
+  handFont ??= fetch(handFontUrl)
+    .then((r) => {
+      if (!r.ok) throw new Error(`font ${r.status}`);
+      return r.arrayBuffer();
+    })
+    .then((b) => dataUrl(new Uint8Array(b), "font/woff2"))
+    .catch((e: unknown) => {
+      handFont = null;
+      throw e;
+    });
+  return handFont;
+}
+
 /** The canvas size for a picture: its view box times the scale, else its drawn size. */
 export function canvasSize(svg: SVGSVGElement, scale: number): [number, number] {
   const box = svg.viewBox?.baseVal;
@@ -50,7 +90,8 @@ export function canvasSize(svg: SVGSVGElement, scale: number): [number, number] 
 /** The picture as PNG bytes, drawn at `scale` times its view box. */
 export async function renderCoverPng(svg: SVGSVGElement, scale = 2): Promise<Uint8Array> {
   const style = getComputedStyle(document.documentElement);
-  const text = inlineFonts(new XMLSerializer().serializeToString(svg), (name) => style.getPropertyValue(name));
+  const fonts = inlineFonts(new XMLSerializer().serializeToString(svg), (name) => style.getPropertyValue(name));
+  const text = embedFontFace(fonts, HAND_FAMILY, await handFontData());
   const image = new Image();
   image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(text);
   await image.decode();
