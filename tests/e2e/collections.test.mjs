@@ -196,15 +196,20 @@ describe("collections", () => {
     // The IHDR chunk's width and height: 2000 wide, twice the picture's height.
     assert.equal(png.readUInt32BE(16), 2000);
     assert.equal(png.readUInt32BE(20) % 2, 0);
-    // The label, the note and the titles are hand-lettered as on screen: the same
-    // picture drawn without the face inside it (in the fallback face) differs.
-    const differing = await page.evaluate(async (saved) => {
+    // The label and the titles are hand-lettered as on screen: the picture differs
+    // from the same cover drawn in the fallback face, and from it drawn without
+    // its hand-lettered texts (so they are there, in the face).
+    const [fromFallback, fromBlank] = await page.evaluate(async (saved) => {
       const svg = document.querySelector('[aria-hidden="true"] svg[viewBox^="0 0 1000 "]');
       const style = getComputedStyle(document.documentElement);
       let text = new XMLSerializer().serializeToString(svg);
       for (const name of ["--font-hand", "--font-sans", "--font-display"])
         text = text.split(`var(${name})`).join(style.getPropertyValue(name).trim().replace(/"/g, "'"));
-      const pixels = async (src, width, height) => {
+      const blank = new DOMParser().parseFromString(text, "image/svg+xml");
+      for (const t of [...blank.querySelectorAll("text")]) if (t.getAttribute("font-family").includes("Permanent Marker")) t.remove();
+      const width = 2000;
+      const height = svg.viewBox.baseVal.height * 2;
+      const pixels = async (src) => {
         const image = new Image();
         image.src = src;
         await image.decode();
@@ -215,15 +220,20 @@ describe("collections", () => {
         ctx.drawImage(image, 0, 0, width, height);
         return ctx.getImageData(0, 0, width, height).data;
       };
-      const mine = await pixels(`data:image/png;base64,${saved}`, 2000, svg.viewBox.baseVal.height * 2);
-      const fallback = await pixels("data:image/svg+xml;charset=utf-8," + encodeURIComponent(text), 2000, svg.viewBox.baseVal.height * 2);
-      let count = 0;
-      for (let i = 0; i < mine.length; i += 4) {
-        if (Math.abs(mine[i] - fallback[i]) + Math.abs(mine[i + 1] - fallback[i + 1]) + Math.abs(mine[i + 2] - fallback[i + 2]) > 90) count++;
-      }
-      return count;
+      const asSvg = (t) => "data:image/svg+xml;charset=utf-8," + encodeURIComponent(t);
+      const differing = (a, b) => {
+        let count = 0;
+        for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 90) count++;
+        return count;
+      };
+      const mine = await pixels(`data:image/png;base64,${saved}`);
+      return [
+        differing(mine, await pixels(asSvg(text))),
+        differing(mine, await pixels(asSvg(new XMLSerializer().serializeToString(blank)))),
+      ];
     }, png.toString("base64"));
-    assert.ok(differing > 2000, `${differing} pixels differ from the fallback face`);
+    assert.ok(fromFallback > 2000, `${fromFallback} pixels differ from the fallback face`);
+    assert.ok(fromBlank > 2000, `${fromBlank} pixels differ from the cover without its hand-lettered texts`);
   });
 
   it("search shows its sections and the empty result", async () => {
