@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { addBridge } from "./support/bridge-bundle.mjs";
+import { openWithLibrary } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { makeTone } from "./support/playback-library.mjs";
 import { startProgram } from "./support/program.mjs";
@@ -46,14 +46,7 @@ before(async () => {
   [program, browser] = await Promise.all([startProgram({ dialogAnswers: [coverPath, [extra]] }), openBrowser()]);
   ({ page, errors } = await openPage(browser.context));
   await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(program.launchUrl);
-  await page.waitForSelector("#root > [data-window]");
-  await addBridge(page);
-  await page.evaluate((dir) => window.bridgeUnderTest.api.setMusicFolder(dir), music);
-  await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) >= 5, null, { polling: 200, timeout: 30000 });
-  await page.reload();
-  await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
-  await addBridge(page);
+  await openWithLibrary(page, program.launchUrl, music, 5);
 });
 after(async () => {
   await browser?.close();

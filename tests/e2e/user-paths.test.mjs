@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { addBridge } from "./support/bridge-bundle.mjs";
+import { openWithLibrary } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { makeTone } from "./support/playback-library.mjs";
 import { freePort, startProgram } from "./support/program.mjs";
@@ -53,14 +53,7 @@ before(async () => {
   ]);
   ({ page, errors } = await openPage(browser.context));
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(program.launchUrl);
-  await page.waitForSelector("#root > [data-window]");
-  await addBridge(page);
-  await page.evaluate((dir) => window.bridgeUnderTest.api.setMusicFolder(dir), music);
-  await page.waitForFunction(async (n) => (await window.bridgeUnderTest.api.songsCount()) >= n, SONGS, { polling: 200, timeout: 30000 });
-  await page.reload();
-  await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
-  await addBridge(page);
+  await openWithLibrary(page, program.launchUrl, music, SONGS);
 });
 after(async () => {
   await browser?.close();
