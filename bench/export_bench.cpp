@@ -52,7 +52,7 @@ std::vector<library::ExportEntry> make_songs(const fs::path& folder, int count, 
 double time_export(AppState& app, const std::vector<library::ExportEntry>& songs, const fs::path& destination,
                    bool fresh = true) {
   if (fresh) fs::remove_all(destination);
-  app.exporting.store(true);
+  exports::export_job(app).running.store(true);
   auto t0 = Clock::now();
   exports::run_export(app, songs, "Mix", destination);
   return seconds_since(t0);

@@ -9,7 +9,6 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANT
 cmake --build build-sanitize --target orvanta_tests
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitize-leaks.supp}"
 # The bridge's test under a descriptor limit of 256 uses up the descriptors the
 # sanitizers' own checks need (they probe memory through a pipe), which they then
 # report as an invalid vptr; it runs in the ordinary test run.

@@ -22,7 +22,7 @@ fi
 echo "== page: type check"
 (cd ui && npx --no-install tsc --noEmit)
 
-echo "== page: lint (rules of hooks)"
+echo "== page: lint (typescript-eslint, hooks, import circles and folder order)"
 (cd ui && npx --no-install eslint .)
 
 echo "== page: unit tests"

@@ -109,7 +109,6 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
   });
   server.stop();
   if (AppState* state = app.state_if_ready()) shut_down_app(*state);
-  // Running jobs are not waited for.
   std::cout.flush();
   std::_Exit(status);
 }

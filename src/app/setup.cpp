@@ -1,9 +1,7 @@
 #include "app/setup.hpp"
 
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 #include "lib/database.hpp"
 #include "lib/file_scope.hpp"
@@ -82,36 +80,28 @@ std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services
 }
 
 void shut_down_app(AppState& state) {
-  // A watcher batch ends within moments; a scan or a loudness run is not waited
-  // for (their connections close with the process, and the log is folded back at
-  // the next start).
-  std::unique_lock scan(state.scan_lock, std::defer_lock);
-  for (int i = 0; i < 100 && !scan.try_lock(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool scan_stopped = scan.owns_lock();
-  // Both locks stay taken on purpose: a job still running waits on them until the
-  // process ends, and never meets the closed connection.
-  (void)scan.release();
+  // Every job is asked to stop (a scan ends after the batch it writes, the
+  // loudness analysis after the songs it measures, an export as if cancelled),
+  // the watcher and the relay are stopped, and all of them are waited for.
+  state.stop_background_work();
   {
     auto reader = state.version_reader.lock();
     reader->conn.reset();
     reader->unavailable = true;
   }
-  auto* db = new Guarded<db::Connection>::Lock(state.db.lock());
-  // The album grid for the next start's first ask, unless a scan is still
-  // changing the library.
-  if (scan_stopped) {
-    try {
-      library::keep_album_list_for_next_start(state, **db);
-    } catch (const std::exception& e) {
-      std::cerr << "library: the album grid was not kept for the next start: " << e.what() << std::endl;
-    }
+  auto db = state.db.lock();
+  // The album grid for the next start's first ask.
+  try {
+    library::keep_album_list_for_next_start(state, *db);
+  } catch (const std::exception& e) {
+    std::cerr << "library: the album grid was not kept for the next start: " << e.what() << std::endl;
   }
   try {
-    (*db)->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   } catch (const std::exception& e) {
     std::cerr << "library: " << e.what() << std::endl;
   }
-  (*db)->close();
+  db->close();
 }
 
 }  // namespace orvanta

@@ -22,9 +22,10 @@ AppFolders resolve_folders();
 // Runs the set-up steps and returns the state to register. Throws AppError on a fatal step.
 std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services);
 
-// The way out: waits a moment for a watcher batch to end, then closes the
-// library's connection so the write-ahead log is folded back and removed. Nothing
-// may use the library afterwards; the process exits next.
+// The way out, in this order: asks every job to stop, waits for them (and for
+// the watcher and the relay), keeps the album grid for the next start, folds the
+// write-ahead log back and closes the library's connection. Nothing may use the
+// library afterwards; the process exits next.
 void shut_down_app(AppState& state);
 
 }  // namespace orvanta

@@ -30,15 +30,15 @@ Json export_songs_cmd(Call& c) {
     throw AppError::msg("Choose the destination folder by its full path");
   auto songs = library::export_entries_by_ids(c.app(), ids);
   if (songs.empty()) throw AppError::msg("Nothing to export");
-  if (c.app().exporting.exchange(true, std::memory_order_acq_rel))
-    throw AppError::msg("An export is already running");
-  c.app().export_cancel.store(false, std::memory_order_release);
+  JobState& job = export_job(c.app());
+  if (job.running.exchange(true, std::memory_order_acq_rel)) throw AppError::msg("An export is already running");
+  job.cancel.store(false, std::memory_order_release);
   start_export(c.app(), std::move(songs), std::move(name), destination);
   return nullptr;
 }
 
 Json cancel_export_cmd(Call& c) {
-  c.app().export_cancel.store(true, std::memory_order_release);
+  export_job(c.app()).cancel.store(true, std::memory_order_release);
   return nullptr;
 }
 

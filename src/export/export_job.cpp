@@ -8,7 +8,6 @@
 #include <iostream>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "export/file_copy.hpp"
@@ -124,11 +123,12 @@ Summary copy_songs(AppState& app, const std::vector<library::ExportEntry>& songs
     }
   }
 
+  JobState& job = export_job(app);
   Summary s;
   s.folder = text::valid_utf8(folder.string());
   if (volume) s.volume = volume->name;
   for (size_t i = 0; i < n; ++i) {
-    if (app.export_cancel.load(std::memory_order_acquire)) {
+    if (job.cancel.load(std::memory_order_acquire) || app.jobs.stop_requested()) {
       s.cancelled = true;
       break;
     }
@@ -174,7 +174,7 @@ void run_export(AppState& app, const std::vector<library::ExportEntry>& songs, c
     fs::path folder;
     Summary s = copy_songs(app, songs, name, destination, folder);
     emit_progress(app, songs.size(), songs.size(), "");
-    app.exporting.store(false, std::memory_order_release);
+    export_job(app).running.store(false, std::memory_order_release);
     *app.last_export.lock() = folder;
     emit_quietly(app.events(), "export-finished", summary_json(s));
     return;
@@ -185,7 +185,7 @@ void run_export(AppState& app, const std::vector<library::ExportEntry>& songs, c
   } catch (...) {
     message = "The export stopped unexpectedly";
   }
-  app.exporting.store(false, std::memory_order_release);
+  export_job(app).running.store(false, std::memory_order_release);
   emit_quietly(app.events(), "export-error", Json(message));
 }
 
@@ -195,19 +195,25 @@ std::atomic<bool> g_thread_start_fails{false};
 
 void set_thread_start_fault_for_tests(bool fail) { g_thread_start_fails.store(fail); }
 
+JobState& export_job(AppState& app) { return app.jobs.state(kExportJob); }
+
 void start_export(AppState& app, std::vector<library::ExportEntry> songs, std::string name, fs::path destination) {
+  JobState& job = export_job(app);
   try {
     if (g_thread_start_fails.load()) throw std::system_error(EAGAIN, std::generic_category());
-    std::thread([&app, songs = std::move(songs), name = std::move(name), destination = std::move(destination)] {
+    bool started = app.jobs.start([&app, &job, songs = std::move(songs), name = std::move(name),
+                                   destination = std::move(destination)](std::stop_token) {
       try {
         run_export(app, songs, name, destination);
       } catch (...) {
-        app.exporting.store(false, std::memory_order_release);
+        job.running.store(false, std::memory_order_release);
         std::cerr << "export: the job ended unexpectedly\n";
       }
-    }).detach();
+    });
+    // The program is on its way out: nothing is exported.
+    if (!started) job.running.store(false, std::memory_order_release);
   } catch (const std::system_error& e) {
-    app.exporting.store(false, std::memory_order_release);
+    job.running.store(false, std::memory_order_release);
     throw AppError::io(e.code());
   }
 }

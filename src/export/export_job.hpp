@@ -4,18 +4,26 @@
 // then export-finished or export-error.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/records.hpp"
 
 namespace orvanta {
 struct AppState;
-}
+struct JobState;
+}  // namespace orvanta
 
 namespace orvanta::exports {
 
-// Starts the job on a thread of its own. The caller has set `exporting`; when
-// the thread cannot start, the flag is cleared again and AppError(Io) thrown.
+inline constexpr std::string_view kExportJob = "export";
+// Its state among the jobs: `running` while an export is under way, `cancel`
+// when the page asked to cancel it.
+JobState& export_job(AppState& app);
+
+// Starts the job among the app's jobs. The caller has set `running`; when the
+// thread cannot start, the flag is cleared again and AppError(Io) thrown. A stop
+// request of the jobs ends it as a cancel does.
 void start_export(AppState& app, std::vector<library::ExportEntry> songs, std::string name,
                   std::filesystem::path destination);
 
@@ -23,7 +31,7 @@ void start_export(AppState& app, std::vector<library::ExportEntry> songs, std::s
 // no room for another thread.
 void set_thread_start_fault_for_tests(bool fail);
 
-// The job body, run to its end on the calling thread. Clears `exporting` on every
+// The job body, run to its end on the calling thread. Clears `running` on every
 // way out, before its last event.
 void run_export(AppState& app, const std::vector<library::ExportEntry>& songs, const std::string& name,
                 const std::filesystem::path& destination);

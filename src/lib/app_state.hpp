@@ -9,38 +9,17 @@
 #include <string>
 
 #include "lib/db.hpp"
+#include "lib/guarded.hpp"
+#include "lib/jobs.hpp"
+#include "lib/parts.hpp"
 #include "lib/read_cache.hpp"
+#include "lib/work_lock.hpp"
 
 namespace orvanta {
 
 class EventSink;
 class Platform;
 class FileScope;
-namespace radio { class StreamRelay; }
-namespace scanner { class FolderWatcher; }
-
-// A value behind a mutex. Locks are plain std::mutex: a holder that threw has
-// already released it, so nothing is ever "poisoned".
-template <class T>
-class Guarded {
- public:
-  template <class... A>
-  explicit Guarded(A&&... a) : value_(std::forward<A>(a)...) {}
-  class Lock {
-   public:
-    Lock(std::mutex& m, T& v) : lock_(m), v_(v) {}
-    T& operator*() { return v_; }
-    T* operator->() { return &v_; }
-   private:
-    std::unique_lock<std::mutex> lock_;
-    T& v_;
-  };
-  Lock lock() { return Lock(m_, value_); }
-
- private:
-  std::mutex m_;
-  T value_;
-};
 
 // The connection current_version reads on, opened on first use.
 struct VersionReader {
@@ -63,6 +42,9 @@ struct AppState {
         db(std::move(connection)),
         services(shell_services),
         cache_dir(artwork_dir.parent_path()) {}
+  ~AppState() { stop_background_work(); }
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
 
   std::filesystem::path db_path;
   std::filesystem::path artwork_dir;
@@ -71,14 +53,10 @@ struct AppState {
   ReadCache read_cache;
   // A connection that reads the data version only (lib/current_version.hpp).
   Guarded<VersionReader> version_reader;
-  std::mutex scan_lock;
+  // Held by whatever rewrites many files and rows at once (a scan, a watcher
+  // batch, tag saves); a waiter can give up on it when asked to stop.
+  WorkLock scan_lock;
   Guarded<std::optional<std::filesystem::path>> last_export;
-  Guarded<std::shared_ptr<radio::StreamRelay>> radio_relay;
-  Guarded<std::shared_ptr<scanner::FolderWatcher>> watcher;
-  std::atomic<bool> scan_running{false};
-  std::atomic<bool> loudness_running{false};
-  std::atomic<bool> exporting{false};
-  std::atomic<bool> export_cancel{false};
 
   // The application handle: what the shell offers to commands and jobs.
   Services services;
@@ -87,6 +65,19 @@ struct AppState {
   EventSink& events() const { return *services.events; }
   Platform& platform() const { return *services.platform; }
   FileScope& scope() const { return *services.scope; }
+
+  // Asks every job to stop, drops the parts (each stops and waits for its
+  // threads) and waits for the jobs. Nothing in the background uses the state
+  // afterwards; the database stays open.
+  void stop_background_work() {
+    jobs.request_stop();
+    parts.clear();
+    jobs.join();
+  }
+
+  // The background work: long-lived parts started on demand, and jobs.
+  Parts parts;
+  Jobs jobs;
 };
 
 }  // namespace orvanta

@@ -77,7 +77,7 @@ Settings load_settings(AppState& state) {
   s.folders = read_library_folders(state);
   if (!s.folders.empty()) s.music_folder = s.folders.front();
   s.watch_enabled = is_watch_enabled(state);
-  s.scanning = state.scan_running.load(std::memory_order_acquire);
+  s.scanning = state.jobs.state(kLibraryScanJob).running.load(std::memory_order_acquire);
   s.composer_fallback = read_composer_fallback(state);
   s.cleanup_patterns = read_cleanup_patterns(state);
   return s;

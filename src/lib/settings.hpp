@@ -3,6 +3,7 @@
 // Settings record the page sees.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/db.hpp"
@@ -30,6 +31,9 @@ std::vector<std::string> read_cleanup_patterns(AppState& state);
 std::vector<std::string> library_folders_on(db::Connection& conn);
 // Saves the list as `library_folders` and, when non-empty, its first folder as `music_folder`.
 void save_library_folders(db::Connection& conn, const std::vector<std::string>& folders);
+
+// The kind of job (lib/jobs.hpp) whose run the settings report as `scanning`.
+inline constexpr std::string_view kLibraryScanJob = "library-scan";
 
 struct Settings {
   std::optional<std::string> music_folder;

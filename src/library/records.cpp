@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "lib/app_error.hpp"
 #include "lib/app_state.hpp"
 
 namespace orvanta::library {
@@ -362,5 +363,7 @@ std::vector<ExportEntry> export_entries_by_ids(AppState& state, const std::vecto
   for (Song& s : songs) out.push_back({std::move(s.path), std::move(s.title), std::move(s.artist), s.duration});
   return out;
 }
+
+void throw_no_rows() { throw AppError::sql("Query returned no rows"); }
 
 }  // namespace orvanta::library

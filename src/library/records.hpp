@@ -116,6 +116,9 @@ std::vector<ArtistSummary> query_artists(db::Connection& conn, const std::string
 std::vector<ArtistSummary> query_composers(db::Connection& conn, bool fallback, const std::string& clause,
                                            const std::vector<db::Value>& params);
 
+// The database layer's text for a single-row read that found no row.
+[[noreturn]] void throw_no_rows();
+
 // Songs in the order of `ids` (repeats repeated, unknown ids skipped, missing songs included).
 std::vector<Song> songs_by_ids(db::Connection& conn, const std::vector<int64_t>& ids);
 

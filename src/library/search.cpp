@@ -248,35 +248,39 @@ size_t matches_bytes(const LibraryMatches& m) {
 
 size_t songs_bytes(const std::vector<Song>& songs) { return sizeof(songs) + songs.size() * 1024; }
 
+Json search_json(const LibraryMatches& found, const std::vector<Song>& songs, const std::vector<Playlist>& playlists) {
+  Json j = json_object(4);
+  j["albums"] = Json::array();
+  for (const auto& a : found.albums) j["albums"].push_back(album_json(a));
+  j["songs"] = songs_json(songs);
+  j["artists"] = Json::array();
+  for (const auto& a : found.artists) j["artists"].push_back(artist_summary_json(a));
+  j["playlists"] = Json::array();
+  for (const auto& p : playlists) j["playlists"].push_back(playlist_json(p));
+  return j;
+}
+
+Json search_library_command(commands::Call& c) {
+  std::string query(text::trim_white(commands::arg_string(c, "query")));
+  std::shared_ptr<const LibraryMatches> found = std::make_shared<const LibraryMatches>();
+  std::shared_ptr<const std::vector<Song>> songs = std::make_shared<const std::vector<Song>>();
+  std::vector<Playlist> playlists;
+  if (!query.empty()) {
+    auto conn = c.app().db.lock();
+    ReadCache& cache = c.app().read_cache;
+    songs = cached_read<std::vector<Song>>(
+        cache, *conn, "search:songs:" + query,
+        [&](db::Connection& cn) { return search_songs(cn, query, 5000, &cache); }, songs_bytes);
+    found = cached_read<LibraryMatches>(
+        cache, *conn, "search:names:" + query, [&](db::Connection& cn) { return library_matches(cn, query); },
+        matches_bytes, Reads::library_only());
+    playlists = matching_playlists(*conn, query, *songs);
+  }
+  return search_json(*found, *songs, playlists);
+}
+
 }  // namespace
 
-void register_search_commands(commands::Registry& r) {
-  r.add("search_library", [](commands::Call& c) -> Json {
-    std::string query(text::trim_white(commands::arg_string(c, "query")));
-    std::shared_ptr<const LibraryMatches> found = std::make_shared<const LibraryMatches>();
-    std::shared_ptr<const std::vector<Song>> songs = std::make_shared<const std::vector<Song>>();
-    std::vector<Playlist> playlists;
-    if (!query.empty()) {
-      auto conn = c.app().db.lock();
-      ReadCache& cache = c.app().read_cache;
-      songs = cached_read<std::vector<Song>>(
-          cache, *conn, "search:songs:" + query,
-          [&](db::Connection& cn) { return search_songs(cn, query, 5000, &cache); }, songs_bytes);
-      found = cached_read<LibraryMatches>(
-          cache, *conn, "search:names:" + query, [&](db::Connection& cn) { return library_matches(cn, query); },
-          matches_bytes, Reads::library_only());
-      playlists = matching_playlists(*conn, query, *songs);
-    }
-    Json j = json_object(4);
-    j["albums"] = Json::array();
-    for (const auto& a : found->albums) j["albums"].push_back(album_json(a));
-    j["songs"] = songs_json(*songs);
-    j["artists"] = Json::array();
-    for (const auto& a : found->artists) j["artists"].push_back(artist_summary_json(a));
-    j["playlists"] = Json::array();
-    for (const auto& p : playlists) j["playlists"].push_back(playlist_json(p));
-    return j;
-  });
-}
+void register_search_commands(commands::Registry& r) { r.add("search_library", search_library_command); }
 
 }  // namespace orvanta::library

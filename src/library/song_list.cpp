@@ -5,12 +5,13 @@
 #include <optional>
 
 #include "lib/app_state.hpp"
+#include "lib/commands.hpp"
 #include "lib/data_versions.hpp"
 #include "lib/read_cache.hpp"
-#include "lib/commands.hpp"
 #include "lib/remembered.hpp"
 #include "library/library_commands.hpp"
 #include "library/records.hpp"
+#include "library/song_list_queries.hpp"
 #include "library/song_order.hpp"
 #include "library/warm_reads.hpp"
 
@@ -65,53 +66,6 @@ std::optional<std::vector<Song>> page_from_head(AppState& app, db::Connection& c
   return songs_by_ids(conn, sorted_song_ids(conn, sort, desc, offset, limit));
 }
 
-struct LibraryStats {
-  int64_t songs = 0, albums = 0, artists = 0, playlists = 0, missing = 0;
-  double duration = 0;
-};
-
-LibraryStats library_stats(db::Connection& conn) {
-  int64_t songs = 0, missing = 0;
-  double duration = 0;
-  {
-    auto st = conn.prepare(
-        "SELECT COALESCE(SUM(missing = 0), 0), COALESCE(SUM(CASE WHEN missing = 0 THEN duration END), 0),\n"
-        "         COALESCE(SUM(missing), 0) FROM songs");
-    st.step();
-    songs = st.get_i64(0);
-    duration = st.get_f64(1);
-    missing = st.get_i64(2);
-  }
-  int64_t albums = 0, artists = 0, playlists = 0;
-  {
-    // The albums with a present song, probed per album through the album index.
-    auto st = conn.prepare(
-        "SELECT COUNT(*) FROM albums al WHERE EXISTS (\n"
-        "             SELECT 1 FROM songs s WHERE s.album_id = al.id AND +s.missing = 0)");
-    st.step();
-    albums = st.get_i64(0);
-  }
-  {
-    // The artists that the artist summary lists: credited on a present song, or
-    // album artist of an album with a present song. Asked per artist through the
-    // indexes instead of building every (artist, song) link.
-    auto st = conn.prepare(
-        "SELECT COUNT(*) FROM artists ar WHERE EXISTS (\n"
-        "             SELECT 1 FROM song_artists sa JOIN songs s ON s.id = sa.song_id\n"
-        "             WHERE sa.artist_id = ar.id AND +s.missing = 0)\n"
-        "         OR ar.id IN (SELECT al.artist_id FROM albums al WHERE al.artist_id IS NOT NULL AND EXISTS (\n"
-        "             SELECT 1 FROM songs s WHERE s.album_id = al.id AND +s.missing = 0))");
-    st.step();
-    artists = st.get_i64(0);
-  }
-  {
-    auto st = conn.prepare("SELECT COUNT(*) FROM playlists");
-    st.step();
-    playlists = st.get_i64(0);
-  }
-  return {songs, albums, artists, playlists, missing, duration};
-}
-
 Json stats_json(const LibraryStats& s) {
   Json j = Json::object();
   j["songs"] = s.songs;
@@ -131,58 +85,70 @@ void warm_song_order(AppState& app, db::Connection& side, const std::string& sor
       [&](db::Connection& c) { return sorted_song_ids(c, sort, desc, 0, -1); }, ids_bytes, order_reads(sort));
 }
 
-void register_song_list_commands(commands::Registry& r) {
-  r.add("list_songs", [](commands::Call& c) -> Json {
-    std::string sort = commands::arg_string(c, "sort");
-    bool desc = commands::arg_bool(c, "desc");
-    int64_t offset = commands::arg_i64(c, "offset");
-    int64_t limit = commands::arg_i64(c, "limit");
-    std::optional<std::vector<Song>> songs;
-    {
-      auto conn = c.app().db.lock();
-      songs = page_from_head(c.app(), *conn, sort, desc, offset, limit);
-    }
-    if (!songs) {
-      c.app().read_cache.await(order_key(sort, desc));  // start-up warming, if under way
-      auto conn = c.app().db.lock();
-      songs = list_songs(c.app(), *conn, sort, desc, offset, limit);
-    }
-    return songs_json(*songs);
-  });
-  r.add("list_song_ids", [](commands::Call& c) -> Json {
-    std::string sort = commands::arg_string(c, "sort");
-    bool desc = commands::arg_bool(c, "desc");
-    std::shared_ptr<const std::vector<int64_t>> ids;
-    c.app().read_cache.await(order_key(sort, desc));
-    {
-      auto conn = c.app().db.lock();
-      ids = song_order(c.app(), *conn, sort, desc);
-    }
-    return Json(*ids);
-  });
-  r.add("get_songs", [](commands::Call& c) -> Json {
-    std::vector<int64_t> ids = commands::arg_i64_list(c, "ids");
-    std::vector<Song> songs;
-    {
-      auto conn = c.app().db.lock();
-      songs = songs_by_ids(*conn, ids);
-    }
-    return songs_json(songs);
-  });
-  r.add("songs_count", commands::remembered([](commands::Call& c) -> Json {
+namespace {
+
+Json list_songs_command(commands::Call& c) {
+  std::string sort = commands::arg_string(c, "sort");
+  bool desc = commands::arg_bool(c, "desc");
+  int64_t offset = commands::arg_i64(c, "offset");
+  int64_t limit = commands::arg_i64(c, "limit");
+  std::optional<std::vector<Song>> songs;
+  {
     auto conn = c.app().db.lock();
-    auto st = conn->prepare("SELECT COUNT(*) FROM songs WHERE missing = 0");
-    st.step();
-    return Json(st.get_i64(0));
-  }, Reads::library_only()));
-  r.add("library_stats", commands::remembered([](commands::Call& c) -> Json {
-    LibraryStats stats;
-    {
-      auto conn = c.app().db.lock();
-      stats = library_stats(*conn);
-    }
-    return stats_json(stats);
-  }, Reads::library_only()));
+    songs = page_from_head(c.app(), *conn, sort, desc, offset, limit);
+  }
+  if (!songs) {
+    c.app().read_cache.await(order_key(sort, desc));  // start-up warming, if under way
+    auto conn = c.app().db.lock();
+    songs = list_songs(c.app(), *conn, sort, desc, offset, limit);
+  }
+  return songs_json(*songs);
+}
+
+Json list_song_ids_command(commands::Call& c) {
+  std::string sort = commands::arg_string(c, "sort");
+  bool desc = commands::arg_bool(c, "desc");
+  std::shared_ptr<const std::vector<int64_t>> ids;
+  c.app().read_cache.await(order_key(sort, desc));
+  {
+    auto conn = c.app().db.lock();
+    ids = song_order(c.app(), *conn, sort, desc);
+  }
+  return Json(*ids);
+}
+
+Json get_songs_command(commands::Call& c) {
+  std::vector<int64_t> ids = commands::arg_i64_list(c, "ids");
+  std::vector<Song> songs;
+  {
+    auto conn = c.app().db.lock();
+    songs = songs_by_ids(*conn, ids);
+  }
+  return songs_json(songs);
+}
+
+Json songs_count_command(commands::Call& c) {
+  auto conn = c.app().db.lock();
+  return Json(present_song_count(*conn));
+}
+
+Json library_stats_command(commands::Call& c) {
+  LibraryStats stats;
+  {
+    auto conn = c.app().db.lock();
+    stats = library_stats(*conn);
+  }
+  return stats_json(stats);
+}
+
+}  // namespace
+
+void register_song_list_commands(commands::Registry& r) {
+  r.add("list_songs", list_songs_command);
+  r.add("list_song_ids", list_song_ids_command);
+  r.add("get_songs", get_songs_command);
+  r.add("songs_count", commands::remembered(songs_count_command, Reads::library_only()));
+  r.add("library_stats", commands::remembered(library_stats_command, Reads::library_only()));
 }
 
 }  // namespace orvanta::library

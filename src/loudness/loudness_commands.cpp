@@ -2,6 +2,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "loudness/loudness_job.hpp"
 
 namespace orvanta::loudness {
 
@@ -17,7 +18,7 @@ Json loudness_status(AppState& state) {
   Json j = Json::object();
   j["measured"] = measured;
   j["total"] = total;
-  j["running"] = state.loudness_running.load(std::memory_order_acquire);
+  j["running"] = loudness_job(state).running.load(std::memory_order_acquire);
   return j;
 }
 

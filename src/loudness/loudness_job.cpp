@@ -19,6 +19,8 @@
 
 namespace orvanta::loudness {
 
+JobState& loudness_job(AppState& state) { return state.jobs.state(kLoudnessJob); }
+
 void emit_loudness_progress(AppState& state, int64_t done, int64_t total) {
   Json p = Json::object();
   p["done"] = done;
@@ -46,7 +48,8 @@ void run_loudness_analysis(AppState& state, const MeasureFn& measure) {
       // instead of once per batch. When the end is reached, one more look from
       // the start takes any song that became due behind the cursor meanwhile.
       int64_t after = 0;
-      for (;;) {
+      const std::stop_token stop = state.jobs.stop_token();
+      while (!stop.stop_requested()) {
         std::vector<std::pair<int64_t, std::string>> batch;
         {
           auto next = conn.cached(
@@ -66,6 +69,7 @@ void run_loudness_analysis(AppState& state, const MeasureFn& measure) {
               tbb::blocked_range<size_t>(0, batch.size(), 1),
               [&](const tbb::blocked_range<size_t>& r) {
                 for (size_t i = r.begin(); i != r.end(); ++i) {
+                  if (stop.stop_requested()) return;
                   try {
                     results[i] = measure(batch[i].second);
                   } catch (const std::exception& e) {
@@ -77,6 +81,7 @@ void run_loudness_analysis(AppState& state, const MeasureFn& measure) {
               },
               tbb::simple_partitioner());
         });
+        if (stop.stop_requested()) break;
         {
           db::Transaction tx(conn);
           for (size_t i = 0; i < batch.size(); ++i) {
@@ -99,7 +104,7 @@ void run_loudness_analysis(AppState& state, const MeasureFn& measure) {
   } catch (...) {
     error = "unknown failure";
   }
-  state.loudness_running.store(false, std::memory_order_release);
+  loudness_job(state).running.store(false, std::memory_order_release);
   if (!error.empty()) std::fprintf(stderr, "loudness: %s\n", error.c_str());
   emit_quietly(state.events(), "loudness-finished", nullptr);
 }
@@ -108,7 +113,7 @@ void start_loudness_analysis(AppState& state) {
   try {
     run_loudness_analysis(state, measure_loudness);
   } catch (...) {
-    state.loudness_running.store(false, std::memory_order_release);
+    loudness_job(state).running.store(false, std::memory_order_release);
   }
   // The decoders' buffers, freed on the pool's threads.
   heap::give_back_beyond(heap::kJobSlack);

@@ -12,7 +12,7 @@
 namespace orvanta::radio {
 
 std::string radio_stream_url(AppState& state, const std::string& key, const std::string& url) {
-  auto relay = state.radio_relay.lock();
+  auto relay = state.parts.of<StreamRelay>().lock();
   if (!*relay) {
     EventSink* events = state.services.events;
     *relay = StreamRelay::start([events](const std::string& k, const std::string& title) {

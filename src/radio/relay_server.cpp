@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
@@ -46,9 +47,9 @@ std::optional<std::string> read_head(int fd) {
   }
 }
 
+// Serves the connection; the caller closes it.
 void handle_stream_connection(int fd, const std::string& token, const StreamRegistry& streams,
                               const TitleSink& titles) {
-  SocketGuard guard(fd);
   auto head = read_head(fd);
   if (!head) return;
   auto req = parse_relay_request(*head, token);
@@ -82,13 +83,15 @@ void handle_stream_connection(int fd, const std::string& token, const StreamRegi
 
 bool out_of_descriptors(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
 
-void stream_relay_accept_loop(int listener, const std::string& token, std::shared_ptr<StreamRegistry> streams,
-                              TitleSink titles) {
-  while (true) {
+}  // namespace
+
+void StreamRelay::accept_loop(std::stop_token stop) {
+  while (!stop.stop_requested()) {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
-    int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
     if (fd < 0) {
+      if (stop.stop_requested()) break;
       if (errno == EINTR) continue;
       // Out of descriptors: the pending connection stays queued, so an immediate
       // retry would spin; wait for connection threads to give some back.
@@ -103,22 +106,39 @@ void stream_relay_accept_loop(int listener, const std::string& token, std::share
     // acknowledgement of the one before.
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    try {
-      std::thread([fd, token, streams, titles] {
-        try {
-          handle_stream_connection(fd, token, *streams, titles);
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "radio: %s\n", e.what());
-        } catch (...) {
-        }
-      }).detach();
-    } catch (...) {
-      ::close(fd);  // no thread could be started for it
-    }
+    serve(fd);
   }
 }
 
-}  // namespace
+void StreamRelay::serve(int fd) {
+  {
+    std::lock_guard lk(open_m_);
+    open_.insert(fd);
+  }
+  // The descriptor is forgotten before it is closed, so that dropping the relay
+  // never shuts a reused one.
+  auto forget_and_close = [this, fd] {
+    {
+      std::lock_guard lk(open_m_);
+      open_.erase(fd);
+    }
+    ::close(fd);
+  };
+  bool started = false;
+  try {
+    started = threads_.start([this, fd, forget_and_close](std::stop_token) {
+      try {
+        handle_stream_connection(fd, token_, streams_, titles_);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "radio: %s\n", e.what());
+      } catch (...) {
+      }
+      forget_and_close();
+    });
+  } catch (...) {
+  }
+  if (!started) forget_and_close();  // no thread could be started for it, or the relay is being dropped
+}
 
 void StreamRegistry::put(const std::string& key, const std::string& url) {
   std::lock_guard lock(m_);
@@ -156,25 +176,36 @@ std::shared_ptr<StreamRelay> StreamRelay::start(TitleSink sink) {
     ::close(fd);
     throw AppError::io(err);
   }
-  auto streams = std::make_shared<StreamRegistry>();
-  std::shared_ptr<StreamRelay> relay(new StreamRelay(ntohs(addr.sin_port), make_relay_token(), streams));
+  std::shared_ptr<StreamRelay> relay(new StreamRelay(fd, ntohs(addr.sin_port), make_relay_token(), std::move(sink)));
   try {
-    std::thread([fd, token = relay->token_, streams, sink = std::move(sink)] {
+    relay->threads_.start([r = relay.get()](std::stop_token stop) {
       try {
-        stream_relay_accept_loop(fd, token, streams, sink);
+        r->accept_loop(stop);
       } catch (...) {
         std::fprintf(stderr, "radio: the relay stopped accepting connections\n");
       }
-    }).detach();
+    });
   } catch (const std::system_error& e) {
-    ::close(fd);
-    throw AppError::io(e.code());
+    throw AppError::io(e.code());  // the listener is closed as the relay goes
   }
   return relay;
 }
 
+StreamRelay::~StreamRelay() {
+  threads_.request_stop();
+  // Shutting the listener down wakes the blocked accept; shutting a connection
+  // down ends its reads and writes, and its relaying sees the page gone.
+  ::shutdown(listener_, SHUT_RDWR);
+  {
+    std::lock_guard lk(open_m_);
+    for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+  }
+  threads_.join();
+  ::close(listener_);
+}
+
 std::string StreamRelay::add(const std::string& key, const std::string& url) {
-  streams_->put(key, url);
+  streams_.put(key, url);
   return relay_url(port_, key, token_);
 }
 

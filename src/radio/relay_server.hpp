@@ -1,13 +1,18 @@
 #pragma once
 // The stream relay: a small HTTP server on 127.0.0.1 through which the page plays
-// internet radio. Each connection is served on a thread of its own.
+// internet radio. Each connection is served on a thread of its own, owned by the
+// relay: dropping the relay ends every connection and waits for its thread.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+
+#include "lib/jobs.hpp"
 
 namespace orvanta::radio {
 
@@ -27,9 +32,13 @@ class StreamRegistry {
 
 class StreamRelay {
  public:
-  // Binds 127.0.0.1:0 and starts the accept thread, which runs until the process
-  // ends. AppError Io when the listener cannot be bound.
+  // Binds 127.0.0.1:0 and starts the accept thread, which runs until the relay
+  // is dropped. AppError Io when the listener cannot be bound.
   static std::shared_ptr<StreamRelay> start(TitleSink sink);
+  // Stops accepting, ends the open connections and waits for their threads.
+  ~StreamRelay();
+  StreamRelay(const StreamRelay&) = delete;
+  StreamRelay& operator=(const StreamRelay&) = delete;
 
   uint16_t port() const { return port_; }
   const std::string& token() const { return token_; }
@@ -37,11 +46,22 @@ class StreamRelay {
   std::string add(const std::string& key, const std::string& url);
 
  private:
-  StreamRelay(uint16_t port, std::string token, std::shared_ptr<StreamRegistry> streams)
-      : port_(port), token_(std::move(token)), streams_(std::move(streams)) {}
+  StreamRelay(int listener, uint16_t port, std::string token, TitleSink titles)
+      : listener_(listener), port_(port), token_(std::move(token)), titles_(std::move(titles)) {}
+  void accept_loop(std::stop_token stop);
+  // Serves one accepted connection on a thread of its own, or closes it.
+  void serve(int fd);
+
+  int listener_;
   uint16_t port_;
   std::string token_;
-  std::shared_ptr<StreamRegistry> streams_;
+  TitleSink titles_;
+  StreamRegistry streams_;
+  // The open connections' descriptors, so that dropping the relay can end them.
+  std::mutex open_m_;
+  std::unordered_set<int> open_;
+  // Declared last: its threads are waited for before the members they use go.
+  Jobs threads_;
 };
 
 // Writes a plain-text reply (no body for HEAD) and closes the connection.

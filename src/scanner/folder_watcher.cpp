@@ -41,7 +41,7 @@ void FolderWatcher::start() {
 }
 
 void FolderWatcher::stop() {
-  if (stopping_.exchange(true)) return;
+  if (!stop_.request_stop()) return;
   uint64_t one = 1;
   [[maybe_unused]] ssize_t w = ::write(wake_fd_, &one, sizeof one);
   std::lock_guard lk(m_);
@@ -51,7 +51,7 @@ void FolderWatcher::stop() {
 void FolderWatcher::reader_main() {
   try {
     alignas(alignof(inotify_event)) char buf[64 * 1024];
-    while (!stopping_.load()) {
+    while (!stop_.stop_requested()) {
       pollfd fds[2] = {{tree_.fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
       int r = ::poll(fds, 2, -1);
       if (r < 0) {
@@ -83,7 +83,7 @@ void FolderWatcher::reader_main() {
 void FolderWatcher::delivery_main() {
   try {
     std::unique_lock lk(m_);
-    while (!stopping_.load()) {
+    while (!stop_.stop_requested()) {
       auto due_at = debouncer_.next_due();
       if (!due_at) {
         cv_.wait(lk);
@@ -99,7 +99,7 @@ void FolderWatcher::delivery_main() {
       if (due.empty()) continue;
       lk.unlock();
       try {
-        handler_(WatchBatch{std::move(due.paths), due.overflow}, stopping_);
+        handler_(WatchBatch{std::move(due.paths), due.overflow}, stop_.get_token());
       } catch (...) {
       }
       lk.lock();

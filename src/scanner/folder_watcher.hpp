@@ -2,12 +2,12 @@
 // The debounced folder watcher: a reader thread drains inotify into the
 // debouncer (and keeps draining while a batch is being handled); a delivery
 // thread hands each due batch to the handler. Dropping it stops both.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +24,9 @@ struct WatchBatch {
 
 class FolderWatcher {
  public:
-  // The handler runs on the delivery thread, one batch at a time; `stopping`
-  // turns true when the watcher is being dropped.
-  using Handler = std::function<void(const WatchBatch&, const std::atomic<bool>& stopping)>;
+  // The handler runs on the delivery thread, one batch at a time; `stop` is
+  // requested when the watcher is being dropped.
+  using Handler = std::function<void(const WatchBatch&, std::stop_token stop)>;
 
   FolderWatcher(std::chrono::milliseconds debounce, Handler handler);  // throws AppError(Msg)
   ~FolderWatcher();
@@ -48,7 +48,7 @@ class FolderWatcher {
   Handler handler_;
   Debouncer::Clock::duration grace_;
   int wake_fd_ = -1;
-  std::atomic<bool> stopping_{false};
+  std::stop_source stop_;
   std::mutex m_;
   std::condition_variable cv_;
   Debouncer debouncer_;

@@ -3,18 +3,14 @@
 #include <sqlite3.h>
 #include <tbb/parallel_for.h>
 
-#include <condition_variable>
 #include <functional>
 #include <iostream>
-#include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_set>
 
 #include "lib/app_state.hpp"
-#include "lib/heap.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/heap.hpp"
 #include "lib/settings.hpp"
 #include "lib/text.hpp"
 #include "loudness/loudness_job.hpp"
@@ -26,19 +22,6 @@ namespace fs = std::filesystem;
 namespace orvanta::scanner {
 
 namespace {
-
-// Live scan threads, and per state the "run once more" request.
-std::mutex g_mu;
-std::condition_variable g_cv;
-int g_live = 0;
-std::unordered_map<const AppState*, std::shared_ptr<std::atomic<bool>>> g_again;
-
-std::atomic<bool>& again_flag(AppState& state) {
-  std::lock_guard lk(g_mu);
-  auto& slot = g_again[&state];
-  if (!slot) slot = std::make_shared<std::atomic<bool>>(false);
-  return *slot;
-}
 
 // The rows the run compares its files with: every present row, and the missing
 // rows whose files were found again, looked up by path. Missing rows still not
@@ -122,87 +105,68 @@ void emit_progress(AppState& state, const ScanProgress& p) {
   emit_quietly(state.events(), "scan-progress", scan_progress_json(p));
 }
 
-// Starts a detached thread counted among the live threads; false when it
-// could not be started.
-bool spawn_tracked(std::function<void()> body) {
-  {
-    std::lock_guard lk(g_mu);
-    ++g_live;
-  }
-  auto done = [] {
-    std::lock_guard lk(g_mu);
-    --g_live;
-    g_cv.notify_all();
-  };
+// Starts the body as a job with `job.running` already set; clears the flag when
+// it could not start.
+void start_job(AppState& state, JobState& job, std::function<void(std::stop_token)> body) {
+  bool started = false;
   try {
-    std::thread([body = std::move(body), done] {
+    started = state.jobs.start([&job, body = std::move(body)](std::stop_token stop) {
       try {
-        body();
+        body(stop);
       } catch (...) {
+        job.running.store(false, std::memory_order_release);
       }
-      done();
-    }).detach();
-    return true;
+    });
   } catch (const std::exception& e) {
     std::cerr << "scan: " << e.what() << std::endl;
-    done();
-    return false;
   }
+  if (!started) job.running.store(false, std::memory_order_release);
 }
 
 void start_loudness_unless_running(AppState& state) {
-  if (state.loudness_running.exchange(true, std::memory_order_acq_rel)) return;
-  bool started = spawn_tracked([&state] {
-    try {
-      loudness::start_loudness_analysis(state);
-    } catch (...) {
-      state.loudness_running.store(false, std::memory_order_release);
-    }
-  });
-  if (!started) state.loudness_running.store(false, std::memory_order_release);
+  JobState& job = loudness::loudness_job(state);
+  if (job.running.exchange(true, std::memory_order_acq_rel)) return;
+  start_job(state, job, [&state](std::stop_token) { loudness::start_loudness_analysis(state); });
 }
 
-// One run with its reporting: events after scan_running is cleared, then the
-// loudness analysis unless it runs.
-void run_and_report(AppState& state) {
+// One run with its reporting: events after `running` is cleared, then the
+// loudness analysis unless it runs. False when the run was stopped: it then
+// reports nothing.
+bool run_and_report(AppState& state, JobState& job, std::stop_token stop) {
   Json outcome;
   bool ok = false;
   try {
-    ScanSummary s = run_library_scan(state, [&state](const ScanProgress& p) { emit_progress(state, p); });
+    ScanSummary s = run_library_scan(state, [&state, &stop](const ScanProgress& p) {
+      if (stop.stop_requested()) throw JobStopped{};
+      emit_progress(state, p);
+    });
     outcome = scan_summary_json(s);
     ok = true;
+  } catch (const JobStopped&) {
+    job.running.store(false, std::memory_order_release);
+    return false;
   } catch (const std::exception& e) {
     outcome = e.what();
   } catch (...) {
     outcome = "Unknown error";
   }
-  state.scan_running.store(false, std::memory_order_release);
+  job.running.store(false, std::memory_order_release);
   emit_quietly(state.events(), ok ? "scan-finished" : "scan-error", outcome);
   emit_quietly(state.events(), "library-changed", nullptr);
   give_back_run_memory();
   start_loudness_unless_running(state);
+  return true;
 }
 
-void scan_thread_main(AppState& state) {
-  std::atomic<bool>& again = again_flag(state);
+void scan_job_main(AppState& state, JobState& job, std::stop_token stop) {
   for (;;) {
-    run_and_report(state);  // clears `again` once it has read the folder list
+    // Clears `again` once it has read the folder list.
+    if (!run_and_report(state, job, stop) || stop.stop_requested()) break;
     // A request that came while this run was going: run once more, unless a
-    // new thread has already taken the flag.
-    if (!again.load(std::memory_order_acquire)) break;
-    if (state.scan_running.exchange(true, std::memory_order_acq_rel)) break;
+    // new job has already taken the flag.
+    if (!job.again.load(std::memory_order_acquire)) break;
+    if (job.running.exchange(true, std::memory_order_acq_rel)) break;
   }
-}
-
-void spawn_scan_thread(AppState& state) {
-  bool started = spawn_tracked([&state] {
-    try {
-      scan_thread_main(state);
-    } catch (...) {
-      state.scan_running.store(false, std::memory_order_release);
-    }
-  });
-  if (!started) state.scan_running.store(false, std::memory_order_release);
 }
 
 }  // namespace
@@ -223,19 +187,17 @@ void give_back_run_memory() {
   heap::give_back_beyond(heap::kJobSlack);
 }
 
+JobState& scan_job(AppState& state) { return state.jobs.state(kLibraryScanJob); }
+
 void start_library_scan(AppState& state) {
-  if (state.scan_running.exchange(true, std::memory_order_acq_rel)) return;
-  spawn_scan_thread(state);
+  JobState& job = scan_job(state);
+  if (job.running.exchange(true, std::memory_order_acq_rel)) return;
+  start_job(state, job, [&state, &job](std::stop_token stop) { scan_job_main(state, job, stop); });
 }
 
 void start_library_scan_again(AppState& state) {
-  again_flag(state).store(true, std::memory_order_release);
+  scan_job(state).again.store(true, std::memory_order_release);
   start_library_scan(state);
-}
-
-bool wait_for_scan_threads(std::chrono::milliseconds timeout) {
-  std::unique_lock lk(g_mu);
-  return g_cv.wait_for(lk, timeout, [] { return g_live == 0; });
 }
 
 std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored) {
@@ -266,7 +228,7 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   std::lock_guard scan(state.scan_lock);
   ScanSummary summary;
   // Requests made before this point are covered by this run.
-  again_flag(state).store(false, std::memory_order_release);
+  scan_job(state).again.store(false, std::memory_order_release);
   std::vector<std::string> folders = read_library_folders(state);
   if (folders.empty()) return summary;
   bool any = false;

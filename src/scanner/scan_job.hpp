@@ -1,7 +1,6 @@
 #pragma once
 // The library scan: walks every library folder, reads new and changed files,
 // marks vanished ones missing, and reports progress with events.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,23 +12,24 @@
 
 namespace orvanta {
 struct AppState;
-}
+struct JobState;
+}  // namespace orvanta
 
 namespace orvanta::scanner {
 
-// Starts one scan on a thread of its own unless one is running (scan_running);
-// a request while one runs is dropped.
+// The scan's state among the jobs (kind kLibraryScanJob): `running` while a
+// run is under way, `again` when one more run is asked for.
+JobState& scan_job(AppState& state);
+
+// Starts one scan as a job unless one is running; a request while one runs is
+// dropped. When it ends, the loudness analysis follows unless it runs. A stop
+// request ends the scan after the batch being written, without its events.
 void start_library_scan(AppState& state);
 
 // Like start_library_scan, but a request while a scan runs is kept: one more run
 // follows the running one. For changes the running scan may have walked past
 // (a folder added to the list, a watcher that lost events).
 void start_library_scan_again(AppState& state);
-
-// Waits until no scan thread of this process, nor a loudness thread a scan
-// started, is alive (tests and shutdown);
-// false when the time ran out.
-bool wait_for_scan_threads(std::chrono::milliseconds timeout);
 
 struct ScanSummary {
   int64_t added = 0;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
@@ -102,18 +101,12 @@ std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::
 
 }  // namespace
 
-void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, const std::atomic<bool>& stopping) {
+void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, std::stop_token stop) {
   AppState& state = *ctx.state;
   if (batch.overflow) start_library_scan_again(state);
   if (batch.paths.empty()) return;
-  // Wait for scan_lock, but give up as soon as this watcher is being dropped, so
-  // a restart never waits for a whole scan.
-  std::unique_lock scan(state.scan_lock, std::defer_lock);
-  while (!scan.try_lock()) {
-    if (stopping.load()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (stopping.load()) return;
+  if (!state.scan_lock.lock(stop)) return;
+  std::unique_lock scan(state.scan_lock, std::adopt_lock);
   try {
     db::Connection conn = open_database(state.db_path.string());
     ArtworkContext art(state.artwork_dir);
@@ -139,14 +132,14 @@ void start_folder_watcher(AppState& state, std::chrono::milliseconds debounce) {
   // Declared first, so it is dropped (its threads waited for) after the field's
   // lock is released.
   std::shared_ptr<FolderWatcher> old;
-  auto field = state.watcher.lock();
+  auto field = state.parts.of<FolderWatcher>().lock();
   old = std::move(*field);
   field->reset();
   if (old) old->stop();
   if (!enabled || folders.empty()) return;
   WatchContext ctx{&state, folders};
   auto fresh = std::make_shared<FolderWatcher>(
-      debounce, [ctx](const WatchBatch& b, const std::atomic<bool>& stopping) { apply_watch_events(ctx, b, stopping); });
+      debounce, [ctx](const WatchBatch& b, std::stop_token stop) { apply_watch_events(ctx, b, stop); });
   for (const auto& f : folders) {
     if (is_directory_followed(f)) fresh->watch(f);
   }

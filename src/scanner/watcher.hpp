@@ -1,8 +1,8 @@
 #pragma once
 // The folder watcher: inotify on every library folder, debounced batches of
 // changed paths handled under scan_lock.
-#include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,9 @@ struct WatchContext {
 
 // Handles one batch under scan_lock: vanished paths marked missing, new and
 // changed audio files read, the clean-up batch and library-changed when rows
-// changed. Reports nothing; a lost-events batch starts a library scan.
-void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, const std::atomic<bool>& stopping);
+// changed. Reports nothing; a lost-events batch starts a library scan. Gives up
+// waiting for scan_lock when stop is requested, so a restart never waits for a
+// whole scan.
+void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, std::stop_token stop);
 
 }  // namespace orvanta::scanner

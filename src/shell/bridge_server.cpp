@@ -26,6 +26,7 @@
 
 #include "lib/app_error.hpp"
 #include "lib/file_scope.hpp"
+#include "lib/jobs.hpp"
 #include "lib/page_calls.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_access.hpp"
@@ -116,6 +117,8 @@ struct BridgeServer::Impl : Core {
   uint64_t next_conn = 1;
   size_t active = 0;
   size_t cap = 0;
+  // The connections' threads; a finished one is joined when the next starts.
+  Jobs connections;
 
   bool try_listen(uint16_t p, beast::error_code& ec);
   void accept_loop();
@@ -433,10 +436,12 @@ void BridgeServer::Impl::spawn(std::unique_ptr<Link> link) {
     conn_cv.notify_all();
   };
   try {
-    std::thread([this, link = std::move(link), finish]() mutable {
+    // Jobs take a copyable body: the link travels in a shared pointer.
+    std::shared_ptr<Link> owned(std::move(link));
+    connections.start([this, owned = std::move(owned), finish](std::stop_token) mutable {
       std::shared_ptr<void> hold;
       try {
-        Connection(*this, *link, hold).run();
+        Connection(*this, *owned, hold).run();
       } catch (const std::exception& e) {
         std::cerr << "shell: bridge connection failed: " << e.what() << "\n";
       } catch (...) {
@@ -446,10 +451,10 @@ void BridgeServer::Impl::spawn(std::unique_ptr<Link> link) {
         // The descriptor is forgotten before it is closed, so stop() never shuts a reused one.
         finish();
         hold.reset();
-        link.reset();
+        owned.reset();
       } catch (...) {
       }
-    }).detach();
+    });
   } catch (...) {
     finish();  // no thread: the link closes here
   }
@@ -497,6 +502,8 @@ void BridgeServer::stop() {
   std::unique_lock lk(s.conn_m);
   for (auto& [id, fd] : s.open_fds) ::shutdown(fd, SHUT_RDWR);
   s.conn_cv.wait(lk, [&] { return s.active == 0; });
+  lk.unlock();
+  s.connections.join();
   s.running = false;
 }
 

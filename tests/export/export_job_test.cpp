@@ -24,7 +24,7 @@ class CancellingEvents : public test::RecordingEvents {
  public:
   CancellingEvents(AppState& app, uint64_t at) : app_(app), at_(at) {}
   void emit_all(const std::string& event, const Json& payload) override {
-    if (event == "export-progress" && payload["done"] == at_) app_.export_cancel.store(true);
+    if (event == "export-progress" && payload["done"] == at_) export_job(app_).cancel.store(true);
     RecordingEvents::emit_all(event, payload);
   }
 
@@ -57,7 +57,7 @@ class ExportJob : public ::testing::Test {
   Json export_and_wait(const std::vector<int64_t>& ids, const std::string& name, const fs::path& destination) {
     auto [ok, value] = app.call("export_songs", {{"songIds", ids}, {"name", name}, {"destination", destination}});
     EXPECT_TRUE(ok) << value;
-    for (int i = 0; i < 1000 && app.state().exporting.load(); ++i)
+    for (int i = 0; i < 1000 && export_job(app.state()).running.load(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // The flag is cleared just before the last event.
     for (int i = 0; i < 1000; ++i) {
@@ -76,7 +76,7 @@ class ExportJob : public ::testing::Test {
 
   void TearDown() override {
     // A job thread still running would outlive the state.
-    for (int i = 0; i < 1000 && app.state().exporting.load(); ++i)
+    for (int i = 0; i < 1000 && export_job(app.state()).running.load(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
@@ -108,7 +108,7 @@ TEST_F(ExportJob, CopiesNumberedFilesWithAPlaylistAndReportsEachSong) {
   ASSERT_EQ(progress.size(), 4u);
   EXPECT_EQ(progress[0].dump(), R"({"done":0,"total":3,"current":"Song 1"})");
   EXPECT_EQ(progress[3].dump(), R"({"done":3,"total":3,"current":""})");
-  EXPECT_FALSE(app.state().exporting.load());
+  EXPECT_FALSE(export_job(app.state()).running.load());
   EXPECT_EQ(app.state().last_export.lock()->value(), out / "Road Trip");
 }
 
@@ -202,7 +202,7 @@ TEST_F(ExportJob, AFolderThatCannotBeMadeEndsWithAnError) {
   Json error = last("export-error");
   ASSERT_TRUE(error.is_string());
   EXPECT_EQ(error.get<std::string>().rfind("Can't create " + (tmp / "file" / "Mix").string() + ": ", 0), 0u) << error;
-  EXPECT_FALSE(app.state().exporting.load());
+  EXPECT_FALSE(export_job(app.state()).running.load());
   EXPECT_FALSE(app.state().last_export.lock()->has_value());
 }
 
@@ -240,14 +240,14 @@ TEST_F(ExportJob, CommandRefusals) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(value, c.error) << c.args;
   }
-  app.state().exporting.store(true);
+  export_job(app.state()).running.store(true);
   auto [ok, value] = app.call("export_songs", {{"songIds", ids}, {"name", "x"}, {"destination", out.string()}});
   EXPECT_EQ(value, "An export is already running");
-  app.state().exporting.store(false);
+  export_job(app.state()).running.store(false);
   EXPECT_EQ(app.call("reveal_export").second, "Nothing exported yet");
   EXPECT_EQ(app.call("eject_export_drive").second, "Nothing exported yet");
   EXPECT_TRUE(app.call("cancel_export").first);
-  EXPECT_TRUE(app.state().export_cancel.load());
+  EXPECT_TRUE(export_job(app.state()).cancel.load());
 }
 
 TEST_F(ExportJob, AThreadThatCannotStartLeavesNoExportRunning) {
@@ -257,7 +257,7 @@ TEST_F(ExportJob, AThreadThatCannotStartLeavesNoExportRunning) {
   set_thread_start_fault_for_tests(false);
   EXPECT_FALSE(ok);
   EXPECT_EQ(value, "Resource temporarily unavailable (os error 11)");
-  EXPECT_FALSE(app.state().exporting.load());
+  EXPECT_FALSE(export_job(app.state()).running.load());
   EXPECT_EQ(export_and_wait(ids, "x", out)["copied"], 1);
 }
 

@@ -65,7 +65,7 @@ TEST(SettingsCommands, ComposerFallbackWritesEvenWhenUnchangedAndAnnouncesIt) {
 
 TEST(SettingsCommands, ScanningReflectsTheFlag) {
   test::TestApp app;
-  app.state().scan_running = true;
+  app.state().jobs.state(kLibraryScanJob).running = true;
   EXPECT_EQ(app.call("get_settings").second["scanning"], true);
 }
 

@@ -169,7 +169,7 @@ std::vector<int64_t> progress_done(test::RecordingEvents& ev, int64_t total) {
 TEST(loudness_job, MeasuresInBatchesAndReportsProgress) {
   test::TestApp app;
   add_songs(app.state(), 40, 2);
-  app.state().loudness_running = true;
+  loudness_job(app.state()).running = true;
   run_loudness_analysis(app.state(), [](const std::string& path) -> MeasureResult {
     if (path.ends_with("7.mp3")) return std::string("broken");
     return Measured{-14.0, 0.9};
@@ -177,7 +177,7 @@ TEST(loudness_job, MeasuresInBatchesAndReportsProgress) {
   EXPECT_EQ(progress_done(app.events(), 40), (std::vector<int64_t>{0, 16, 32, 40}));
   EXPECT_EQ(app.events().count("loudness-finished"), 1u);
   EXPECT_EQ(app.events().events().back().name, "loudness-finished");
-  EXPECT_FALSE(app.state().loudness_running.load());
+  EXPECT_FALSE(loudness_job(app.state()).running.load());
   {
     auto conn = app.state().db.lock();
     auto st = conn->prepare(
@@ -194,11 +194,11 @@ TEST(loudness_job, MeasuresInBatchesAndReportsProgress) {
 
 TEST(loudness_job, NothingPendingSendsOnlyFinished) {
   test::TestApp app;
-  app.state().loudness_running = true;
+  loudness_job(app.state()).running = true;
   run_loudness_analysis(app.state(), [](const std::string&) -> MeasureResult { return Measured{}; });
   EXPECT_EQ(app.events().count("loudness-progress"), 0u);
   EXPECT_EQ(app.events().count("loudness-finished"), 1u);
-  EXPECT_FALSE(app.state().loudness_running.load());
+  EXPECT_FALSE(loudness_job(app.state()).running.load());
   auto [ok, status] = app.call("loudness_status");
   EXPECT_TRUE(ok);
   EXPECT_EQ(dump_json(status), R"({"measured":0,"total":0,"running":false})");
@@ -209,12 +209,12 @@ TEST(loudness_job, DatabaseFailureStillClearsTheFlagAndFinishes) {
   TempDir dir;
   app.state().db_path = dir.path() / "file" / "library.db";  // below a regular file: ENOTDIR
   test::write_file(dir / "file", "x");
-  app.state().loudness_running = true;
+  loudness_job(app.state()).running = true;
   testing::internal::CaptureStderr();
   run_loudness_analysis(app.state(), [](const std::string&) -> MeasureResult { return Measured{}; });
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("loudness: ", 0), 0u) << err;
-  EXPECT_FALSE(app.state().loudness_running.load());
+  EXPECT_FALSE(loudness_job(app.state()).running.load());
   EXPECT_EQ(app.events().count("loudness-finished"), 1u);
 }
 
@@ -230,7 +230,7 @@ TEST(loudness_job, MeasuresRealFilesEndToEnd) {
           .bind_values((dir / name).string())
           .exec();
   }
-  app.state().loudness_running = true;
+  loudness_job(app.state()).running = true;
   start_loudness_analysis(app.state());
   auto conn = app.state().db.lock();
   auto st = conn->prepare("SELECT loudness_state, loudness FROM songs ORDER BY path");

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "lib/app_state.hpp"
+#include "lib/file_scope.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/folder_list.hpp"
-#include "lib/file_scope.hpp"
+#include "scanner/folder_watcher.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -62,7 +63,7 @@ class scanner_FolderCommands : public ::testing::Test {
   }
   ~scanner_FolderCommands() override {
     app.wait();
-    app.state().watcher.lock()->reset();
+    app.state().parts.of<scanner::FolderWatcher>().lock()->reset();
   }
   std::string p(const char* name) { return (app.dir() / name).string(); }
   V folders() { return read_library_folders(app.state()); }
@@ -74,7 +75,7 @@ TEST_F(scanner_FolderCommands, SetMusicFolderSavesAllowsWatchesAndScans) {
   ASSERT_TRUE(ok) << settings;
   EXPECT_EQ(settings["musicFolder"], p("m"));
   EXPECT_EQ(settings["folders"], Json::array({p("m")}));
-  EXPECT_TRUE(static_cast<bool>(*app.state().watcher.lock()));
+  EXPECT_TRUE(static_cast<bool>(*app.state().parts.of<scanner::FolderWatcher>().lock()));
   EXPECT_TRUE(app.state().scope().resolve(app.dir() / "m" / "1.mp3").has_value());
   app.wait();
   EXPECT_EQ(app.last("scan-finished")["total"], 1);
@@ -151,9 +152,9 @@ TEST_F(scanner_FolderCommands, WatchSwitchAndRescan) {
   auto [ok, s] = app.call("set_watch_enabled", {{"enabled", false}});
   ASSERT_TRUE(ok);
   EXPECT_EQ(s["watchEnabled"], false);
-  EXPECT_FALSE(static_cast<bool>(*app.state().watcher.lock()));
+  EXPECT_FALSE(static_cast<bool>(*app.state().parts.of<scanner::FolderWatcher>().lock()));
   EXPECT_TRUE(app.call("set_watch_enabled", {{"enabled", true}}).first);
-  EXPECT_TRUE(static_cast<bool>(*app.state().watcher.lock()));
+  EXPECT_TRUE(static_cast<bool>(*app.state().parts.of<scanner::FolderWatcher>().lock()));
   EXPECT_FALSE(app.call("set_watch_enabled", {{"enabled", 1}}).first);
 
   auto [ok2, r] = app.call("rescan_library");

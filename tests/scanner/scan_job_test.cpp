@@ -31,8 +31,8 @@ TEST(scanner_ScanJob, EmptyFolderListFinishesWithZeros) {
   EXPECT_EQ(names[0], "scan-finished");
   EXPECT_EQ(names[1], "library-changed");
   EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, 0));
-  EXPECT_FALSE(app.state().scan_running.load());
-  EXPECT_FALSE(app.state().loudness_running.load());  // it ran after the scan and ended
+  EXPECT_FALSE(scanner::scan_job(app.state()).running.load());
+  EXPECT_FALSE(loudness::loudness_job(app.state()).running.load());  // it ran after the scan and ended
 }
 
 TEST(scanner_ScanJob, NoFolderOnDiskIsAnError) {
@@ -103,7 +103,7 @@ TEST(scanner_ScanJob, ErrorInThirdBatchKeepsTheFirstTwo) {
   EXPECT_EQ(app.last("scan-error"), Json("integer overflow"));
   EXPECT_EQ(app.names().back(), "library-changed");
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 500);
-  EXPECT_FALSE(app.state().scan_running.load());
+  EXPECT_FALSE(scanner::scan_job(app.state()).running.load());
   {
     auto conn = app.state().db.lock();
     conn->exec("DROP TRIGGER boom");
@@ -337,7 +337,7 @@ TEST(scanner_ScanJob, RequestsWhileAScanRuns) {
   {
     std::lock_guard hold(app.state().scan_lock);  // the scan waits for this
     scanner::start_library_scan(app.state());
-    EXPECT_TRUE(app.state().scan_running.load());
+    EXPECT_TRUE(scanner::scan_job(app.state()).running.load());
     scanner::start_library_scan(app.state());  // dropped
   }
   app.wait();

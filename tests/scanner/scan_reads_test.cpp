@@ -74,7 +74,7 @@ TEST(scanner_ScanReads, ASongOnceListedStaysListedWhileScansRun) {
         seen[command] = now.ids;
         ++reads;
       }
-    } while (app.state().scan_running.load());
+    } while (scanner::scan_job(app.state()).running.load());
     app.wait();
   };
   // The first scan with the start-up warming on its connection, then rescans

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/settings.hpp"
+#include "loudness/loudness_job.hpp"
 #include "scan_fixtures.hpp"
 #include "scanner/scan_job.hpp"
 #include "support/test_support.hpp"
@@ -15,9 +16,9 @@ class ScanApp : public TestApp {
  public:
   // The loudness analysis stays out of the way unless a test asks for it.
   explicit ScanApp(bool loudness = false) {
-    if (!loudness) state().loudness_running = true;
+    if (!loudness) loudness::loudness_job(state()).running = true;
   }
-  ~ScanApp() { scanner::wait_for_scan_threads(std::chrono::seconds(20)); }
+  ~ScanApp() { state().jobs.wait_idle(std::chrono::seconds(20)); }
 
   void set_folders(const std::vector<std::string>& folders) {
     auto conn = state().db.lock();
@@ -28,7 +29,7 @@ class ScanApp : public TestApp {
     scanner::start_library_scan(state());
     wait();
   }
-  void wait() { ASSERT_TRUE(scanner::wait_for_scan_threads(std::chrono::seconds(20))); }
+  void wait() { ASSERT_TRUE(state().jobs.wait_idle(std::chrono::seconds(20))); }
 
   int64_t count(const std::string& sql) {
     auto conn = state().db.lock();

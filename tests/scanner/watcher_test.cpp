@@ -114,11 +114,11 @@ class WatchApp : public ScanApp {
     set_folders({lib.string()});
   }
   ~WatchApp() {
-    auto field = state().watcher.lock();
+    auto field = state().parts.of<scanner::FolderWatcher>().lock();
     field->reset();
   }
   void start() { scanner::start_folder_watcher(state(), 100ms); }
-  bool watching() { return static_cast<bool>(*state().watcher.lock()); }
+  bool watching() { return static_cast<bool>(*state().parts.of<scanner::FolderWatcher>().lock()); }
   bool changed_soon(size_t before) {
     return eventually([&] { return events().count("library-changed") > before; });
   }
@@ -220,8 +220,8 @@ TEST(scanner_FolderWatcher, LostEventsStartAScan) {
   WatchApp app;
   copy_fixture("tone.mp3", app.lib / "a.mp3");
   scanner::WatchContext ctx{&app.state(), {app.lib.string()}};
-  std::atomic<bool> stopping{false};
-  scanner::apply_watch_events(ctx, scanner::WatchBatch{{}, true}, stopping);
+  std::stop_source never_stopped;
+  scanner::apply_watch_events(ctx, scanner::WatchBatch{{}, true}, never_stopped.get_token());
   app.wait();
   EXPECT_EQ(app.last("scan-finished"), summary(1, 0, 0, 0, 1));
 }

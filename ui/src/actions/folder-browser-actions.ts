@@ -1,8 +1,8 @@
 // Playing a folder, adding library folders from the folder browser and
 // removing a library folder (folder browser and Settings).
 import { api, countNoun, open } from "../shared";
-import { player } from "../app/player";
-import { addFolders } from "../app/folder-actions";
+import { player } from "../player/player";
+import { addFolders } from "./folder-actions";
 import { toastError, useAppStore } from "../stores/app-store";
 
 /**

@@ -2,7 +2,7 @@
 // sidebar's new-playlist menu and songs dropped on a sidebar playlist).
 import { api } from "../shared";
 import { toastError, useAppStore } from "../stores/app-store";
-import type { Playlist, Song } from "../stores/records";
+import type { Playlist, Song } from "../api/records";
 import { newMixtapeMeta } from "../playlists/mixtape";
 
 function createPrompt(title: string, kind: "normal" | "mixtape", songs?: Song[]) {

@@ -1,9 +1,9 @@
 // What the song menu, the rows and the shortcuts do to songs.
 import { api, open } from "../shared";
 import { countNoun } from "../kit";
-import { player } from "../app/player";
+import { player } from "../player/player";
 import { toastError, useAppStore } from "../stores/app-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 /** The favourite flag as last set on this page, else the record's. */
 export function isFavourite(song: Song, favs = useAppStore.getState().favs): boolean {

@@ -2,7 +2,7 @@
 import { api, countNoun } from "../shared";
 import type { WriteReport } from "../api";
 import { toastError, useAppStore } from "../stores/app-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 /** The toasts after a tag write: how many songs changed, and the first file that failed. */
 export function reportTagWrite(report: WriteReport, verb: "Saved" | "Cleaned up"): void {

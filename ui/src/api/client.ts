@@ -1,7 +1,6 @@
 import { invoke } from "../bridge/invoke";
 import { orNull, plainBytes, rulesJson } from "./shape";
 import type {
-  AddFoldersResult,
   Album,
   AlbumDetail,
   ArtistDetail,
@@ -9,8 +8,9 @@ import type {
   FolderListing,
   Playlist,
   Song,
-} from "../stores/records";
+} from "./records";
 import type {
+  AddFoldersResult,
   AppInfo,
   CopyResult,
   DeveloperLink,
@@ -101,6 +101,12 @@ export const api = {
   receiverStatus: (): Result<ReceiverStatus> => invoke("receiver_status"),
   receiverSetSoundField: (value: string): Result<SoundFieldStatus> => invoke("receiver_set_sound_field", { value }),
   receiverPower: (on: boolean): Result<null> => invoke("receiver_power", { on }),
+
+  // Windows and the tray
+  showMainWindow: (): Result<null> => invoke("show_main_window"),
+  toggleMiniPlayer: (): Result<null> => invoke("toggle_mini_player"),
+  nowPlaying: (title: string | null, artist: string | null, playing: boolean): Result<null> =>
+    invoke("now_playing", { title, artist, playing }),
 
   // About
   appInfo: (): Result<AppInfo> => invoke("app_info"),

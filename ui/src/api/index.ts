@@ -1,3 +1,4 @@
 export { api } from "./client";
 export type { Api } from "./client";
 export * from "./types";
+export * from "./records";

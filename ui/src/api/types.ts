@@ -53,8 +53,8 @@ export interface TagChange {
 }
 
 // Command results. The library's own records (Song, Album, ...) live in
-// stores/records.ts; these are the rest of what the commands answer.
-import type { Album, ArtistSummary, Playlist, Song } from "../stores/records";
+// records.ts; these are the rest of what the commands answer.
+import type { Album, ArtistSummary, Playlist, Song } from "./records";
 
 export interface AppInfo {
   name: string;
@@ -176,4 +176,11 @@ export interface ReceiverStatus {
 export interface CopyResult {
   files: number;
   numbered: boolean;
+}
+
+export interface AddFoldersResult {
+  added: string[];
+  alreadyIncluded: string[];
+  ignored: number;
+  settings: Settings;
 }

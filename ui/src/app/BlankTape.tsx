@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Button, Cassette } from "../shared";
 import { useAppStore } from "../stores/app-store";
-import { pickMusicFolder } from "./folder-actions";
+import { pickMusicFolder } from "../actions/folder-actions";
 
 export function BlankTape() {
   const [picking, setPicking] = useState(false);

@@ -10,7 +10,6 @@ import { SoundPage } from "../pages/sound/SoundPage";
 import { SearchPage } from "../pages/search/SearchPage";
 import { SettingsPage } from "../pages/settings/SettingsPage";
 import { StatsPage } from "../pages/stats/StatsPage";
-import { PlaceholderPage } from "../pages/PlaceholderPage";
 import { PlaylistView } from "../pages/playlist/PlaylistView";
 import { RadioPage } from "../pages/radio/RadioPage";
 import { RecentPage } from "../pages/RecentPage";

@@ -21,15 +21,15 @@ import { api, cx } from "../shared";
 import { newMixtapePrompt, newPlaylistPrompt } from "../actions/playlist-actions";
 import { useAppStore } from "../stores/app-store";
 import { useIsPlaylistTarget } from "../stores/drag-store";
-import type { FolderListing, Playlist } from "../stores/records";
+import type { FolderListing, Playlist } from "../api/records";
 import { sameRoute } from "../stores/route";
 import type { Route } from "../stores/route";
 import { ExportStatus } from "./ExportStatus";
-import { afterFirstPage } from "./first-page";
-import { pickMusicFolder } from "./folder-actions";
+import { afterFirstPage } from "../hooks/first-page";
+import { pickMusicFolder } from "../actions/folder-actions";
 import { ScanStatus } from "./ScanStatus";
-import { ScrollContext } from "./scroll-context";
-import { useLibraryQuery } from "./use-library-query";
+import { ScrollContext } from "../hooks/scroll-context";
+import { useLibraryQuery } from "../hooks/use-library-query";
 import { useVisibleRange } from "../views/use-visible-range";
 
 interface NavItemProps {

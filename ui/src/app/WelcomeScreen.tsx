@@ -2,7 +2,7 @@ import { useState } from "react";
 import { FolderOpen } from "lucide-react";
 import { Button, Cassette } from "../shared";
 import { useAppStore } from "../stores/app-store";
-import { pickMusicFolder } from "./folder-actions";
+import { pickMusicFolder } from "../actions/folder-actions";
 
 export function WelcomeScreen() {
   const [picking, setPicking] = useState(false);

@@ -2,7 +2,7 @@
 import { toggleFavourite } from "../actions/song-actions";
 import { useSoundStore } from "../audio/sound-store";
 import { useAppStore } from "../stores/app-store";
-import { player, usePlayerStore } from "./player";
+import { player, usePlayerStore } from "../player/player";
 import { isTextTarget, shortcutFor } from "./shortcut-keys";
 import type { ShortcutAction } from "./shortcut-keys";
 

@@ -5,7 +5,7 @@ import { EditInfoDialog } from "./EditInfoDialog";
 import { ExportSummaryDialog } from "./ExportSummaryDialog";
 import type { ExportSummary } from "./export-summary";
 import { PromptDialog } from "./PromptDialog";
-import { SmartPlaylistDialog } from "../pages/playlist/SmartPlaylistDialog";
+import { SmartPlaylistDialog } from "./SmartPlaylistDialog";
 
 /** Shows the store's open dialog. */
 export function DialogHost() {

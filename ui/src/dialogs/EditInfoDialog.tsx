@@ -3,7 +3,7 @@ import { ImagePlus, Trash2 } from "lucide-react";
 import { api, Artwork, Button, countNoun, cx, open } from "../shared";
 import { reportTagWrite } from "../actions/tag-actions";
 import { toastError } from "../stores/app-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 import { DialogFrame } from "./DialogFrame";
 import { buildPatch, changeCount, commonValues, EDIT_INFO_LIMIT, emptyValues, TAG_FIELDS } from "./edit-info";
 import type { CoverChoice, FieldValues, TagFieldKey } from "./edit-info";

@@ -3,7 +3,7 @@ import { addSongsToPlaylist } from "../actions/playlist-actions";
 import { useAppStore } from "../stores/app-store";
 import { useDragStore } from "../stores/drag-store";
 import type { DragTarget } from "../stores/drag-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 /** The pointer must travel this far (straight line) before a press becomes a drag. */
 export const DRAG_THRESHOLD = 5;

@@ -1,6 +1,6 @@
 import { FolderOpen, Shuffle, Trash2 } from "lucide-react";
 import { api, Play } from "../shared";
-import { folderSongs } from "../app/folder-actions";
+import { folderSongs } from "../actions/folder-actions";
 import { confirmRemoveLibraryFolder, playFolder } from "../actions/folder-browser-actions";
 import { toastError, useAppStore } from "../stores/app-store";
 import type { MenuItem } from "../stores/app-store";

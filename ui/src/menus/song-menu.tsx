@@ -14,7 +14,7 @@ import {
   WandSparkles,
 } from "lucide-react";
 import { api } from "../shared";
-import { player } from "../app/player";
+import { player } from "../player/player";
 import { openCleanup } from "../actions/tag-actions";
 import { addSongsToPlaylist, newMixtapePrompt, newPlaylistPrompt } from "../actions/playlist-actions";
 import {
@@ -28,7 +28,7 @@ import {
 } from "../actions/song-actions";
 import { toastError, useAppStore } from "../stores/app-store";
 import type { MenuItem } from "../stores/app-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 export interface SongMenuOptions {
   songs?: Song[];

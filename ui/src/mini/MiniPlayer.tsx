@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
-import { invoke } from "../bridge/invoke";
-import { Artwork, Cassette, IconButton, Pause, Play, SkipBack, SkipForward, Slider, X, createLucideIcon, cx, formatTime } from "../shared";
+import { api, Artwork, Cassette, IconButton, Pause, Play, SkipBack, SkipForward, Slider, X, createLucideIcon, cx, formatTime } from "../shared";
 import type { PlayerStatePayload } from "../player/state-payload";
 import { sendCommand, usePlayerState } from "./use-player-state";
 
@@ -11,8 +10,8 @@ const Expand = createLucideIcon("expand", [
   ["path", { d: "M3 21l7-7", key: "d" }],
 ]);
 
-function quietly(command: string) {
-  invoke(command).catch(() => {});
+function quietly(call: () => Promise<unknown>) {
+  call().catch(() => {});
 }
 
 /** The mini window: what plays in the main window, with its transport. */
@@ -49,7 +48,7 @@ export function MiniPlayer() {
             aria-label="Show Orvanta"
             title="Show Orvanta"
             className="inline-flex h-6 w-6 items-center justify-center rounded text-muted hover:text-cream"
-            onClick={() => quietly("show_main_window")}
+            onClick={() => quietly(api.showMainWindow)}
           >
             <Expand size={14} />
           </button>
@@ -58,7 +57,7 @@ export function MiniPlayer() {
             aria-label="Close mini player"
             title="Close"
             className="inline-flex h-6 w-6 items-center justify-center rounded text-muted hover:text-cream"
-            onClick={() => quietly("toggle_mini_player")}
+            onClick={() => quietly(api.toggleMiniPlayer)}
           >
             <X size={14} />
           </button>

@@ -1,11 +1,11 @@
 import { Ellipsis, ListMusic, Shuffle } from "lucide-react";
 import { api, Artwork, Button, Cassette, formatMinutes, IconButton, Play, countNoun } from "../shared";
-import { player, useIsPlaying } from "../app/player";
-import { useLibraryQuery } from "../app/use-library-query";
-import { useStored } from "../app/use-stored";
+import { player, useIsPlaying } from "../player/player";
+import { useLibraryQuery } from "../hooks/use-library-query";
+import { useStored } from "../hooks/use-stored";
 import { openSongMenu } from "../menus/song-menu";
 import { useAppStore } from "../stores/app-store";
-import type { AlbumDetail } from "../stores/records";
+import type { AlbumDetail } from "../api/records";
 import { albumSubtitle } from "../views/AlbumGrid";
 import { SongList } from "../views/SongList";
 import { SideList } from "../views/TrackRow";

@@ -1,10 +1,10 @@
 import { Disc3, LayoutGrid, Rows3 } from "lucide-react";
 import { api, EmptyState, IconButton, PageHeader, Select, countNoun } from "../shared";
-import { useLibraryQuery } from "../app/use-library-query";
-import { useShownFor } from "../app/use-shown-for";
-import { useStored } from "../app/use-stored";
+import { useLibraryQuery } from "../hooks/use-library-query";
+import { useShownFor } from "../hooks/use-shown-for";
+import { useStored } from "../hooks/use-stored";
 import { useAppStore } from "../stores/app-store";
-import type { Album } from "../stores/records";
+import type { Album } from "../api/records";
 import { AlbumGrid } from "../views/AlbumGrid";
 import type { GridMode } from "../views/AlbumGrid";
 

@@ -1,8 +1,8 @@
 import { Shuffle } from "lucide-react";
 import { api, Artwork, Button, PageHeader, Play, Section, countNoun } from "../shared";
-import { player } from "../app/player";
-import { useLibraryQuery } from "../app/use-library-query";
-import type { ArtistDetail } from "../stores/records";
+import { player } from "../player/player";
+import { useLibraryQuery } from "../hooks/use-library-query";
+import type { ArtistDetail } from "../api/records";
 import { AlbumGrid } from "../views/AlbumGrid";
 import { SongList } from "../views/SongList";
 import type { ArtistKind } from "./ArtistsPage";

@@ -1,9 +1,9 @@
 import { MicVocal, Piano } from "lucide-react";
 import { api, Artwork, EmptyState, PageHeader } from "../shared";
-import { useLibraryQuery } from "../app/use-library-query";
-import { useReloadOn } from "../app/use-reload-on";
+import { useLibraryQuery } from "../hooks/use-library-query";
+import { useReloadOn } from "../hooks/use-reload-on";
 import { useAppStore } from "../stores/app-store";
-import type { ArtistSummary } from "../stores/records";
+import type { ArtistSummary } from "../api/records";
 
 export type ArtistKind = "artists" | "composers";
 

@@ -1,9 +1,9 @@
 import { Heart } from "lucide-react";
 import { api, EmptyState, PageHeader, countNoun } from "../shared";
-import { useLibraryQuery } from "../app/use-library-query";
-import { useReloadOn } from "../app/use-reload-on";
+import { useLibraryQuery } from "../hooks/use-library-query";
+import { useReloadOn } from "../hooks/use-reload-on";
 import { useAppStore } from "../stores/app-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 import { PlayShuffleButtons } from "../views/PlayShuffleButtons";
 import { SongList } from "../views/SongList";
 

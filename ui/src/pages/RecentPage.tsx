@@ -1,9 +1,9 @@
 import { RotateCcwClock } from "lucide-react";
 import { api, EmptyState, PageHeader, countNoun } from "../shared";
-import { useCurrentSongId } from "../app/player";
-import { useLibraryQuery } from "../app/use-library-query";
-import { useReloadOn } from "../app/use-reload-on";
-import type { Song } from "../stores/records";
+import { useCurrentSongId } from "../player/player";
+import { useLibraryQuery } from "../hooks/use-library-query";
+import { useReloadOn } from "../hooks/use-reload-on";
+import type { Song } from "../api/records";
 import { PlayShuffleButtons } from "../views/PlayShuffleButtons";
 import { SongList } from "../views/SongList";
 

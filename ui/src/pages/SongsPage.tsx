@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Music2, Shuffle } from "lucide-react";
 import { api, Button, EmptyState, PageHeader, Play, Select, countNoun } from "../shared";
-import { markFirstPageShown } from "../app/first-page";
-import { player } from "../app/player";
-import { useStored } from "../app/use-stored";
+import { markFirstPageShown } from "../hooks/first-page";
+import { player } from "../player/player";
+import { useStored } from "../hooks/use-stored";
 import { toastError, useAppStore } from "../stores/app-store";
 import { VirtualSongList } from "../views/VirtualSongList";
 import { INITIAL_ROWS } from "../views/visible-range";

@@ -1,7 +1,7 @@
 // The songs page's rows, fetched 200 at a time as they come into view. Every
 // change of sort or library starts a new generation: answers of an older one
 // are dropped, and after a sort change the old rows are dropped at once.
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 export const PAGE_SIZE = 200;
 

@@ -33,22 +33,10 @@ import {
 import { createRadio } from "./radio";
 import { createRetryGate } from "./retry-gate";
 import { createSaver } from "./saving";
-import type { Levelling, PlayOptions, PlayerActions, PlayerState, PlayerStore, Song, Station } from "./types";
+import type { PlayOptions, PlayerActions, PlayerState, PlayerStore, Song } from "./types";
 
 /** The player's actions as the engine carries them out; `playSongs` is the store's own. */
 export type Engine = Omit<PlayerActions, "playSongs">;
-
-/** What the engine shares with its radio half. */
-export interface EngineCore {
-  get: () => PlayerStore;
-  set: (patch: Partial<PlayerState>) => void;
-  current: () => HTMLAudioElement;
-  /** Raises the load generation and returns it. */
-  newGeneration: () => number;
-  generation: () => number;
-  cancelFadeOut: () => void;
-  dropPrimed: () => void;
-}
 
 const TICK_MS = 25;
 

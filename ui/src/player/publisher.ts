@@ -1,7 +1,7 @@
 // Tells the other windows and the tray what plays, and takes their commands.
 import { emit, listen } from "../bridge/events";
 import type { UnlistenFn } from "../bridge/events";
-import { invoke } from "../bridge/invoke";
+import { api } from "../api";
 import { usePlayerStore } from "./store";
 import { payloadKey, playerStatePayload } from "./state-payload";
 import type { PlayerStatePayload } from "./state-payload";
@@ -32,7 +32,7 @@ export function startPlayerStatePublisher(): () => void {
     const changed = key !== lastKey;
     if (changed) {
       lastKey = key;
-      invoke("now_playing", { title: payload.title, artist: payload.artist, playing: payload.isPlaying }).catch(() => {});
+      api.nowPlaying(payload.title, payload.artist, payload.isPlaying).catch(() => {});
     }
     // A held change is sent with the latest state when the interval ends.
     throttle.offer(() => playerStatePayload(usePlayerStore.getState()), changed || forced);

@@ -5,7 +5,7 @@ import { listen } from "../bridge/events";
 import { resumeContext, setFade, setTrim } from "../audio/graph";
 import { errorText } from "../stores/toasts";
 import { isAbort, release } from "./elements";
-import type { EngineCore } from "./engine";
+import type { EngineCore } from "./engine-core";
 import { setRadioMetadata } from "./media-session";
 import { errorToast } from "./notify";
 import type { Station } from "./types";

@@ -2,7 +2,7 @@
 // other part of the page drives playback only through its actions.
 import { create } from "zustand";
 import { INITIAL_PLAYER_STATE } from "./initial-state";
-import type { PlayerState, PlayerStore } from "./types";
+import type { PlayerStore } from "./types";
 import { createEngine } from "./engine";
 import type { Engine } from "./engine";
 import { startSound } from "../audio/sound-sync";
@@ -18,9 +18,6 @@ export type {
   PersistedPlayerState,
 } from "./types";
 
-
-// Bound once the store exists; the actions are only called after that.
-let engine: Engine;
 
 export const usePlayerStore = create<PlayerStore>()(() => ({
   ...INITIAL_PLAYER_STATE,
@@ -54,5 +51,6 @@ export const usePlayerStore = create<PlayerStore>()(() => ({
   restore: () => engine.restore(),
 }));
 
-engine = createEngine(usePlayerStore);
+// Made once the store exists; the store's actions are only called after that.
+const engine: Engine = createEngine(usePlayerStore);
 startSound(usePlayerStore);

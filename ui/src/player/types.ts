@@ -1,6 +1,6 @@
 // The player's records: the store's state, radio state and the saved form.
 import type { Station } from "../api";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 export type { Song, Station };
 

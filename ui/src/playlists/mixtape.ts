@@ -2,7 +2,7 @@
 // lengths against the tape's capacity, balancing, moving entries and the
 // player's tape record.
 import { formatTime, PALETTE } from "../shared";
-import type { Playlist, Song } from "../stores/records";
+import type { Playlist, Song } from "../api/records";
 
 export const TAPE_LENGTHS = [60, 90, 120] as const;
 export type TapeLength = (typeof TAPE_LENGTHS)[number];

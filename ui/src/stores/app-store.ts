@@ -7,7 +7,7 @@ import type { Settings } from "../api";
 import type { ReactNode } from "react";
 import { popRoute, pushRoute } from "./route";
 import type { Route } from "./route";
-import type { Playlist } from "./records";
+import type { Playlist } from "../api/records";
 import { dropToast, errorText, pushToast, TOAST_MS } from "./toasts";
 import type { Toast, ToastKind } from "./toasts";
 import { readStored, writeStored } from "./stored";

@@ -1,9 +1,9 @@
 import { memo, useLayoutEffect, useRef, useState } from "react";
 import { api, Artwork, Cassette, cx } from "../shared";
-import { useCurrentAlbumId, useIsPlaying } from "../app/player";
+import { useCurrentAlbumId, useIsPlaying } from "../player/player";
 import { openSongMenu } from "../menus/song-menu";
 import { toastError, useAppStore } from "../stores/app-store";
-import type { Album, AlbumDetail } from "../stores/records";
+import type { Album, AlbumDetail } from "../api/records";
 import { CardPlayButton } from "./CardPlayButton";
 import { gridLayout, GAP_X } from "./grid-layout";
 import { playAlbum } from "./play-album";

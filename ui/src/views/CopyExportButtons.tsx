@@ -1,7 +1,7 @@
 import { Copy, HardDrive } from "lucide-react";
 import { Button } from "../shared";
 import { copySongFiles, exportSongsToFolder } from "../actions/song-actions";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 export function CopyExportButtons({ songs, name }: { songs: Song[]; name: string }) {
   const none = songs.length === 0;

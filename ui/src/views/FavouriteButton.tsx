@@ -1,7 +1,7 @@
 import { Heart } from "lucide-react";
 import { cx } from "../shared";
 import { toggleFavourite } from "../actions/song-actions";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 const stop = (e: { stopPropagation: () => void }) => e.stopPropagation();
 

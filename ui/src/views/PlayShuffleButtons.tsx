@@ -1,7 +1,7 @@
 import { Shuffle } from "lucide-react";
 import { Button, Play } from "../shared";
-import { player } from "../app/player";
-import type { Song } from "../stores/records";
+import { player } from "../player/player";
+import type { Song } from "../api/records";
 import { CopyExportButtons } from "./CopyExportButtons";
 
 export function PlayShuffleButtons({ songs, name }: { songs: Song[]; name: string }) {

@@ -1,6 +1,6 @@
 import { useCallback } from "react";
-import { player } from "../app/player";
-import type { Song } from "../stores/records";
+import { player } from "../player/player";
+import type { Song } from "../api/records";
 import { VirtualSongList } from "./VirtualSongList";
 import type { VirtualSongListProps } from "./VirtualSongList";
 

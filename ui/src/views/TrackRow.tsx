@@ -2,7 +2,7 @@ import { Ellipsis, Play } from "lucide-react";
 import { cx, formatMinutes, formatTime } from "../shared";
 import { openSongMenu } from "../menus/song-menu";
 import { useAppStore } from "../stores/app-store";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 import { FavouriteButton } from "./FavouriteButton";
 import { PlayingIndicator } from "./PlayingIndicator";
 

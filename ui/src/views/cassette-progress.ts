@@ -1,7 +1,7 @@
 // How far a cassette of a song list has wound: the side of the current song
 // and the share of that side already played.
 import { splitHalves } from "../shared";
-import type { Song } from "../stores/records";
+import type { Song } from "../api/records";
 
 export interface CassetteProgress {
   sideA: Song[];

@@ -1,7 +1,7 @@
 import { api } from "../shared";
-import { player } from "../app/player";
+import { player } from "../player/player";
 import { toastError } from "../stores/app-store";
-import type { AlbumDetail } from "../stores/records";
+import type { AlbumDetail } from "../api/records";
 
 /** Plays an album from its first song, or shuffled. */
 export async function playAlbum(albumId: number, shuffle = false): Promise<void> {

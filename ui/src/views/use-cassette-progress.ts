@@ -1,5 +1,5 @@
-import { useCurrentSongId, useIsPlaying, usePlayerPosition } from "../app/player";
-import type { Song } from "../stores/records";
+import { useCurrentSongId, useIsPlaying, usePlayerPosition } from "../player/player";
+import type { Song } from "../api/records";
 import { cassetteProgress } from "./cassette-progress";
 import type { CassetteProgress } from "./cassette-progress";
 

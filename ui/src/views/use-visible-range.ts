@@ -1,6 +1,6 @@
 import { useContext, useLayoutEffect, useRef, useState } from "react";
 import type { RefObject } from "react";
-import { ScrollContext } from "../app/scroll-context";
+import { ScrollContext } from "../hooks/scroll-context";
 import { visibleRange } from "./visible-range";
 
 /**

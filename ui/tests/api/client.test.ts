@@ -52,6 +52,7 @@ describe("api argument shapes", () => {
     ["songs", (a) => a.songs("title", true, 100, 50), "list_songs", { sort: "title", desc: true, offset: 100, limit: 50 }],
     ["rateSong 0 clears", (a) => a.rateSong(5, 0), "rate_song", { songId: 5, stars: 0 }],
     ["movePlaylistEntry", (a) => a.movePlaylistEntry(2, 0, 3), "playlist_move", { playlistId: 2, from: 0, to: 3 }],
+    ["nowPlaying tells the tray", (a) => a.nowPlaying("Tune", null, true), "now_playing", { title: "Tune", artist: null, playing: true }],
   ];
 
   it.each(cases)("%s", async (_name, call, command, args) => {
@@ -70,8 +71,8 @@ describe("api argument shapes", () => {
 });
 
 describe("api results", () => {
-  it("has one method per command, 72 in all", () => {
-    expect(Object.keys(api)).toHaveLength(72);
+  it("has one method per command, 75 in all", () => {
+    expect(Object.keys(api)).toHaveLength(75);
   });
 
   it("passes a result through unchanged", async () => {

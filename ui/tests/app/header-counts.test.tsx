@@ -14,7 +14,7 @@ configure({ asyncUtilTimeout: 10_000 });
 import { ArtistPage } from "../../src/pages/ArtistPage";
 import { FavouritesPage } from "../../src/pages/FavouritesPage";
 import { RecentPage } from "../../src/pages/RecentPage";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 afterEach(cleanup);
 

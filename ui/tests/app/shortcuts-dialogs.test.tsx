@@ -11,7 +11,7 @@ vi.setConfig({ testTimeout: 20_000 });
 import { installShortcuts } from "../../src/app/shortcuts";
 import { useSoundStore } from "../../src/audio/sound-store";
 import { DialogHost } from "../../src/dialogs/DialogHost";
-import { BarButtons } from "../../src/player/bar/BarButtons";
+import { BarButtons } from "../../src/app/bar/BarButtons";
 import { useAppStore } from "../../src/stores/app-store";
 import type { DialogRecord } from "../../src/stores/app-store";
 

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
-import { addFoldersMessage } from "../../src/app/folder-actions";
+import { addFoldersMessage } from "../../src/actions/folder-actions";
 import { scanFinishedMessage, scanPercent, scanStatusText } from "../../src/app/scan-messages";
 import { isTextTarget, shortcutFor } from "../../src/app/shortcut-keys";
 import { exportStatusText } from "../../src/app/ExportStatus";

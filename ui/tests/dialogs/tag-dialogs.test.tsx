@@ -15,7 +15,7 @@ import { exportSongsToFolder } from "../../src/actions/song-actions";
 import { songMenu } from "../../src/menus/song-menu";
 import { useAppStore } from "../../src/stores/app-store";
 import type { MenuItem } from "../../src/stores/app-store";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 const initial = useAppStore.getState();
 beforeEach(() => {
@@ -24,15 +24,15 @@ beforeEach(() => {
 });
 afterEach(cleanup);
 
-type Handler = (args: any) => unknown;
+type Handler = (args: unknown) => unknown;
 function answer(handlers: Record<string, Handler>) {
-  vi.mocked(invoke).mockImplementation(async (name: string, args?: any) => {
+  vi.mocked(invoke).mockImplementation(async (name: string, args?: unknown) => {
     const h = handlers[name];
     if (!h) return null;
     return h(args);
   });
 }
-const calls = (name: string) => vi.mocked(invoke).mock.calls.filter((c) => c[0] === name).map((c) => c[1] as any);
+const calls = (name: string) => vi.mocked(invoke).mock.calls.filter((c) => c[0] === name).map((c) => c[1] as Record<string, unknown>);
 const toasts = () => useAppStore.getState().toasts.map((t) => `${t.kind}: ${t.text}`);
 
 const tags = (over: Partial<TagFields> = {}): TagFields => ({

@@ -7,7 +7,7 @@ import { invoke } from "../../src/bridge/invoke";
 import { startSongDrag } from "../../src/drag/start-song-drag";
 import { useAppStore } from "../../src/stores/app-store";
 import { useDragStore } from "../../src/stores/drag-store";
-import type { Playlist, Song } from "../../src/stores/records";
+import type { Playlist, Song } from "../../src/api/records";
 
 const songs = [{ id: 1, title: "One" }, { id: 2, title: "Two" }] as Song[];
 const pointer = (type: string, x: number, y: number) => window.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y }));

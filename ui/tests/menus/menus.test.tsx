@@ -10,7 +10,7 @@ import { placeMenu } from "../../src/menus/placement";
 import { songMenu, songsName, starLabel } from "../../src/menus/song-menu";
 import { useAppStore } from "../../src/stores/app-store";
 import type { MenuItem } from "../../src/stores/app-store";
-import type { Playlist, Song } from "../../src/stores/records";
+import type { Playlist, Song } from "../../src/api/records";
 
 const initial = useAppStore.getState();
 beforeEach(() => {

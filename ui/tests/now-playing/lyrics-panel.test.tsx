@@ -10,9 +10,9 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 10_000 });
 
 import { invoke } from "../../src/bridge/invoke";
-import { usePlayerStore } from "../../src/app/player";
+import { usePlayerStore } from "../../src/player/player";
 import { LyricsPanel } from "../../src/pages/now-playing/LyricsPanel";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 const song = { id: 4, title: "Tune" } as Song;
 const answer = (value: unknown) => vi.mocked(invoke).mockImplementation(async () => value);

@@ -10,13 +10,13 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 10_000 });
 
 import { invoke } from "../../src/bridge/invoke";
-import { usePlayerStore } from "../../src/app/player";
-import { ScrollContext } from "../../src/app/scroll-context";
+import { usePlayerStore } from "../../src/player/player";
+import { ScrollContext } from "../../src/hooks/scroll-context";
 import { QueuePanel } from "../../src/pages/now-playing/QueuePanel";
 import { queueLine, queuePageLine, queueRange, scrollForIndex, timeLeft } from "../../src/pages/now-playing/queue-rows";
 import { asTape, tapeHolds, tapeProgress } from "../../src/pages/now-playing/tape";
 import { blockIds, QueuePage } from "../../src/pages/queue/QueuePage";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 const song = (id: number, duration = 30): Song => ({ id, title: `Song ${id}`, artist: `Artist ${id}`, duration, albumId: null }) as Song;
 

@@ -12,7 +12,7 @@ vi.mock("../../src/audio/sound-sync", async (load) => ({
   insertGraphNow: vi.fn(),
 }));
 
-import { usePlayerStore } from "../../src/app/player";
+import { usePlayerStore } from "../../src/player/player";
 import { barBins, barBox, BAR_COUNT, newBars, stepBars } from "../../src/pages/now-playing/spectrum-bars";
 import { Spectrum } from "../../src/pages/now-playing/Spectrum";
 

@@ -8,7 +8,7 @@ import { invoke } from "../../src/bridge/invoke";
 import { DialogHost } from "../../src/dialogs/DialogHost";
 import { DelayedSave } from "../../src/pages/playlist/delayed-save";
 import { useAppStore } from "../../src/stores/app-store";
-import type { Playlist } from "../../src/stores/records";
+import type { Playlist } from "../../src/api/records";
 
 const initial = useAppStore.getState();
 beforeEach(() => {

@@ -13,7 +13,7 @@ import {
 import type { Sides, TapeEntry } from "../../src/playlists/mixtape";
 import { clipText, coverFileName, coverGeometry, dataUrl, embedFontFace, inlineFonts, pngPath } from "../../src/playlists/cover";
 import { addedMessage } from "../../src/actions/playlist-actions";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 const song = (id: number, duration: number, title = `Song ${id}`) => ({ id, duration, title }) as Song;
 const entry = (id: number, duration: number): TapeEntry => ({ song: song(id, duration), entryId: 100 + id });

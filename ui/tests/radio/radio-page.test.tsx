@@ -28,7 +28,7 @@ vi.mock("../../src/bridge/invoke", () => ({
   }),
 }));
 
-vi.mock("../../src/app/player", async () => {
+vi.mock("../../src/player/player", async () => {
   const { create } = await import("zustand");
   const store = create<{
     radio: { station: Station; title: string | null; status: "connecting" | "playing" | "error" } | null;
@@ -48,7 +48,7 @@ vi.mock("../../src/app/player", async () => {
   return { usePlayerStore: store };
 });
 
-import { usePlayerStore as fakePlayer } from "../../src/app/player";
+import { usePlayerStore as fakePlayer } from "../../src/player/player";
 
 const played = () => (fakePlayer.getState() as unknown as { played: Station[] }).played;
 import { RadioPage } from "../../src/pages/radio/RadioPage";

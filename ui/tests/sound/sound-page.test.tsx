@@ -11,7 +11,7 @@ vi.setConfig({ testTimeout: 20_000 });
 configure({ asyncUtilTimeout: 10_000 });
 vi.mock("../../src/audio/eq-response", () => ({ eqResponse: (_s: unknown, f: number[]) => f.map(() => 0) }));
 
-import { usePlayerStore } from "../../src/app/player";
+import { usePlayerStore } from "../../src/player/player";
 import { EQ_PRESETS, useSoundStore } from "../../src/audio";
 import { SoundPage } from "../../src/pages/sound/SoundPage";
 import {

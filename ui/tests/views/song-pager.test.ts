@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { pagesOf, SongPager } from "../../src/pages/song-pager";
-import type { Song } from "../../src/stores/records";
+import type { Song } from "../../src/api/records";
 
 function deferredFetcher() {
   const calls: { offset: number; resolve: (rows: Song[]) => void; reject: (e: unknown) => void; tag: string }[] = [];

@@ -6,7 +6,7 @@ import { gridLayout } from "../../src/views/grid-layout";
 import { StarRating, starChoice, starsName } from "../../src/views/StarRating";
 import { artistCounts } from "../../src/pages/ArtistsPage";
 import { sortDescending } from "../../src/pages/SongsPage";
-import type { ArtistSummary, Song } from "../../src/stores/records";
+import type { ArtistSummary, Song } from "../../src/api/records";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => []) }));
 

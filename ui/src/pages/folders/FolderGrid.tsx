@@ -4,7 +4,7 @@ import { Artwork, countNoun, seedHash } from "../../shared";
 import { playFolder } from "../../actions/folder-browser-actions";
 import { openFolderMenu } from "../../menus/folder-menu";
 import { useAppStore } from "../../stores/app-store";
-import type { FolderEntry } from "../../stores/records";
+import type { FolderEntry } from "../../api/records";
 import { CardPlayButton } from "../../views/CardPlayButton";
 import { gridLayout, GAP_X } from "../../views/grid-layout";
 import { useVisibleRange } from "../../views/use-visible-range";

@@ -2,10 +2,10 @@ import { Fragment } from "react";
 import { ChevronRight, Ellipsis, Folder, FolderPlus, FolderTree, Shuffle } from "lucide-react";
 import { api, Button, countNoun, EmptyState, IconButton, Play } from "../../shared";
 import { addFoldersPrompt, playFolder } from "../../actions/folder-browser-actions";
-import { useLibraryQuery } from "../../app/use-library-query";
+import { useLibraryQuery } from "../../hooks/use-library-query";
 import { openFolderMenu } from "../../menus/folder-menu";
 import { useAppStore } from "../../stores/app-store";
-import type { FolderListing } from "../../stores/records";
+import type { FolderListing } from "../../api/records";
 import { SongList } from "../../views/SongList";
 import { FolderGrid } from "./FolderGrid";
 

@@ -1,19 +1,12 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import type { RefObject } from "react";
 import { FileText } from "lucide-react";
-import { api, cx } from "../../shared";
-import { usePlayerStore } from "../../app/player";
-import { useAppStore } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import { cx } from "../../shared";
+import { usePlayerStore } from "../../player/player";
+import type { Song } from "../../api/records";
 import { activeLine, parseLrc } from "./lrc";
 import type { ParsedLyrics } from "./lrc";
-
-interface LyricsAnswer {
-  source: "lrc" | "tag";
-  text: string;
-}
-
-type Loaded = { songId: number; version: number; answer: LyricsAnswer | null };
+import { useLyrics } from "./use-lyrics";
 
 function NoLyrics() {
   return (
@@ -70,29 +63,12 @@ function SyncedLines({ lyrics, scroller }: { lyrics: ParsedLyrics; scroller: Ref
 
 /** The song's lyrics: timed lines follow playback, plain lyrics are shown as they are. */
 export function LyricsPanel({ song, className }: { song: Song; className?: string }) {
-  const version = useAppStore((s) => s.libraryVersion);
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
+  const answer = useLyrics(song.id);
   const scroller = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    let live = true;
-    const done = (answer: LyricsAnswer | null) => {
-      if (live) setLoaded({ songId: song.id, version, answer });
-    };
-    api.songLyrics(song.id).then(
-      (answer: LyricsAnswer | null) => done(answer && typeof answer.text === "string" ? answer : null),
-      () => done(null),
-    );
-    return () => {
-      live = false;
-    };
-  }, [song.id, version]);
-
-  const current = loaded && loaded.songId === song.id && loaded.version === version ? loaded : null;
-  const lyrics = useMemo(() => (current?.answer ? parseLrc(current.answer.text) : null), [current]);
+  const lyrics = useMemo(() => (answer ? parseLrc(answer.text) : null), [answer]);
 
   let body;
-  if (!current) body = <div className="flex h-full items-center justify-center text-sm text-muted">Looking for lyrics…</div>;
+  if (answer === undefined) body = <div className="flex h-full items-center justify-center text-sm text-muted">Looking for lyrics…</div>;
   else if (!lyrics || lyrics.lines.length === 0) body = <NoLyrics />;
   else if (lyrics.synced) body = <SyncedLines lyrics={lyrics} scroller={scroller} />;
   else
@@ -107,9 +83,9 @@ export function LyricsPanel({ song, className }: { song: Song; className?: strin
       <div ref={scroller} className="h-full overflow-y-auto">
         {body}
       </div>
-      {current?.answer && lyrics && lyrics.lines.length > 0 ? (
+      {answer && lyrics && lyrics.lines.length > 0 ? (
         <span className="pointer-events-none absolute top-3 right-4 rounded-full bg-raised px-2 py-0.5 text-[11px] text-dim">
-          {current.answer.source === "lrc" ? ".lrc file" : "from tags"}
+          {answer.source === "lrc" ? ".lrc file" : "from tags"}
         </span>
       ) : null}
     </section>

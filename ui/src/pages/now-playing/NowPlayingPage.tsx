@@ -1,4 +1,4 @@
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { RadioDeck } from "./RadioDeck";
 import { SongDeck } from "./SongDeck";
 

@@ -1,10 +1,10 @@
 import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Play, X } from "lucide-react";
 import { Artwork, Button, cx, formatTime } from "../../shared";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { openSongMenu } from "../../menus/song-menu";
 import { useAppStore } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 import { PlayingIndicator } from "../../views/PlayingIndicator";
 import { useFlying } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "./fetch-songs";

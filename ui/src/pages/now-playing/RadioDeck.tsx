@@ -1,6 +1,6 @@
 import { Radio } from "lucide-react";
 import { Button, Cassette } from "../../shared";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { useAppStore } from "../../stores/app-store";
 import type { RadioState } from "../../player/store";
 import { Spectrum } from "./Spectrum";

@@ -1,11 +1,11 @@
 import { memo, useCallback } from "react";
 import { CassetteTape, ListMusic, MicVocal } from "lucide-react";
 import { api, Button, Cassette, cx, EmptyState, fileSrc } from "../../shared";
-import { usePlayerStore } from "../../app/player";
-import { useLibraryQuery } from "../../app/use-library-query";
+import { usePlayerStore } from "../../player/player";
+import { useLibraryQuery } from "../../hooks/use-library-query";
 import { applyRating, currentRating } from "../../actions/song-actions";
 import { useAppStore } from "../../stores/app-store";
-import type { AlbumDetail, Song } from "../../stores/records";
+import type { AlbumDetail, Song } from "../../api/records";
 import { StarRating } from "../../views/StarRating";
 import { useCassetteProgress } from "../../views/use-cassette-progress";
 import { LyricsPanel } from "./LyricsPanel";

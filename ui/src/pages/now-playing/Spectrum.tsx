@@ -1,6 +1,6 @@
 import { memo, useEffect, useRef } from "react";
 import { getAnalyser, insertGraphNow } from "../../audio";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { barBins, barBox, BAR_COUNT, newBars, stepBars } from "./spectrum-bars";
 import type { BarState } from "./spectrum-bars";
 

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { Artwork } from "../../shared";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { fetchMissingSongs } from "./fetch-songs";
 
 export const UP_NEXT_COUNT = 5;

@@ -1,7 +1,7 @@
 // Filling the player's song cache for queue rows as they come into view.
 import { api } from "../../shared";
-import { usePlayerStore } from "../../app/player";
-import type { Song } from "../../stores/records";
+import { usePlayerStore } from "../../player/player";
+import type { Song } from "../../api/records";
 
 // Ids asked for and not answered yet, so overlapping views ask once.
 const asked = new Set<number>();

@@ -1,5 +1,5 @@
 // Which panel stands beside the cassette: the queue, the lyrics or none.
-import { useStored } from "../../app/use-stored";
+import { useStored } from "../../hooks/use-stored";
 import { readStored } from "../../stores/stored";
 
 export type NowPlayingPanel = "queue" | "lyrics" | "off";

@@ -1,6 +1,6 @@
 // The queue panel's rows and texts.
 import { countNoun } from "../../shared";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 
 export const QUEUE_ROW = 52;
 export const QUEUE_OVERSCAN = 8;

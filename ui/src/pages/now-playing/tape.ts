@@ -1,5 +1,5 @@
 // The mixtape the player may be playing: its record and how far its side has wound.
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 
 export interface TapeRecord {
   label: string;

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import { CassetteTape, Image as ImageIcon, Pencil, Scale, Tag, Trash2 } from "lucide-react";
 import { api, Button, Cassette, countNoun, EmptyState, formatMinutes, PageHeader, Play } from "../../shared";
-import { player } from "../../app/player";
+import { player } from "../../player/player";
 import { toastError, useAppStore } from "../../stores/app-store";
 import { CopyExportButtons } from "../../views/CopyExportButtons";
 import { useDelayedSave } from "./delayed-save";

@@ -1,11 +1,11 @@
 import { useCallback } from "react";
 import { ListMusic, Pencil, Shuffle, Sparkles, Trash2, Wand2 } from "lucide-react";
 import { api, Button, countNoun, EmptyState, formatMinutes, PageHeader, paletteColor, Play } from "../../shared";
-import { player } from "../../app/player";
-import { useLibraryQuery } from "../../app/use-library-query";
+import { player } from "../../player/player";
+import { useLibraryQuery } from "../../hooks/use-library-query";
 import { toastError, useAppStore } from "../../stores/app-store";
 import type { MenuItem } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 import { CopyExportButtons } from "../../views/CopyExportButtons";
 import { SongList } from "../../views/SongList";
 import { MixtapeView } from "./MixtapeView";

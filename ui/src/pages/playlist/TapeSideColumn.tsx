@@ -1,6 +1,6 @@
 import { ArrowDown, ArrowLeftRight, ArrowUp, Ellipsis, Trash2 } from "lucide-react";
 import { cx, formatTime, IconButton, Play } from "../../shared";
-import { useCurrentSongId, useIsPlaying } from "../../app/player";
+import { useCurrentSongId, useIsPlaying } from "../../player/player";
 import { openSongMenu } from "../../menus/song-menu";
 import { PlayingIndicator } from "../../views/PlayingIndicator";
 import { sideDuration, sideStatus } from "../../playlists/mixtape";

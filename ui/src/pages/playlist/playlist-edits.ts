@@ -1,7 +1,7 @@
 // Renaming and deleting a playlist or mixtape.
 import { api } from "../../shared";
 import { toastError, useAppStore } from "../../stores/app-store";
-import type { Playlist } from "../../stores/records";
+import type { Playlist } from "../../api/records";
 import type { PlaylistContents } from "../../shared";
 export type { PlaylistContents };
 

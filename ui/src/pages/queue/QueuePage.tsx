@@ -1,10 +1,10 @@
 import { useCallback, useContext, useEffect, useRef } from "react";
 import { ListOrdered, X } from "lucide-react";
 import { Button, EmptyState, PageHeader } from "../../shared";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import type { MenuItem } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
-import { ScrollContext } from "../../app/scroll-context";
+import type { Song } from "../../api/records";
+import { ScrollContext } from "../../hooks/scroll-context";
 import { ROW_HEIGHT } from "../../views/visible-range";
 import { VirtualSongList } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "../now-playing/fetch-songs";

@@ -1,44 +1,21 @@
 import { Link, Plus, Radio, Square, Star } from "lucide-react";
 import { useState } from "react";
-import type { Station } from "../../api";
-import { usePlayerStore } from "../../app/player";
-import { useLibraryQuery } from "../../app/use-library-query";
-import { useStored } from "../../app/use-stored";
-import { api, Button, cx, EmptyState, PageHeader } from "../../shared";
-import { toastError, useAppStore } from "../../stores/app-store";
+import { usePlayerStore } from "../../player/player";
+import { useStored } from "../../hooks/use-stored";
+import { Button, cx, EmptyState, PageHeader } from "../../shared";
 import { AddStationDialog } from "./AddStationDialog";
 import { StationBrowser } from "./StationBrowser";
 import { StationRow } from "./StationRow";
 import { sameStation } from "./stations";
-
-const fetchStations = (): Promise<Station[]> => api.radioStations();
+import { useSavedStations } from "./use-saved-stations";
 
 /** Internet radio: the saved stations, the directory search and adding by link. */
 export function RadioPage() {
-  const { data, reload } = useLibraryQuery(fetchStations, []);
-  const saved = data ?? [];
+  const { saved, reload, save, remove } = useSavedStations();
   const [tab, setTab] = useStored("orvan.radioTab", "browse");
   const [adding, setAdding] = useState(false);
   const radio = usePlayerStore((s) => s.radio);
   const tuned = radio?.station ?? null;
-
-  const save = async (station: Station) => {
-    try {
-      await api.radioSave(station);
-      useAppStore.getState().toast(`Added ${station.name} to My Stations`);
-      reload();
-    } catch (e) {
-      toastError(e);
-    }
-  };
-  const remove = async (station: Station) => {
-    try {
-      await api.radioRemove(station.id);
-    } catch (e) {
-      toastError(e);
-    }
-    reload();
-  };
 
   const tabs: { id: string; label: string }[] = [
     { id: "mine", label: saved.length > 0 ? `My Stations (${saved.length})` : "My Stations" },

@@ -1,7 +1,7 @@
 import { Loader2, Radio, Search } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { Station } from "../../api";
-import { useStored } from "../../app/use-stored";
+import { useStored } from "../../hooks/use-stored";
 import { api, Button, cx, EmptyState } from "../../shared";
 import { errorText } from "../../stores/toasts";
 import { StationRow } from "./StationRow";

@@ -1,6 +1,6 @@
 import { Loader2, Pause, Play, Star, Trash2 } from "lucide-react";
 import type { Station } from "../../api";
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import { cx, IconButton } from "../../shared";
 import { StationArt } from "./StationArt";
 import { sameStation, stationSubtitle } from "./stations";

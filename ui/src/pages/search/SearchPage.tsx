@@ -1,8 +1,8 @@
 import { CassetteTape, ListMusic, Search, Sparkles } from "lucide-react";
 import { api, Artwork, countNoun, EmptyState, Section } from "../../shared";
-import { useLibraryQuery } from "../../app/use-library-query";
+import { useLibraryQuery } from "../../hooks/use-library-query";
 import { useAppStore } from "../../stores/app-store";
-import type { Album, Playlist } from "../../stores/records";
+import type { Playlist } from "../../api/records";
 import { AlbumGrid } from "../../views/AlbumGrid";
 import { SongList } from "../../views/SongList";
 import type { SearchResults } from "../../shared";

@@ -1,8 +1,8 @@
-import { useEffect, useState } from "react";
 import { Globe, Mail } from "lucide-react";
 import { api, Button } from "../../shared";
 import type { DeveloperLink } from "../../shared";
 import { toastError } from "../../stores/app-store";
+import { useAppVersion } from "./use-settings-data";
 
 // The maker's addresses as the links show them (the program opens its own copies).
 const WEBSITE = "brenmoor.com/orvanta";
@@ -11,17 +11,7 @@ const EMAIL = "hello@brenmoor.com";
 const openLink = (kind: DeveloperLink) => void api.openDeveloperLink(kind).catch(toastError);
 
 export function AboutSection() {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    api.appInfo().then(
-      (info: { version?: string }) => live && typeof info?.version === "string" && setVersion(info.version),
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+  const version = useAppVersion();
   return (
     <div>
       <div className="flex items-center gap-4">

@@ -1,20 +1,17 @@
-import { useCallback, useEffect, useState } from "react";
+import { useState } from "react";
 import type { ReactNode } from "react";
 import { AlertTriangle, Copy, FolderPlus, RefreshCw, Trash2, Undo2, WandSparkles, X } from "lucide-react";
 import { api, Button, cx, formatMinutes, IconButton, open, PageHeader } from "../../shared";
 import type { Settings } from "../../shared";
-import { addFolders, pickMusicFolder } from "../../app/folder-actions";
-import { useLibraryQuery } from "../../app/use-library-query";
+import { addFolders, pickMusicFolder } from "../../actions/folder-actions";
 import { confirmRemoveLibraryFolder } from "../../actions/folder-browser-actions";
-import { openCleanup, undoLastTagEdit } from "../../actions/tag-actions";
+import { openCleanup } from "../../actions/tag-actions";
 import { toastError, useAppStore } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
 import { AboutSection } from "./AboutSection";
 import { SongPathRow } from "./SongPathRow";
-import { cleanupWords, purgedMessage, purgeQuestion, SHORTCUT_HELP } from "./settings-texts";
+import { cleanupWords, purgeQuestion, SHORTCUT_HELP } from "./settings-texts";
+import { useDuplicates, useLibraryStats, useMissingSongs, useTagUndo } from "./use-settings-data";
 import type { LibraryStats } from "../../shared";
-
-const fetchStats = (): Promise<LibraryStats> => api.stats();
 
 function SettingsCard({ title, children }: { title: string; children: ReactNode }) {
   return (
@@ -147,9 +144,7 @@ function LibraryCard({ stats }: { stats: LibraryStats | undefined }) {
 }
 
 function TagsCard({ settings }: { settings: Settings | null }) {
-  const version = useAppStore((s) => s.libraryVersion);
-  const [canUndo, setCanUndo] = useState(false);
-  const [asks, setAsks] = useState(0);
+  const { canUndo, undo } = useTagUndo();
   // The words are read once: a later settings change does not overwrite typing.
   const [words, setWords] = useState(() => (settings?.cleanupPatterns ?? []).join("\n"));
   const [wordsFilled, setWordsFilled] = useState(settings !== null);
@@ -157,21 +152,6 @@ function TagsCard({ settings }: { settings: Settings | null }) {
     setWordsFilled(true);
     setWords(settings.cleanupPatterns.join("\n"));
   }
-  useEffect(() => {
-    let live = true;
-    api.tagUndoAvailable().then(
-      (yes) => live && setCanUndo(yes === true),
-      () => live && setCanUndo(false),
-    );
-    return () => {
-      live = false;
-    };
-  }, [version, asks]);
-
-  const undo = async () => {
-    await undoLastTagEdit();
-    setAsks((n) => n + 1);
-  };
   const saveWords = async () => {
     try {
       useAppStore.getState().setSettings(await api.setCleanupPatterns(cleanupWords(words)));
@@ -218,32 +198,14 @@ function TagsCard({ settings }: { settings: Settings | null }) {
 }
 
 function MissingCard({ missing }: { missing: number | undefined }) {
-  const [list, setList] = useState<Song[] | null>(null);
-  const show = async () => {
-    if (list) return setList(null);
-    try {
-      setList(await api.missing());
-    } catch (e) {
-      toastError(e);
-    }
-  };
+  const { list, toggleList, purge: removeMissing } = useMissingSongs();
   const purge = () =>
     useAppStore.getState().openDialog({
       kind: "confirm",
       title: "Remove Missing Files",
       message: purgeQuestion(missing ?? 0),
       confirm: "Remove",
-      onConfirm: async () => {
-        try {
-          const removed = await api.purgeMissing();
-          setList(null);
-          const app = useAppStore.getState();
-          app.toast(purgedMessage(Number(removed) || 0));
-          app.bumpLibrary();
-        } catch (e) {
-          toastError(e);
-        }
-      },
+      onConfirm: removeMissing,
     });
   return (
     <SettingsCard title="Missing Files">
@@ -254,7 +216,7 @@ function MissingCard({ missing }: { missing: number | undefined }) {
             {`${missing.toLocaleString()} ${missing === 1 ? "song" : "songs"} can't be found on disk. Moved files are re-linked automatically when found.`}
           </p>
           <div className="mt-3 flex gap-2">
-            <Button onClick={() => void show()}>{list ? "Hide" : "Show"}</Button>
+            <Button onClick={() => void toggleList()}>{list ? "Hide" : "Show"}</Button>
             <Button variant="danger" onClick={purge}>
               <Trash2 size={15} /> Remove from Library
             </Button>
@@ -275,14 +237,7 @@ function MissingCard({ missing }: { missing: number | undefined }) {
 }
 
 function DuplicatesCard() {
-  const [groups, setGroups] = useState<Song[][] | null>(null);
-  const find = useCallback(async () => {
-    try {
-      setGroups(await api.duplicates());
-    } catch (e) {
-      toastError(e);
-    }
-  }, []);
+  const { groups, find } = useDuplicates();
   return (
     <SettingsCard title="Duplicates">
       <p className="text-sm text-muted">Find songs that share a title, artist and length. Nothing is deleted. Use Show in File Manager to tidy up.</p>
@@ -328,7 +283,7 @@ function ShortcutsCard() {
 /** Library folders, scanning, tags, missing songs, duplicates, shortcuts and About. */
 export function SettingsPage() {
   const settings = useAppStore((s) => s.settings);
-  const { data: stats } = useLibraryQuery(fetchStats, []);
+  const stats = useLibraryStats();
   return (
     <div>
       <PageHeader title="Settings" />

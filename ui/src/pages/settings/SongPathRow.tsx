@@ -1,7 +1,7 @@
 import { FolderOpen } from "lucide-react";
 import { api, formatTime, IconButton } from "../../shared";
 import { toastError } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 
 /** One song of the missing or duplicate lists, with its path. */
 export function SongPathRow({ song }: { song: Song }) {

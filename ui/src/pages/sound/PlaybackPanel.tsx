@@ -1,4 +1,4 @@
-import { usePlayerStore } from "../../app/player";
+import { usePlayerStore } from "../../player/player";
 import type { Levelling } from "../../player/store";
 import { Chip, LabeledSlider, SoundCard } from "./controls";
 import { loudnessText } from "./sound-format";

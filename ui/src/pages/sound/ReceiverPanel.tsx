@@ -1,9 +1,7 @@
 import { Loader2, Power, RefreshCw, Speaker, Unplug } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
-import { api, Button, cx, IconButton } from "../../shared";
-import type { ReceiverStatus, SoundFieldOption, SoundFieldStatus } from "../../api";
+import { Button, cx, IconButton } from "../../shared";
+import type { SoundFieldOption, SoundFieldStatus } from "../../api";
 import { useSoundStore } from "../../audio";
-import { toastError } from "../../stores/app-store";
 import { SoundCard } from "./controls";
 import { ReceiverConnectPanel } from "./ReceiverConnectPanel";
 import {
@@ -15,9 +13,7 @@ import {
   soundFieldGroup,
   soundModeText,
 } from "./receiver-text";
-
-const POLL_MS = 10_000;
-const AFTER_POWER_MS = 2_500;
+import { useReceiver } from "./use-receiver";
 
 function ChoiceCard({
   title,
@@ -157,32 +153,7 @@ function SoundFields({
 
 /** The Sound page's "Receiver" card: the saved receiver's power and sound mode, or finding one. */
 export function ReceiverPanel() {
-  const [status, setStatus] = useState<ReceiverStatus | null>(null);
-  const [powering, setPowering] = useState(false);
-  const [busy, setBusy] = useState<string | null>(null);
-  const live = useRef(true);
-
-  const refresh = useCallback(async () => {
-    try {
-      const next = await api.receiverStatus();
-      if (live.current) setStatus(next);
-    } catch (e) {
-      if (live.current) toastError(e);
-    }
-  }, []);
-
-  useEffect(() => {
-    live.current = true;
-    void refresh();
-    const timer = window.setInterval(refresh, POLL_MS);
-    const onFocus = () => void refresh();
-    window.addEventListener("focus", onFocus);
-    return () => {
-      live.current = false;
-      window.clearInterval(timer);
-      window.removeEventListener("focus", onFocus);
-    };
-  }, [refresh]);
+  const { status, powering, busy, refresh, forget, turnOn, setField } = useReceiver();
 
   if (!status) return null;
 
@@ -196,36 +167,6 @@ export function ReceiverPanel() {
 
   const standby = isStandby(status);
   const locked = powering || standby;
-
-  const forget = () => {
-    api.receiverForget().then(
-      () => void refresh(),
-      () => {},
-    );
-  };
-  const turnOn = async () => {
-    setPowering(true);
-    try {
-      await api.receiverPower(true);
-    } catch (e) {
-      toastError(e);
-    }
-    window.setTimeout(async () => {
-      await refresh();
-      if (live.current) setPowering(false);
-    }, AFTER_POWER_MS);
-  };
-  const setField = async (value: string) => {
-    setBusy(value);
-    try {
-      const fields = await api.receiverSetSoundField(value);
-      if (live.current) setStatus((s) => (s ? { ...s, soundFields: fields, error: null } : s));
-    } catch (e) {
-      toastError(e);
-    } finally {
-      if (live.current) setBusy(null);
-    }
-  };
 
   return (
     <SoundCard

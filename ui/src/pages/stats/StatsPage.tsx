@@ -1,40 +1,16 @@
-import { useEffect, useRef, useState } from "react";
 import type { ReactNode } from "react";
 import { BarChart3 } from "lucide-react";
-import { api, Button, cx, EmptyState, formatMinutes, PageHeader, Play } from "../../shared";
-import { player } from "../../app/player";
-import { useStored } from "../../app/use-stored";
-import { toastError, useAppStore } from "../../stores/app-store";
+import { Button, cx, EmptyState, formatMinutes, PageHeader, Play } from "../../shared";
+import { player } from "../../player/player";
+import { useStored } from "../../hooks/use-stored";
 import { ListeningHeatmap } from "./ListeningHeatmap";
 import { bucketLabel, nothingPlayedTitle, readPeriod, STATS_PERIOD_KEY, STATS_PERIODS } from "./stats-math";
 import type { Bucket, StatsPeriod } from "./stats-math";
 import { TimelineChart } from "./TimelineChart";
 import { TopItemList, TopSongList } from "./TopLists";
+import { useListeningStats } from "./use-listening-stats";
 import type { ListeningStats, TimelinePoint } from "../../shared";
 export type { ListeningStats };
-
-/** The stats of the chosen period, fetched again when it or the library changes; older answers are dropped. */
-function useListeningStats(period: StatsPeriod): { stats: ListeningStats | null; stale: boolean } {
-  const version = useAppStore((s) => s.libraryVersion);
-  const [state, setState] = useState<{ stats: ListeningStats | null; asked: number; answered: number }>({ stats: null, asked: 0, answered: 0 });
-  const latest = useRef(0);
-  useEffect(() => {
-    const ask = ++latest.current;
-    setState((s) => ({ ...s, asked: ask }));
-    api.listeningStats(period).then(
-      (stats: ListeningStats) => {
-        if (ask === latest.current) setState({ stats, asked: ask, answered: ask });
-      },
-      (e) => {
-        if (ask === latest.current) {
-          toastError(e);
-          setState((s) => ({ ...s, answered: ask }));
-        }
-      },
-    );
-  }, [period, version]);
-  return { stats: state.stats, stale: state.asked !== state.answered };
-}
 
 function Card({ title, subtitle, action, children, className }: { title: string; subtitle?: string; action?: ReactNode; children: ReactNode; className?: string }) {
   return (

@@ -1,7 +1,7 @@
 import { Artwork, Play } from "../../shared";
-import { player } from "../../app/player";
+import { player } from "../../player/player";
 import { useAppStore } from "../../stores/app-store";
-import type { Song } from "../../stores/records";
+import type { Song } from "../../api/records";
 import type { TopItem, TopSong } from "../../shared";
 export type { TopItem, TopSong };
 

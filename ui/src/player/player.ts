@@ -1,6 +1,6 @@
 // The page's way into the player store for views, menus and shortcuts.
-import { usePlayerStore } from "../player/store";
-import type { PlayerStore } from "../player/store";
+import { usePlayerStore } from "./store";
+import type { PlayerStore } from "./store";
 
 export { usePlayerStore };
 

@@ -1,9 +1,9 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { Plus, Trash2 } from "lucide-react";
-import { api, Button, IconButton } from "../../shared";
-import { DialogFrame } from "../../dialogs/DialogFrame";
-import { toastError, useAppStore } from "../../stores/app-store";
-import type { Playlist } from "../../stores/records";
+import { api, Button, IconButton } from "../shared";
+import { DialogFrame } from "./DialogFrame";
+import { toastError, useAppStore } from "../stores/app-store";
+import type { Playlist } from "../api/records";
 import {
   fieldOps,
   fieldType,
@@ -15,8 +15,8 @@ import {
   smartPlaylistName,
   SMART_FIELDS,
   SMART_SORTS,
-} from "../../playlists/smart-rules";
-import type { SmartRule, SmartRules } from "../../playlists/smart-rules";
+} from "../playlists/smart-rules";
+import type { SmartRule, SmartRules } from "../playlists/smart-rules";
 
 const FIELD =
   "h-9 rounded-lg border border-line bg-raised px-2 text-sm text-cream outline-none focus:border-amber";

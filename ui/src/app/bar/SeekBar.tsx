@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Slider, formatTime } from "../../shared";
-import { usePlayerStore } from "../store";
+import { usePlayerStore } from "../../player/store";
 
 /** Elapsed time, the seek slider and the total time. */
 export function SeekBar() {

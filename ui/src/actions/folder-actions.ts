@@ -1,7 +1,7 @@
 // Choosing the music folder, adding library folders and dropping folders on the window.
 import { api, countNoun, open } from "../shared";
 import { toastError, useAppStore } from "../stores/app-store";
-import type { AddFoldersResult, Song } from "../stores/records";
+import type { AddFoldersResult, Song } from "../api";
 
 const STARTING = { phase: "discovering", processed: 0, total: 0 } as const;
 

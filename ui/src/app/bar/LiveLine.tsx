@@ -1,6 +1,6 @@
 import { cx, formatTime } from "../../shared";
-import { usePlayerStore } from "../store";
-import type { RadioStatus } from "../types";
+import { usePlayerStore } from "../../player/store";
+import type { RadioStatus } from "../../player/types";
 
 function liveText(status: RadioStatus, position: number): string {
   if (status === "connecting") return "Tuning in…";

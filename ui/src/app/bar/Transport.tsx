@@ -1,6 +1,6 @@
 import { Repeat, Repeat1, Shuffle } from "lucide-react";
 import { IconButton, Pause, Play, SkipBack, SkipForward } from "../../shared";
-import { usePlayerStore } from "../store";
+import { usePlayerStore } from "../../player/store";
 import { LiveLine } from "./LiveLine";
 import { SeekBar } from "./SeekBar";
 

@@ -4,8 +4,8 @@ import { useAppStore } from "../../stores/app-store";
 import { applyRating, toggleFavourite } from "../../actions/song-actions";
 import { StationArt } from "../../pages/radio/StationArt";
 import { StarRating } from "../../views/StarRating";
-import { usePlayerStore } from "../store";
-import type { RadioState, Song } from "../types";
+import { usePlayerStore } from "../../player/store";
+import type { RadioState, Song } from "../../player/types";
 import { togglePage } from "./pages";
 
 /** The bar's left column: the station, the song or nothing. */

@@ -81,10 +81,3 @@ export interface FolderListing {
   songs: Song[];
   totalSongs: number;
 }
-
-export interface AddFoldersResult {
-  added: string[];
-  alreadyIncluded: string[];
-  ignored: number;
-  settings: import("../api").Settings;
-}

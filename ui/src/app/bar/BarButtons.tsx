@@ -1,8 +1,7 @@
 import { CassetteTape, ListMusic, PictureInPicture2, SlidersHorizontal, Volume1, Volume2, VolumeX } from "lucide-react";
-import { IconButton, Slider } from "../../shared";
-import { invoke } from "../../bridge/invoke";
+import { api, IconButton, Slider } from "../../shared";
 import { soundEffectsOn, useSoundStore } from "../../audio/sound-store";
-import { usePlayerStore } from "../store";
+import { usePlayerStore } from "../../player/store";
 import { togglePage, useOnPage } from "./pages";
 
 /** The bar's right column: mini player, pages, mute and volume. */
@@ -19,7 +18,7 @@ export function BarButtons() {
   const VolumeIcon = silent ? VolumeX : volume < 0.5 ? Volume1 : Volume2;
   return (
     <div className="flex items-center justify-end gap-1">
-      <IconButton label="Mini player" onClick={() => invoke("toggle_mini_player").catch(() => {})}>
+      <IconButton label="Mini player" onClick={() => api.toggleMiniPlayer().catch(() => {})}>
         <PictureInPicture2 size={16} />
       </IconButton>
       <IconButton label="Cassette view" active={onNowPlaying} onClick={() => togglePage("nowPlaying")}>

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => []) }));
 
-import { useLibraryQuery } from "../../src/app/use-library-query";
+import { useLibraryQuery } from "../../src/hooks/use-library-query";
 import { useAppStore } from "../../src/stores/app-store";
 
 interface Pending {

@@ -1,0 +1,180 @@
+#include "library/playlist_queries.hpp"
+
+#include "lib/app_error.hpp"
+
+namespace orvanta::library {
+
+namespace {
+
+const char* const kSmartFrom =
+    "FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
+    "         LEFT JOIN genres g ON g.id = s.genre_id WHERE ";
+
+int64_t count_smart(db::Connection& conn, const SmartRules& rules) {
+  SmartSql q = smart_rules_sql(rules);
+  std::optional<int64_t> limit = effective_limit(rules);
+  if (!limit) {
+    auto st = conn.prepare("SELECT COUNT(*) " + std::string(kSmartFrom) + q.condition);
+    st.bind_all(q.values);
+    st.step();
+    return st.get_i64(0);
+  }
+  // A limited list counts no further than its limit.
+  auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 " + std::string(kSmartFrom) + q.condition + " LIMIT ?)");
+  std::vector<db::Value> values = q.values;
+  values.emplace_back(*limit);
+  st.bind_all(values);
+  st.step();
+  return st.get_i64(0);
+}
+
+std::vector<Song> smart_songs(db::Connection& conn, const SmartRules& rules) {
+  SmartSql q = smart_rules_sql(rules);
+  // Pick and order the ids first, then build the records of the chosen songs only:
+  // the song record's per-album loudness average is too dear to work out for every
+  // candidate row of a large library.
+  auto st = conn.prepare("SELECT s.id " + std::string(kSmartFrom) + q.condition + " ORDER BY " + q.order + " LIMIT ?");
+  std::vector<db::Value> values = q.values;
+  values.emplace_back(effective_limit(rules).value_or(-1));
+  st.bind_all(values);
+  std::vector<int64_t> ids;
+  while (st.step()) ids.push_back(st.get_i64(0));
+  return songs_by_ids(conn, ids);
+}
+
+// A row of "SELECT id, name, kind, rules, meta FROM playlists"; its song count
+// is left for the caller.
+Playlist map_playlist_row(const db::Statement& st) {
+  Playlist p;
+  p.id = st.get_i64(0);
+  p.name = st.get_text(1);
+  p.kind = st.get_text(2);
+  p.rules = st.opt_text(3);
+  p.meta = st.opt_text(4);
+  return p;
+}
+
+Playlist playlist_row(db::Connection& conn, int64_t id) {
+  auto st = conn.prepare("SELECT id, name, kind, rules, meta FROM playlists WHERE id = ?1");
+  st.bind_values(id);
+  if (!st.step()) throw_no_rows();
+  return map_playlist_row(st);
+}
+
+}  // namespace
+
+Playlist load_playlist(db::Connection& conn, int64_t id) {
+  Playlist p = playlist_row(conn, id);
+  if (p.kind == "smart") {
+    p.song_count = count_smart(conn, parse_smart_rules(p.rules));
+  } else {
+    auto st = conn.prepare(
+        "SELECT COUNT(*) FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+        "             WHERE ps.playlist_id = ?1 AND s.missing = 0");
+    st.bind_values(id);
+    st.step();
+    p.song_count = st.get_i64(0);
+  }
+  return p;
+}
+
+EntryCounts entry_counts(db::Connection& conn) {
+  EntryCounts out;
+  auto st = conn.prepare(
+      "SELECT ps.playlist_id, COUNT(*) FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+      "         WHERE s.missing = 0 GROUP BY ps.playlist_id");
+  while (st.step()) out[st.get_i64(0)] = st.get_i64(1);
+  return out;
+}
+
+std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts) {
+  std::vector<Playlist> lists;
+  auto st = conn.prepare(
+      "SELECT id, name, kind, rules, meta FROM playlists ORDER BY CASE kind WHEN 'normal' THEN 0 WHEN 'mixtape' "
+      "THEN 1 ELSE 2 END, name COLLATE NOCASE");
+  while (st.step()) lists.push_back(map_playlist_row(st));
+  for (Playlist& p : lists) {
+    if (p.kind == "smart") {
+      p.song_count = count_smart(conn, parse_smart_rules(p.rules));
+    } else {
+      auto it = counts.find(p.id);
+      p.song_count = it == counts.end() ? 0 : it->second;
+    }
+  }
+  return lists;
+}
+
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
+  PlaylistContents out{playlist_row(conn, id), {}, {}, {}};
+  Playlist& p = out.playlist;
+  if (p.kind == "smart") {
+    SmartRules rules = parse_smart_rules(p.rules);
+    p.song_count = count_smart(conn, rules);
+    out.songs = smart_songs(conn, rules);
+    return out;
+  }
+  // The entries with their songs' records in one pass, in the list's order
+  // (walked along playlist_songs_side_order: no sort). A song listed twice comes
+  // twice; entries of missing songs are left out, and so not counted.
+  size_t entries = 0;
+  {
+    auto st = conn.prepare("SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = ?1");
+    st.bind_values(id);
+    st.step();
+    entries = static_cast<size_t>(st.get_i64(0));
+  }
+  out.songs.reserve(entries);
+  out.entry_ids.reserve(entries);
+  out.sides.reserve(entries);
+  auto st = conn.prepare(std::string("SELECT ps.id, ps.side, ") + SONG_COLUMNS_SQL +
+                         "\n    FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id " + SONG_JOINS_SQL +
+                         "\n    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
+  st.bind_values(id);
+  while (st.step()) {
+    out.entry_ids.push_back(st.get_i64(0));
+    out.sides.push_back(st.get_text(1));
+    out.songs.push_back(map_song_row(st, 2));
+  }
+  fill_album_loudness(conn, out.songs);
+  p.song_count = static_cast<int64_t>(out.songs.size());
+  return out;
+}
+
+SmartRules validate_rules_for_saving(db::Connection& conn, const std::string& text) {
+  SmartRules rules;
+  try {
+    rules = read_smart_rules(text);
+  } catch (const std::invalid_argument& e) {
+    throw AppError::msg(std::string("Invalid rules: ") + e.what());
+  }
+  // A rule set the database cannot prepare (too deep, too many values) would make
+  // every later listing fail: refuse it now, while nothing is stored.
+  SmartSql q = smart_rules_sql(rules);
+  try {
+    conn.prepare("SELECT s.id " + std::string(kSmartFrom) + q.condition + " ORDER BY " + q.order + " LIMIT ?");
+  } catch (const AppError& e) {
+    throw AppError::msg("Invalid rules: " + e.text());
+  }
+  return rules;
+}
+
+int64_t insert_playlist(db::Connection& conn, const std::string& name, const std::string& kind,
+                        const std::optional<std::string>& rules) {
+  conn.prepare("INSERT INTO playlists (name, kind, rules, created_at) VALUES (?1, ?2, ?3, ?4)")
+      .bind_values(name, kind, rules, db::now_seconds())
+      .exec();
+  return conn.last_insert_rowid();
+}
+
+void update_playlist(db::Connection& conn, int64_t id, const std::string& name,
+                     const std::optional<std::string>& rules) {
+  conn.prepare("UPDATE playlists SET name = ?1, rules = COALESCE(?2, rules) WHERE id = ?3")
+      .bind_values(name, rules, id)
+      .exec();
+}
+
+void delete_playlist(db::Connection& conn, int64_t id) {
+  conn.prepare("DELETE FROM playlists WHERE id = ?1").bind_values(id).exec();
+}
+
+}  // namespace orvanta::library
