@@ -46,6 +46,16 @@ void FileScope::allow(const fs::path& folder) {
   if (!ec) add_unique(folders_, tidy(canonical));
 }
 
+void FileScope::allow_file(const fs::path& file) {
+  if (file.empty() || !file.is_absolute() || file.native().find('\0') != std::string::npos) return;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return;
+  fs::path canonical = fs::canonical(file, ec);
+  if (ec) return;
+  std::lock_guard lk(m_);
+  add_unique(files_, tidy(canonical));
+}
+
 FileScope::Access FileScope::classify(const fs::path& requested, fs::path& resolved) const {
   // A NUL byte would cut the path short at the system calls: never a real path.
   if (requested.empty() || !requested.is_absolute() || requested.native().find('\0') != std::string::npos)
@@ -62,6 +72,8 @@ FileScope::Access FileScope::classify(const fs::path& requested, fs::path& resol
   real = tidy(real);
   std::lock_guard lk(m_);
   bool inside = std::any_of(folders_.begin(), folders_.end(), [&](const fs::path& f) { return path_within(real, f); });
+  // A single allowed file serves itself only; a missing path is never it.
+  if (!inside && exists) inside = std::find(files_.begin(), files_.end(), real) != files_.end();
   if (!inside) return Access::Outside;
   if (!exists) return Access::Missing;
   resolved = real;

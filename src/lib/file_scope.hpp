@@ -1,6 +1,6 @@
 #pragma once
 // The allow-list of the file-serving route /asset/...: folders (and everything
-// below them) that the page may load files from. It only grows while the program runs.
+// below them) and single files that the page may load. It only grows while the program runs.
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -13,6 +13,10 @@ class FileScope {
   // Allows a folder recursively. Both the path as given (made absolute and
   // lexically normal) and its canonical form are kept, so a symlinked folder serves.
   void allow(const std::filesystem::path& folder);
+
+  // Allows one existing regular file (by its canonical path), nothing beside or below it.
+  // A path that is not a regular file is ignored.
+  void allow_file(const std::filesystem::path& file);
 
   // The canonical path of `requested` when it exists and lies inside an allowed
   // folder by whole path components (symlinks and ".." resolved first);
@@ -28,6 +32,7 @@ class FileScope {
  private:
   mutable std::mutex m_;
   std::vector<std::filesystem::path> folders_;
+  std::vector<std::filesystem::path> files_;
 };
 
 // True when `path` lies in `folder` by whole path components (a folder lies in itself).

@@ -5,6 +5,7 @@
 
 #include "lib/about.hpp"
 #include "lib/events.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/platform.hpp"
 
 namespace orvanta::shell {
@@ -16,12 +17,12 @@ namespace {
 // commands (close, hide, set_size, create) are not granted.
 const std::set<std::string>& allowed() {
   static const std::set<std::string> names = {
-      "plugin:event|listen",          "plugin:event|unlisten",         "plugin:event|emit",
-      "plugin:event|emit_to",         "plugin:dialog|open",            "plugin:dialog|save",
-      "plugin:dialog|message",        "plugin:window|start_dragging",  "plugin:window|internal_toggle_maximize",
-      "plugin:window|is_visible",     "plugin:window|is_maximized",    "plugin:window|is_focused",
-      "plugin:window|title",          "plugin:window|scale_factor",    "plugin:app|version",
-      "plugin:app|name",              "plugin:app|identifier",         "plugin:webview|get_all_webviews",
+      "plugin:event|listen",      "plugin:event|unlisten",        "plugin:event|emit",
+      "plugin:event|emit_to",     "plugin:dialog|open",           "plugin:dialog|save",
+      "plugin:dialog|message",    "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
+      "plugin:window|is_visible", "plugin:window|is_maximized",   "plugin:window|is_focused",
+      "plugin:window|title",      "plugin:window|scale_factor",   "plugin:app|version",
+      "plugin:app|name",          "plugin:app|identifier",        "plugin:webview|get_all_webviews",
   };
   return names;
 }
@@ -46,9 +47,22 @@ std::string event_name(const Json* args) {
   if (!e.is_string()) throw AppError::shell("missing event name");
   std::string name = e.get<std::string>();
   if (!is_legal_event_name(name))
-    throw AppError::shell(
-        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
+    throw AppError::shell("Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.");
   return name;
+}
+
+// The files the user picked in an open dialog become readable by the page through
+// the file-serving route: exactly those files (folders and anything else are not granted).
+Json grant_picked_files(FileScope* scope, Json answer) {
+  if (!scope) return answer;
+  auto grant = [&](const Json& one) {
+    if (one.is_string()) scope->allow_file(std::filesystem::path(one.get<std::string>()));
+  };
+  if (answer.is_array())
+    for (const Json& one : answer) grant(one);
+  else
+    grant(answer);
+  return answer;
 }
 
 }  // namespace
@@ -76,7 +90,7 @@ commands::Outcome run_shell_command(const Services& services, const InvokeReques
       return {true, nullptr};
     }
     Json options = get_or_null(args, "options");
-    if (name == "plugin:dialog|open") return {true, s.platform->dialog_open(options)};
+    if (name == "plugin:dialog|open") return {true, grant_picked_files(s.scope, s.platform->dialog_open(options))};
     if (name == "plugin:dialog|save") return {true, s.platform->dialog_save(options)};
     if (name == "plugin:dialog|message") return {true, s.platform->dialog_message(args ? *args : Json())};
     if (name == "plugin:app|name") return {true, Json("Orvanta")};

@@ -6,7 +6,7 @@ import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { addBridge } from "./support/bridge-bundle.mjs";
+import { openWithLibrary } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { makeTone } from "./support/playback-library.mjs";
 import { startProgram } from "./support/program.mjs";
@@ -46,14 +46,7 @@ before(async () => {
   [program, browser] = await Promise.all([startProgram({ dialogAnswers: [coverPath, [extra]] }), openBrowser()]);
   ({ page, errors } = await openPage(browser.context));
   await page.setViewportSize({ width: 1280, height: 900 });
-  await page.goto(program.launchUrl);
-  await page.waitForSelector("#root > [data-window]");
-  await addBridge(page);
-  await page.evaluate((dir) => window.bridgeUnderTest.api.setMusicFolder(dir), music);
-  await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) >= 5, null, { polling: 200, timeout: 30000 });
-  await page.reload();
-  await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
-  await addBridge(page);
+  await openWithLibrary(page, program.launchUrl, music, 5);
 });
 after(async () => {
   await browser?.close();
@@ -196,6 +189,44 @@ describe("collections", () => {
     // The IHDR chunk's width and height: 2000 wide, twice the picture's height.
     assert.equal(png.readUInt32BE(16), 2000);
     assert.equal(png.readUInt32BE(20) % 2, 0);
+    // The label and the titles are hand-lettered as on screen: the picture differs
+    // from the same cover drawn in the fallback face, and from it drawn without
+    // its hand-lettered texts (so they are there, in the face).
+    const [fromFallback, fromBlank] = await page.evaluate(async (saved) => {
+      const svg = document.querySelector('[aria-hidden="true"] svg[viewBox^="0 0 1000 "]');
+      const style = getComputedStyle(document.documentElement);
+      let text = new XMLSerializer().serializeToString(svg);
+      for (const name of ["--font-hand", "--font-sans", "--font-display"])
+        text = text.split(`var(${name})`).join(style.getPropertyValue(name).trim().replace(/"/g, "'"));
+      const blank = new DOMParser().parseFromString(text, "image/svg+xml");
+      for (const t of [...blank.querySelectorAll("text")]) if (t.getAttribute("font-family").includes("Permanent Marker")) t.remove();
+      const width = 2000;
+      const height = svg.viewBox.baseVal.height * 2;
+      const pixels = async (src) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        const ctx = canvas.getContext("2d");
+        ctx.drawImage(image, 0, 0, width, height);
+        return ctx.getImageData(0, 0, width, height).data;
+      };
+      const asSvg = (t) => "data:image/svg+xml;charset=utf-8," + encodeURIComponent(t);
+      const differing = (a, b) => {
+        let count = 0;
+        for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 90) count++;
+        return count;
+      };
+      const mine = await pixels(`data:image/png;base64,${saved}`);
+      return [
+        differing(mine, await pixels(asSvg(text))),
+        differing(mine, await pixels(asSvg(new XMLSerializer().serializeToString(blank)))),
+      ];
+    }, png.toString("base64"));
+    assert.ok(fromFallback > 2000, `${fromFallback} pixels differ from the fallback face`);
+    assert.ok(fromBlank > 2000, `${fromBlank} pixels differ from the cover without its hand-lettered texts`);
   });
 
   it("search shows its sections and the empty result", async () => {

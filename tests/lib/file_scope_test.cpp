@@ -15,10 +15,9 @@ TEST(shell_path_within, ComparesWholeComponents) {
     const char* folder;
     bool inside;
   } cases[] = {
-      {"/a/b/c.mp3", "/a/b", true},  {"/a/b", "/a/b", true},     {"/a/b/", "/a/b", true},
-      {"/a/b/c", "/a/b/", true},     {"/a/bc", "/a/b", false},   {"/a/bc/d", "/a/b", false},
-      {"/a", "/a/b", false},         {"/a/b/../c", "/a/b", false}, {"/x/y", "/", true},
-      {"/a/b", "", false},
+      {"/a/b/c.mp3", "/a/b", true}, {"/a/b", "/a/b", true},     {"/a/b/", "/a/b", true}, {"/a/b/c", "/a/b/", true},
+      {"/a/bc", "/a/b", false},     {"/a/bc/d", "/a/b", false}, {"/a", "/a/b", false},   {"/a/b/../c", "/a/b", false},
+      {"/x/y", "/", true},          {"/a/b", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(path_within(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
 }
@@ -46,7 +45,8 @@ TEST_F(shell_file_scope, ResolvesInsideAndRefusesEscapes) {
   EXPECT_EQ(resolved(dir / "music/song.mp3"), real("music/song.mp3"));
   for (const std::string& outside :
        {dir.path().string() + "/music/../secret.txt", dir.path().string() + "/music/escape.mp3",
-        dir.path().string() + "/musicx/other.mp3", dir.path().string() + "/secret.txt", std::string("music/song.mp3")}) {
+        dir.path().string() + "/musicx/other.mp3", dir.path().string() + "/secret.txt",
+        std::string("music/song.mp3")}) {
     fs::path ignored;
     EXPECT_EQ(scope.classify(outside, ignored), FileScope::Access::Outside) << outside;
   }
@@ -70,6 +70,22 @@ TEST_F(shell_file_scope, SymlinkedFolderServesAndKeepsBothForms) {
   EXPECT_EQ(resolved(dir / "linked/song.mp3"), real("music/song.mp3"));
   EXPECT_EQ(resolved(dir / "music/song.mp3"), real("music/song.mp3"));
   EXPECT_EQ(resolved(dir / "linked/escape.mp3"), "");
+}
+
+TEST_F(shell_file_scope, SingleFileServesItselfOnly) {
+  test::write_file(dir / "pics/cover.png", "x");
+  test::write_file(dir / "pics/other.png", "x");
+  fs::create_symlink(dir / "pics/cover.png", dir / "pics/link.png");
+  scope.allow_file(dir / "pics/link.png");  // granted by what it points to
+  scope.allow_file(dir / "music");          // a folder is not a file: nothing granted
+  scope.allow_file(dir / "pics/none.png");  // nor a missing path
+  scope.allow_file("pics/other.png");       // nor a relative one
+  EXPECT_EQ(resolved(dir / "pics/cover.png"), real("pics/cover.png"));
+  EXPECT_EQ(resolved(dir / "pics/link.png"), real("pics/cover.png"));
+  fs::path out;
+  for (const char* outside : {"pics/other.png", "pics", "pics/cover.png/x", "music/song.mp3", "pics/none.png"})
+    EXPECT_EQ(scope.classify(dir / outside, out), FileScope::Access::Outside) << outside;
+  EXPECT_TRUE(scope.folders().empty());
 }
 
 }  // namespace

@@ -34,3 +34,18 @@ export async function bridgeScript() {
 export async function addBridge(page) {
   await page.addScriptTag({ content: await bridgeScript() });
 }
+
+/**
+ * Opens the program's page, makes `folder` its library, waits until `count`
+ * songs are in, reloads and waits for the album cards; the bridge is added.
+ */
+export async function openWithLibrary(page, launchUrl, folder, count) {
+  await page.goto(launchUrl);
+  await page.waitForSelector("#root > [data-window]");
+  await addBridge(page);
+  await page.evaluate((dir) => window.bridgeUnderTest.api.setMusicFolder(dir), folder);
+  await page.waitForFunction(async (n) => (await window.bridgeUnderTest.api.songsCount()) >= n, count, { polling: 200, timeout: 30000 });
+  await page.reload();
+  await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
+  await addBridge(page);
+}

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useState } from "react";
 import { api } from "../shared";
 import { DialogHost } from "../dialogs/DialogHost";
 import { DragGhost } from "../drag/DragGhost";
@@ -25,7 +25,8 @@ function MainLayout() {
   const route = useAppStore((s) => s.route);
   const hasFolder = useAppStore((s) => Boolean(s.settings?.musicFolder));
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
-  useEffect(() => {
+  // Before the new page's own effects, which may scroll it elsewhere.
+  useLayoutEffect(() => {
     scroller?.scrollTo({ top: 0 });
   }, [route, scroller]);
   const key = JSON.stringify(route);

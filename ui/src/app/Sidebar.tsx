@@ -181,7 +181,11 @@ export function Sidebar() {
           Orvanta
         </span>
       </div>
-      <nav ref={setNav} className="min-h-0 flex-1 overflow-y-auto px-2 pb-2" aria-label="Library">
+      <nav
+        ref={setNav}
+        className="min-h-0 flex-1 overflow-y-auto px-2 pb-6 [mask-image:linear-gradient(to_bottom,black_calc(100%-1.5rem),transparent)]"
+        aria-label="Library"
+      >
         <NavItem icon={<Disc3 size={15} />} label="Albums" route={{ name: "albums" }} />
         <NavItem icon={<Music2 size={15} />} label="Songs" route={{ name: "songs" }} />
         <NavItem icon={<MicVocal size={15} />} label="Artists" route={{ name: "artists" }} />

@@ -14,6 +14,8 @@ export interface EditInfoDialogProps {
   onClose: () => void;
 }
 
+const MIXED_HINT = "Mixed: leave empty to keep each song's value";
+
 const INPUT =
   "h-9 w-full rounded-lg border bg-raised px-3 text-sm text-cream outline-none placeholder:text-dim focus:border-amber disabled:opacity-60";
 
@@ -101,6 +103,9 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
   };
 
   const fields = TAG_FIELDS.filter((f) => oneSong || !f.oneOnly);
+  // A field the songs disagree on reads "Mixed"; the whole instruction is its
+  // tooltip and a line under the fields, as a narrow field cannot hold it.
+  const showsMixed = (key: TagFieldKey) => mixed.has(key) && !touched.has(key);
   const coverPath = cover.kind === "chosen" ? cover.path : cover.kind === "removed" ? null : first?.artworkPath ?? null;
   const showTile = cover.kind === "removed" || (cover.kind === "keep" && !first?.artworkPath);
 
@@ -136,12 +141,14 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
                   value={values[f.key]}
                   disabled={reading || saving}
                   inputMode={f.narrow ? "numeric" : undefined}
-                  placeholder={reading ? "…" : mixed.has(f.key) && !touched.has(f.key) ? "Mixed: leave empty to keep each song's value" : undefined}
+                  placeholder={reading ? "…" : showsMixed(f.key) ? "Mixed" : undefined}
+                  title={showsMixed(f.key) ? MIXED_HINT : undefined}
                   onChange={(e) => edit(f.key, e.target.value)}
                   className={cx(INPUT, touched.has(f.key) ? "border-amber" : "border-line")}
                 />
               </label>
             ))}
+            {!reading && fields.some((f) => showsMixed(f.key)) ? <p className="col-span-6 -mt-1 text-xs text-dim">{MIXED_HINT}</p> : null}
             {oneSong && (
               <label className="col-span-6 flex flex-col gap-1 text-xs text-muted">
                 Lyrics (plain text or LRC with [mm:ss.xx] times)

@@ -35,7 +35,7 @@ function RuleRow({
   const type = fieldType(rule.field);
   return (
     <div className="flex items-center gap-2" data-smart-rule="">
-      <select aria-label="Field" className={FIELD} value={rule.field} onChange={(e) => onChange(newSmartRule(e.target.value))}>
+      <select aria-label="Field" className={FIELD + " w-40 shrink-0"} value={rule.field} onChange={(e) => onChange(newSmartRule(e.target.value))}>
         {SMART_FIELDS.some((f) => f.value === rule.field) ? null : <option value={rule.field}>{rule.field}</option>}
         {SMART_FIELDS.map((f) => (
           <option key={f.value} value={f.value}>
@@ -43,7 +43,7 @@ function RuleRow({
           </option>
         ))}
       </select>
-      <select aria-label="Operator" className={FIELD} value={rule.op} onChange={(e) => onChange({ ...rule, op: e.target.value })}>
+      <select aria-label="Operator" className={FIELD + " w-36 shrink-0"} value={rule.op} onChange={(e) => onChange({ ...rule, op: e.target.value })}>
         {fieldOps(rule.field).map((o) => (
           <option key={o.value} value={o.value}>
             {o.label}
@@ -51,7 +51,7 @@ function RuleRow({
         ))}
       </select>
       {type === "bool" ? (
-        <select aria-label="Value" className={FIELD} value={rule.value ? "yes" : "no"} onChange={(e) => onChange({ ...rule, value: e.target.value === "yes" })}>
+        <select aria-label="Value" className={FIELD + " min-w-0 flex-1"} value={rule.value ? "yes" : "no"} onChange={(e) => onChange({ ...rule, value: e.target.value === "yes" })}>
           <option value="yes">yes</option>
           <option value="no">no</option>
         </select>
@@ -67,7 +67,7 @@ function RuleRow({
         <input
           aria-label="Value"
           type="number"
-          className={FIELD + " w-28"}
+          className={FIELD + " min-w-0 flex-1"}
           value={String(rule.value)}
           onChange={(e) => onChange({ ...rule, value: inputNumber(e.target.value) })}
         />

@@ -441,7 +441,13 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
       if (update.songs || update.current) set(update);
     },
     playRadio: (station) => radio.play(station),
-    stopRadio: () => radio.stop(),
+    // Off the air, the deck holds the queue's song again (paused), so the bar, the
+    // now-playing page and the queue page tell the same story.
+    stopRadio: () => {
+      if (!get().radio) return;
+      radio.stop();
+      if (get().queue.length > 0) void loadIndex(Math.min(get().index, get().queue.length - 1), false);
+    },
     restore: () => {
       const saved = queueFrom(stored);
       if (!saved || get().current) return;

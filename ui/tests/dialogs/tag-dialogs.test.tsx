@@ -103,7 +103,10 @@ describe("Edit Info dialog", () => {
     await waitFor(() => expect(album.disabled).toBe(false));
     expect(calls("read_tags")).toHaveLength(50);
     expect(album.value).toBe("");
-    expect(album.placeholder).toBe("Mixed: leave empty to keep each song's value");
+    // Each mixed field says "Mixed"; the instruction is its tooltip and a line under the fields.
+    expect(album.placeholder).toBe("Mixed");
+    expect(album.title).toBe("Mixed: leave empty to keep each song's value");
+    expect(screen.getByText("Mixed: leave empty to keep each song's value")).toBeTruthy();
     expect(screen.queryByLabelText("Title")).toBeNull();
     expect(screen.queryByLabelText("Track")).toBeNull();
     expect(screen.queryByLabelText(/Lyrics/)).toBeNull();

@@ -142,6 +142,28 @@ describe("the player engine", () => {
     expect(saved.index).toBe(0);
   });
 
+  it("after the radio stops, holds the queue's song again, paused", async () => {
+    vi.mocked(invoke).mockImplementation(async (name: string, args?: Record<string, unknown>) => {
+      if (name === "get_songs") return (args!.ids as number[]).flatMap((id) => (library.has(id) ? [library.get(id)!] : []));
+      return name === "radio_stream_url" ? "http://127.0.0.1:9/stream" : null;
+    });
+    const { engine, store, els } = start();
+    engine.playIds([1, 2, 3]);
+    await vi.advanceTimersByTimeAsync(0);
+    engine.jump(1);
+    await vi.advanceTimersByTimeAsync(0);
+    engine.playRadio({ id: 1, uuid: null, name: "Fake FM", url: "http://127.0.0.1:9/fm", homepage: null, favicon: null, country: null, codec: null, bitrate: null, tags: null });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(store.getState().current).toBeNull();
+    const played = els[0].played + els[1].played;
+    engine.stopRadio();
+    await vi.advanceTimersByTimeAsync(0);
+    const s = store.getState();
+    expect([s.radio, s.current?.id, s.index, s.isPlaying]).toEqual([null, 2, 1, false]);
+    expect(els.map((e) => e.getAttribute("src"))).toContain(src(2));
+    expect(els[0].played + els[1].played).toBe(played);
+  });
+
   it("listens for stream titles only once radio plays, before it asks for the stream", async () => {
     const { engine } = start();
     expect(listen).not.toHaveBeenCalled();

@@ -11,7 +11,7 @@ import {
   tapeRecord,
 } from "../../src/playlists/mixtape";
 import type { Sides, TapeEntry } from "../../src/playlists/mixtape";
-import { clipText, coverFileName, coverGeometry, inlineFonts, pngPath } from "../../src/playlists/cover";
+import { clipText, coverFileName, coverGeometry, dataUrl, embedFontFace, inlineFonts, pngPath } from "../../src/playlists/cover";
 import { addedMessage } from "../../src/actions/playlist-actions";
 import type { Song } from "../../src/api/records";
 
@@ -129,6 +129,30 @@ describe("the cover picture", () => {
     expect(inlineFonts('<text font-family="var(--font-hand)"/><t f="var(--font-sans)"/>', (n) => fonts[n])).toBe(
       `<text font-family="'Marker Felt', cursive"/><t f="sans-serif"/>`,
     );
+  });
+});
+
+describe("the font face carried inside the cover picture", () => {
+  it("goes first inside the picture, before anything drawn", () => {
+    const svg = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><text>A</text></svg>';
+    expect(embedFontFace(svg, "Permanent Marker", "data:font/woff2;base64,AAEC")).toBe(
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><defs><style>@font-face{font-family:\'Permanent Marker\';' +
+        "src:url(data:font/woff2;base64,AAEC) format('woff2');}</style></defs><text>A</text></svg>",
+    );
+    expect(embedFontFace("no picture", "X", "data:,")).toBe("no picture");
+  });
+
+  it.each([
+    [[], ""],
+    [[0, 1, 2], "AAEC"],
+    [[255, 254, 253, 252], "//79/A=="],
+  ])("encodes %o as base64", (bytes, text) => {
+    expect(dataUrl(new Uint8Array(bytes), "font/woff2")).toBe(`data:font/woff2;base64,${text}`);
+  });
+
+  it("encodes more bytes than one call can spread", () => {
+    const bytes = new Uint8Array(100_000).map((_, i) => i % 251);
+    expect(atob(dataUrl(bytes, "x/y").slice("data:x/y;base64,".length)).length).toBe(100_000);
   });
 });
 

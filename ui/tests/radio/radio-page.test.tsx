@@ -125,6 +125,7 @@ describe("RadioPage", () => {
     await flush();
     expect(screen.getByText("Couldn't load stations")).toBeTruthy();
     expect(screen.getByText("Couldn't reach the station directory: timeout")).toBeTruthy();
+    expect(screen.getByText(/couldn't be reached\. Check your internet connection/)).toBeTruthy();
     searchAnswer = async () => [];
     fireEvent.click(screen.getByRole("button", { name: "Lofi" }));
     await flush();

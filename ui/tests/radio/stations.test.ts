@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Station } from "../../src/api";
 import {
   chipLabel,
+  directoryFailureLine,
   linkStation,
   linkStationName,
   RADIO_SUGGESTIONS,
@@ -78,5 +79,14 @@ describe("adding by link", () => {
     expect(RADIO_SUGGESTIONS).toHaveLength(10);
     expect(RADIO_SUGGESTIONS[0]).toBe("tamil");
     expect(chipLabel("lofi")).toBe("Lofi");
+  });
+
+  it.each([
+    ["Couldn't reach the station directory: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server", "couldn't be reached"],
+    ["Couldn't reach the station directory: The requested URL returned error: 503", "couldn't be reached"],
+    ["Unexpected answer from the station directory: parse error", "couldn't read"],
+    ["the runtime's own text", "couldn't be reached"],
+  ])("a failed search %j is told plainly first", (error, plain) => {
+    expect(directoryFailureLine(error)).toContain(plain);
   });
 });

@@ -9,6 +9,8 @@ export interface SliderProps {
   onCommit?: (value: number) => void;
   label: string;
   className?: string;
+  /** A setting's slider shows its thumb always, so the value can be seen at rest; seek and volume only while hovered or dragged. */
+  thumb?: "always" | "hover";
 }
 
 /** The value under a pointer at screen x over a bar: clamp(x - left, 0, width) / width * max. */
@@ -18,7 +20,7 @@ export function sliderValueAt(x: number, left: number, width: number, max: numbe
 }
 
 /** A horizontal bar for seeking and volumes; dragging shows the pointer's value until release. */
-export function Slider({ value, max, onChange, onCommit, label, className }: SliderProps) {
+export function Slider({ value, max, onChange, onCommit, label, className, thumb = "hover" }: SliderProps) {
   const bar = useRef<HTMLDivElement>(null);
   const [drag, setDrag] = useState<number | null>(null);
   const usable = max > 0;
@@ -73,7 +75,7 @@ export function Slider({ value, max, onChange, onCommit, label, className }: Sli
       <div
         className={cx(
           "absolute top-1/2 h-3 w-3 -translate-x-1/2 -translate-y-1/2 rounded-full bg-cream shadow",
-          drag !== null ? "opacity-100" : "opacity-0 group-hover:opacity-100",
+          drag !== null || thumb === "always" ? "opacity-100" : "opacity-0 group-hover:opacity-100",
         )}
         style={{ left: `${percent}%` }}
       />

@@ -167,10 +167,10 @@ export function QueuePanel({ onHide, className }: { onHide: () => void; classNam
   return (
     <section aria-label="Queue" className={cx("flex min-h-[20rem] flex-col rounded-2xl border border-line bg-panel/80", className)}>
       <div className="border-b border-line px-4 py-3">
-        <div className="flex items-center gap-1">
+        <div className="flex items-start gap-1">
           <button
             type="button"
-            className="min-w-0 flex-1 truncate text-left font-display text-base font-semibold text-cream hover:text-amber hover:underline"
+            className="line-clamp-2 min-w-0 flex-1 text-left font-display text-base leading-snug font-semibold break-words text-cream hover:text-amber hover:underline"
             onClick={() => useAppStore.getState().go({ name: "queue" })}
           >
             {tape ? tape.label : "Up Next"}

@@ -43,8 +43,8 @@ export function RadioPage() {
               <Link size={15} /> Add by Link…
             </Button>
             {tuned && !saved.some((s) => sameStation(s, tuned)) ? (
-              <Button onClick={() => void save(tuned)}>
-                <Plus size={15} /> Save {tuned.name}
+              <Button className="max-w-72" title={`Save ${tuned.name}`} onClick={() => void save(tuned)}>
+                <Plus size={15} className="shrink-0" /> <span className="truncate">Save {tuned.name}</span>
               </Button>
             ) : null}
             {tuned ? (

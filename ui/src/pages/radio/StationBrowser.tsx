@@ -5,7 +5,7 @@ import { useStored } from "../../hooks/use-stored";
 import { api, Button, cx, EmptyState } from "../../shared";
 import { errorText } from "../../stores/toasts";
 import { StationRow } from "./StationRow";
-import { chipLabel, DIRECTORY_WEB_ADDRESS, RADIO_SUGGESTIONS, sameStation } from "./stations";
+import { chipLabel, DIRECTORY_WEB_ADDRESS, directoryFailureLine, RADIO_SUGGESTIONS, sameStation } from "./stations";
 
 export interface StationBrowserProps {
   saved: Station[];
@@ -88,7 +88,10 @@ export function StationBrowser({ saved, onSave }: StationBrowserProps) {
           </div>
         ) : "error" in results ? (
           <EmptyState icon={<Radio size={40} />} title="Couldn't load stations">
-            {results.error}
+            <p>{directoryFailureLine(results.error)}</p>
+            <p className="mt-2 text-xs break-words text-dim" data-error-detail="">
+              {results.error}
+            </p>
           </EmptyState>
         ) : results.stations.length === 0 ? (
           <EmptyState icon={<Radio size={40} />} title={`No stations for “${results.query}”`}>

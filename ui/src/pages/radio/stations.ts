@@ -77,3 +77,10 @@ export function linkStation(name: string, link: string): Station {
 
 /** The directory's web address, named under the search results. */
 export const DIRECTORY_WEB_ADDRESS = "https://www.radio-browser.info";
+
+/** The plain line shown above a failed directory search's own text. */
+export function directoryFailureLine(error: string): string {
+  return error.startsWith("Unexpected answer")
+    ? "The station directory answered with something Orvanta couldn't read. Try again later."
+    : "The station directory couldn't be reached. Check your internet connection, then try again.";
+}

@@ -74,7 +74,7 @@ export function ReceiverConnectPanel({ onConnected }: { onConnected: (r: Receive
       </div>
       {showForm && (
         <form
-          className="mt-4 flex items-end gap-2"
+          className="mt-4 flex max-w-md items-end gap-2"
           onSubmit={(e) => {
             e.preventDefault();
             if (address.trim() !== "" && connecting === null) connect("", address.trim());
@@ -95,7 +95,7 @@ export function ReceiverConnectPanel({ onConnected }: { onConnected: (r: Receive
         </form>
       )}
       {found && found.length > 0 && (
-        <ul className="mt-4 divide-y divide-line rounded-xl border border-line">
+        <ul className="mt-4 max-w-md divide-y divide-line rounded-xl border border-line">
           {found.map((r) => (
             <li key={r.baseUrl} className="flex items-center gap-3 px-4 py-3" data-found-receiver>
               <Speaker size={18} className="shrink-0 text-amber" aria-hidden="true" />

@@ -52,7 +52,10 @@ function PresetsCard() {
               type="button"
               aria-label={`Delete preset ${p.name}`}
               title={`Delete preset ${p.name}`}
-              className="inline-flex h-8 items-center rounded-r-full border border-line pr-2.5 pl-1.5 text-dim hover:bg-raised hover:text-tape"
+              className={cx(
+                "inline-flex h-8 items-center rounded-r-full border pr-2.5 pl-1.5 hover:text-tape",
+                enabled && presetId === p.id ? "border-amber bg-amber/15 text-amber hover:bg-amber/25" : "border-line text-dim hover:bg-raised",
+              )}
               onClick={() => deletePreset(p.id)}
             >
               <Trash2 size={13} />
@@ -125,7 +128,7 @@ function BassCard() {
         </span>
       }
     >
-      <Slider label="Bass boost" value={bass} max={100} onChange={set} onCommit={set} />
+      <Slider label="Bass boost" value={bass} max={100} onChange={set} onCommit={set} thumb="always" />
       <div className="mt-3 flex flex-wrap gap-2">
         {BASS_STEPS.map(([value, label]) => (
           <Chip key={value} active={amount === value} onClick={() => setBass(value)}>

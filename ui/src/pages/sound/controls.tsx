@@ -70,7 +70,7 @@ export function LabeledSlider({ label, value, min, max, text, round = Math.round
   return (
     <div className="grid grid-cols-[8rem_minmax(0,1fr)_4.5rem] items-center gap-3 py-1 text-sm">
       <span className="text-muted">{label}</span>
-      <Slider label={label} value={value - min} max={max - min} onChange={set} onCommit={set} />
+      <Slider label={label} value={value - min} max={max - min} onChange={set} onCommit={set} thumb="always" />
       <span className="text-right text-xs text-cream tabular-nums">{text}</span>
     </div>
   );
