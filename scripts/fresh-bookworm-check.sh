@@ -187,7 +187,7 @@ status=0
 inside "cd /root/orvanta && bash scripts/test.sh" > "$dir/root/test.log" 2>&1 || status=$?
 took=$(since "$t")
 ls -A "$dir/tmp" > "$dir/root/tmp-after.txt"
-grep -e '^install-deps:' -e 'tests passed' -e 'tests failed' -e '^# \(pass\|fail\)' -e 'Tests  ' \
+grep -e '^install-deps:' -e 'tests passed' -e 'tests failed' -e '^# \(pass\|fail\)' -e '^ℹ \(pass\|fail\)' -e 'Tests  ' \
   -e 'desktop-smoke:' "$dir/root/test.log" | sed 's/^/  /'
 left=$(comm -13 <(sort "$dir/root/tmp-before.txt") <(sort "$dir/root/tmp-after.txt"))
 if [ -n "$left" ]; then
