@@ -5,6 +5,7 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/current_version.hpp"
 #include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
@@ -54,13 +55,28 @@ Json playlists_command(commands::Call& c) {
   return out;
 }
 
+// A list's text (10,000 songs make 5 MB) is kept while the data it shows is
+// unchanged, and written outside the database lock. A smart list is read
+// afresh every time: its rules may read the clock.
 commands::Answer playlist_command(commands::Call& c) {
   int64_t id = commands::arg_i64(c, "id");
-  PlaylistContents contents = [&] {
+  const std::string key = "playlist:" + std::to_string(id);
+  ReadCache& cache = c.app().read_cache;
+  std::shared_ptr<const std::string> kept;
+  if (std::optional<DataVersion> now = current_version(c.app())) kept = cache.find<std::string>(*now, key);
+  if (kept) return commands::Answer::text(std::move(kept));
+  std::optional<DataVersion> read_at;
+  PlaylistContents contents;
+  {
     auto conn = c.app().db.lock();
-    return playlist_contents(*conn, id);
-  }();
-  return commands::Answer::text(contents_text(contents));
+    read_at = data_version_of(*conn);
+    if (read_at) kept = cache.find<std::string>(*read_at, key);
+    if (kept) return commands::Answer::text(std::move(kept));
+    contents = playlist_contents(*conn, id);
+  }
+  auto text = std::make_shared<const std::string>(contents_text(contents));
+  if (read_at && contents.playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text->size());
+  return commands::Answer::text(std::move(text));
 }
 
 Json new_playlist_command(commands::Call& c) {

@@ -125,4 +125,40 @@ TEST_F(library_remembered, AnswersAfterPlaysRatingsAndMeasuresAreThoseOfAFreshRe
   }
 }
 
+// A list's contents kept as text: asked again after each kind of write, the
+// answer is the one a read with nothing kept gives; a smart list is not kept.
+TEST_F(library_remembered, AListsContentsFollowEveryWrite) {
+  int64_t third = 0;
+  {
+    auto conn = app.state().db.lock();
+    third = test::add_song(*conn, "/Music/B/3.mp3", test::scanned("Charlie", "Bea", "Second", "/Music/B"));
+  }
+  int64_t list = call("new_playlist", {{"name", "Trip"}, {"kind", "playlist"}})["id"];
+  call("playlist_add", {{"playlistId", list}, {"songIds", {third, 1, 2, third}}});
+  const Json args = {{"id", list}};
+  std::string id = std::to_string(third);
+  const std::vector<std::pair<std::string, Json>> writes = {
+      {"played", {{"songId", third}}},
+      {"rate_song", {{"songId", 1}, {"stars", 5}}},
+      {"favorite_toggle", {{"songId", 2}}},
+      {"sql", "UPDATE songs SET loudness = -7.5, peak = 0.8, loudness_state = 1 WHERE id = " + id},
+      {"sql", "UPDATE songs SET title = 'Delta' WHERE id = " + id},
+      {"sql", "UPDATE songs SET missing = 1 WHERE id = 2"},
+      {"sql", "UPDATE albums SET name = 'Firsts' WHERE id = 1"},
+      {"playlist_move", {{"playlistId", list}, {"from", 0u}, {"to", 2u}}},
+      {"playlist_add", {{"playlistId", list}, {"songIds", {1}}}},
+      {"edit_playlist", {{"id", list}, {"name", "Long trip"}}},
+  };
+  for (const auto& [write, wargs] : writes) {
+    Json before = call("playlist", args);
+    EXPECT_EQ(call("playlist", args), before);  // kept
+    if (write == "sql") app.state().db.lock()->exec(wargs.get<std::string>());
+    else call(write, wargs);
+    Json kept = call("playlist", args);
+    app.state().read_cache.clear();
+    EXPECT_EQ(kept, call("playlist", args)) << "after " << write << " " << wargs;
+    EXPECT_NE(kept, before) << "after " << write << " " << wargs;
+  }
+}
+
 }  // namespace

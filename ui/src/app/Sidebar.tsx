@@ -172,8 +172,10 @@ export function Sidebar() {
   const foldersDue = useAfterFirstPage();
   const playlists = useAppStore((s) => s.playlists);
   const [nav, setNav] = useState<HTMLElement | null>(null);
+  // A layer of its own: the main area scrolling beside it does not paint its
+  // hundreds of entries again at every frame.
   return (
-    <aside className="flex w-[15rem] shrink-0 flex-col border-r border-line bg-panel">
+    <aside className="flex w-[15rem] shrink-0 flex-col border-r border-line bg-panel will-change-transform">
       <div className="h-11 shrink-0" data-drag-region="" />
       <div className="flex items-center gap-2 px-5 pb-4" data-drag-region="">
         <img src="/cassette.svg" alt="" className="h-7 w-7" draggable={false} />

@@ -33,6 +33,8 @@ interface CardProps {
   top: number;
   width: number;
   height: number;
+  /** Cards coming into view in a fast scroll ask for their pictures once it settles. */
+  fast: boolean;
 }
 
 function sameCard(a: CardProps, b: CardProps): boolean {
@@ -46,12 +48,17 @@ function sameCard(a: CardProps, b: CardProps): boolean {
     a.top === b.top &&
     a.width === b.width &&
     a.height === b.height &&
+    a.fast === b.fast &&
     (x === y ||
       (x.id === y.id && x.name === y.name && x.artist === y.artist && x.year === y.year && x.artworkPath === y.artworkPath))
   );
 }
 
-const AlbumCard = memo(function AlbumCard({ album, mode, current, spinning, left, top, width, height }: CardProps) {
+const AlbumCard = memo(function AlbumCard({ album, mode, current, spinning, left, top, width, height, fast }: CardProps) {
+  // A card that has shown its picture keeps it while the grid scrolls on.
+  const [settled, setSettled] = useState(!fast);
+  if (!fast && !settled) setSettled(true);
+  const artwork = settled ? album.artworkPath : null;
   return (
     <div
       className="group absolute cursor-pointer"
@@ -66,10 +73,10 @@ const AlbumCard = memo(function AlbumCard({ album, mode, current, spinning, left
       <div className="relative">
         {mode === "cassettes" ? (
           <div className="transition-transform group-hover:-translate-y-1">
-            <Cassette title={album.name} subtitle={albumSubtitle(album)} seed={album.id} artwork={album.artworkPath} spinning={spinning} />
+            <Cassette title={album.name} subtitle={albumSubtitle(album)} seed={album.id} artwork={artwork} spinning={spinning} />
           </div>
         ) : (
-          <Artwork path={album.artworkPath} seed={album.id} name={album.name} className="aspect-square w-full rounded-lg shadow-lg" />
+          <Artwork path={artwork} seed={album.id} name={album.name} size={width} className="aspect-square w-full rounded-lg shadow-lg" />
         )}
         <CardPlayButton label={`Play ${album.name}`} onPlay={() => void playAlbum(album.id)} />
       </div>
@@ -101,7 +108,7 @@ export function AlbumGrid({ albums, mode = "covers" }: { albums: Album[]; mode?:
   }, []);
   const layout = gridLayout(width, mode);
   const rowCount = Math.ceil(albums.length / layout.columns);
-  const [startRow, endRow] = useVisibleRange(body, rowCount, layout.rowPitch, 6, undefined, 2);
+  const [startRow, endRow, fast] = useVisibleRange(body, rowCount, layout.rowPitch, 6, undefined, 2);
   const currentAlbum = useCurrentAlbumId();
   const playing = useIsPlaying();
 
@@ -125,6 +132,7 @@ export function AlbumGrid({ albums, mode = "covers" }: { albums: Album[]; mode?:
           top={row * layout.rowPitch}
           width={layout.cardWidth}
           height={layout.cardHeight}
+          fast={fast}
         />,
       );
     }

@@ -13,7 +13,7 @@ import type { Song } from "../api/records";
 import { PlayingIndicator } from "./PlayingIndicator";
 import { FavouriteButton } from "./FavouriteButton";
 import { RowStarRating } from "./StarRating";
-import { useVisibleRange } from "./use-visible-range";
+import { SETTLE_MS, useVisibleRange } from "./use-visible-range";
 import { INITIAL_ROWS, ROW_HEIGHT } from "./visible-range";
 
 export interface VirtualSongListProps {
@@ -166,9 +166,6 @@ const Row = memo(function Row(p: RowProps) {
   );
 });
 
-/** How long after the last fast jump the rows ask for their pictures. */
-const SETTLE_MS = 150;
-
 /**
  * True while the list scrolls so fast that most rows are new at each step (the
  * rows are gone before a picture could load), until it has settled a moment.
@@ -203,14 +200,15 @@ export function VirtualSongList({
 }: VirtualSongListProps) {
   const list = useId();
   const body = useRef<HTMLDivElement>(null);
-  const [start, end] = useVisibleRange(body, count, ROW_HEIGHT, INITIAL_ROWS, onVisibleRange);
+  // A fast scroll draws only the rows in view, and those as text (fast).
+  const [start, end, fast] = useVisibleRange(body, count, ROW_HEIGHT, INITIAL_ROWS, onVisibleRange);
   const [selected, setSelected] = useState(-1);
   const currentId = useCurrentSongId();
   const playing = useIsPlaying();
   const target = useRowTarget(list);
   const grid = columns(showAlbum, showRating);
   const onSelect = useCallback((i: number) => setSelected(i), []);
-  const flying = useFlying(start, end);
+  const flying = useFlying(start, end) || fast;
 
   // Rows are keyed by their slot in the window, so a row scrolled out hands its
   // elements to the row scrolled in: scrolling updates text instead of

@@ -1,12 +1,18 @@
 import { useContext, useLayoutEffect, useRef, useState } from "react";
 import type { RefObject } from "react";
 import { ScrollContext } from "../hooks/scroll-context";
-import { visibleRange } from "./visible-range";
+import { isFastStep, visibleRange } from "./visible-range";
+
+/** How long after the last fast step the list counts as settled again. */
+export const SETTLE_MS = 150;
 
 /**
  * The rows of a list body to draw, measured against the main scroll area after
- * layout, on every scroll and on every size change. The range is stored only
- * when it changes, so scrolling within the same rows does not re-render.
+ * layout, on every scroll and on every size change, and whether the area is
+ * scrolling fast (a step of half a view or more, until it has settled for
+ * SETTLE_MS). While fast, only the rows in view are drawn: rows beyond them
+ * would be gone before the next frame. The range is stored only when it
+ * changes, so scrolling within the same rows does not re-render.
  */
 export function useVisibleRange(
   body: RefObject<HTMLElement | null>,
@@ -15,9 +21,10 @@ export function useVisibleRange(
   initialRows: number,
   onRange?: (start: number, end: number) => void,
   overscan?: number,
-): [number, number] {
+): [number, number, boolean] {
   const scroller = useContext(ScrollContext);
   const [range, setRange] = useState<[number, number]>(() => [0, scroller ? Math.min(count, initialRows) : count]);
+  const [fast, setFast] = useState(false);
   const current = useRef(range);
   const onRangeRef = useRef(onRange);
   onRangeRef.current = onRange;
@@ -33,11 +40,27 @@ export function useVisibleRange(
       return;
     }
     let first = true;
+    let lastTop = scroller.scrollTop;
+    let moving = false;
+    let settle: ReturnType<typeof setTimeout> | undefined;
     const measure = () => {
       const el = body.current;
       if (!el) return;
-      const top = el.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-      const next = visibleRange({ top, scrollTop: scroller.scrollTop, viewHeight: scroller.clientHeight, count, rowHeight, overscan });
+      const scrollTop = scroller.scrollTop;
+      const viewHeight = scroller.clientHeight;
+      if (isFastStep(scrollTop - lastTop, viewHeight)) {
+        clearTimeout(settle);
+        settle = setTimeout(() => {
+          moving = false;
+          setFast(false);
+          measure();
+        }, SETTLE_MS);
+        if (!moving) setFast(true);
+        moving = true;
+      }
+      lastTop = scrollTop;
+      const top = el.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scrollTop;
+      const next = visibleRange({ top, scrollTop, viewHeight, count, rowHeight, overscan: moving ? 0 : overscan });
       const [s, e] = current.current;
       if (first || s !== next[0] || e !== next[1]) {
         first = false;
@@ -53,10 +76,12 @@ export function useVisibleRange(
     const observer = typeof ResizeObserver !== "undefined" ? new ResizeObserver(measure) : null;
     observer?.observe(scroller);
     return () => {
+      clearTimeout(settle);
+      if (moving) setFast(false);
       scroller.removeEventListener("scroll", measure);
       observer?.disconnect();
     };
   }, [scroller, count, rowHeight, overscan, body]);
 
-  return range;
+  return [range[0], range[1], fast];
 }

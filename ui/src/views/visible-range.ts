@@ -1,4 +1,5 @@
-// Which rows of a long list to draw: those in view plus 10 on each side.
+// Which rows of a long list to draw: those in view plus 10 on each side, and
+// whether a scroll step is too fast for rows beyond the view to be of use.
 
 export const ROW_HEIGHT = 44;
 export const OVERSCAN = 10;
@@ -20,4 +21,12 @@ export function visibleRange({ top, scrollTop, viewHeight, count, rowHeight = RO
   const start = Math.max(0, Math.floor(r / rowHeight) - overscan);
   const end = Math.min(count, Math.ceil((r + viewHeight) / rowHeight) + overscan);
   return [Math.min(start, Math.max(0, end)), Math.max(0, end)];
+}
+
+/**
+ * Whether one scroll step of `step` px moves the view so far (half of it or
+ * more) that rows drawn beyond the view would be gone before the next frame.
+ */
+export function isFastStep(step: number, viewHeight: number): boolean {
+  return viewHeight > 0 && Math.abs(step) * 2 >= viewHeight;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { visibleRange } from "../../src/views/visible-range";
+import { isFastStep, visibleRange } from "../../src/views/visible-range";
 
 describe("visible rows", () => {
   it("a list of 45 rows at the top of a 440 px area draws rows 0 to 19", () => {
@@ -26,3 +26,16 @@ describe("visible rows", () => {
     expect(visibleRange(input)).toEqual(range);
   });
 });
+
+describe("fast scroll steps", () => {
+  it.each([
+    ["a wheel notch", 100, 820, false],
+    ["just under half the view", 409, 820, false],
+    ["half the view", 410, 820, true],
+    ["a jump of a page upwards", -820, 820, true],
+    ["a step in an area not laid out yet", 500, 0, false],
+  ])("%s", (_name, step, viewHeight, fast) => {
+    expect(isFastStep(step, viewHeight)).toBe(fast);
+  });
+});
+
