@@ -86,8 +86,6 @@ TEST(lib_library_file, TheWayOutRemovesTheWriteAheadLog) {
   db::Connection again = open_database((folders.data / "library.db").string());
   auto st = again.prepare("SELECT value FROM settings WHERE key = 'k'");
   ASSERT_TRUE(st.step());
-  // The state's locks stay taken by design: it is let go of without being destroyed.
-  (void)state.release();
 }
 
 TEST(lib_library_file, OneDataFolderTakesOneProgram) {
