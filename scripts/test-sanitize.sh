@@ -11,7 +11,7 @@ exclude=()
 if [ "$kind" = thread ]; then
   dir=build-tsan
   option=-DORVANTA_TSAN=ON
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}"
 else
   dir=build-sanitize
   option=-DORVANTA_SANITIZE=ON

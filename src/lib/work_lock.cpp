@@ -24,11 +24,16 @@ void WorkLock::unlock() {
 }
 
 bool WorkLock::lock(std::stop_token stop) {
+  // Made before the lock is taken: it runs at once when stop was asked already.
+  std::stop_callback wake(stop, [this] {
+    std::lock_guard lk(m_);
+    cv_.notify_all();
+  });
   std::unique_lock lk(m_);
   ++waiting_;
-  const bool free = cv_.wait(lk, stop, [&] { return !held_; });
+  cv_.wait(lk, [&] { return !held_ || stop.stop_requested(); });
   --waiting_;
-  if (!free || stop.stop_requested()) return false;
+  if (stop.stop_requested()) return false;
   held_ = true;
   return true;
 }

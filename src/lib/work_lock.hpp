@@ -21,7 +21,7 @@ class WorkLock {
 
  private:
   mutable std::mutex m_;
-  std::condition_variable_any cv_;
+  std::condition_variable cv_;
   bool held_ = false;
   size_t waiting_ = 0;
 };
