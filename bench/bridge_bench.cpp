@@ -22,17 +22,17 @@
 
 #include "app/app.hpp"
 #include "app/command_table.hpp"
-#include "lib/commands.hpp"
-#include "lib/json.hpp"
-#include "lib/database.hpp"
-#include "lib/settings.hpp"
-#include "scanner/scan_job.hpp"
-#include "scan_library_maker.hpp"
-#include "shell/bridge_server.hpp"
-#include "shell/event_hub.hpp"
-#include "lib/file_scope.hpp"
 #include "bench_services.hpp"
 #include "bench_timing.hpp"
+#include "lib/commands.hpp"
+#include "lib/database.hpp"
+#include "lib/file_scope.hpp"
+#include "lib/json.hpp"
+#include "lib/settings.hpp"
+#include "scan_library_maker.hpp"
+#include "scanner/scan_job.hpp"
+#include "shell/bridge_server.hpp"
+#include "shell/event_hub.hpp"
 #include "synthetic_library.hpp"
 
 using namespace orvanta;
@@ -61,8 +61,9 @@ class Client {
   // The status of one call; the body is read and dropped.
   int call(const std::string& name, const std::string& body) {
     std::string req = "POST /invoke/" + name + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                      "\r\nAuthorization: Bearer " + key_ + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                      std::to_string(body.size()) + "\r\n\r\n" + body;
+                      "\r\nAuthorization: Bearer " + key_ +
+                      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\n\r\n" + body;
     if (::send(fd_, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size()))
       throw std::runtime_error("send failed");
     size_t head_end;
@@ -123,8 +124,9 @@ Load run_load(uint16_t port, const std::string& key, int connections, const std:
         std::mt19937 rng(static_cast<uint32_t>(i));
         for (int n = 0; !stop.load(std::memory_order_relaxed); ++n) {
           auto c0 = Clock::now();
-          int status = n % 2 == 0 ? c.call("list_songs", page_args(std::uniform_int_distribution<int64_t>(0, 499)(rng) * 200))
-                                  : c.call("library_stats", "");
+          int status = n % 2 == 0
+                           ? c.call("list_songs", page_args(std::uniform_int_distribution<int64_t>(0, 499)(rng) * 200))
+                           : c.call("library_stats", "");
           mine.push_back(ms_since(c0));
           if (status != 200) ++failures;
         }
@@ -160,8 +162,10 @@ int main(int argc, char** argv) {
   double seconds = 10;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--connections" && i + 1 < argc) connections = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--seconds" && i + 1 < argc) seconds = std::max(1.0, std::atof(argv[++i]));
+    if (a == "--connections" && i + 1 < argc)
+      connections = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--seconds" && i + 1 < argc)
+      seconds = std::max(1.0, std::atof(argv[++i]));
   }
   fs::path fixtures = bench::find_audio_fixtures();
   if (fixtures.empty()) {

@@ -1,6 +1,8 @@
 // Clean-up preview over the 100,000-song synthetic library, with noise (bitrate
 // labels, web addresses, quality words, site names) planted in one song of ten.
 // The database lock is held only while the rows are read; the rules run after.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,15 +10,13 @@
 #include <filesystem>
 #include <thread>
 
-#include <unistd.h>
-
+#include "bench_services.hpp"
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
-#include "lib/file_scope.hpp"
-#include "bench_services.hpp"
 #include "synthetic_library.hpp"
 #include "tags/cleanup.hpp"
 

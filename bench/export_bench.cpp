@@ -4,18 +4,18 @@
 //   build/bench/export_bench [folder]   (default: the system's temporary folder)
 // Where the folder's filesystem clones files (Btrfs, XFS), the job clones and
 // its time is near zero.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "bench_services.hpp"
 #include "export/export_job.hpp"
@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
   }
   std::sort(cps.begin(), cps.end());
   std::sort(jobs.begin(), jobs.end());
-  std::printf("1 GB in 200 files: export best %.3f s, median %.3f s; cp best %.3f s, median %.3f s (%.2fx of cp, best to best)\n",
-              jobs[0], jobs[2], cps[0], cps[2], jobs[0] / cps[0]);
+  std::printf(
+      "1 GB in 200 files: export best %.3f s, median %.3f s; cp best %.3f s, median %.3f s (%.2fx of cp, best to "
+      "best)\n",
+      jobs[0], jobs[2], cps[0], cps[2], jobs[0] / cps[0]);
   fs::remove_all(dir / "music");
 
   auto small = make_songs(dir / "music-small", 1000, 20'000);

@@ -9,19 +9,19 @@
 #include <filesystem>
 #include <memory>
 
-#include "lib/app_state.hpp"
 #include "app/command_table.hpp"
+#include "bench_services.hpp"
+#include "bench_timing.hpp"
+#include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/heap.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
 #include "library/records.hpp"
 #include "library/song_order.hpp"
-#include "lib/file_scope.hpp"
-#include "bench_services.hpp"
-#include "bench_timing.hpp"
 #include "synthetic_library.hpp"
 
 using namespace orvanta;
@@ -45,9 +45,12 @@ int main(int argc, char** argv) {
   int runs = 15;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--db" && i + 1 < argc) keep = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--only" && i + 1 < argc) only = argv[++i];
+    if (a == "--db" && i + 1 < argc)
+      keep = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
   }
   fs::path dir = fs::temp_directory_path() / ("orvanta-library-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "artwork");
@@ -90,7 +93,9 @@ int main(int argc, char** argv) {
     c->prepare("UPDATE songs SET play_count = play_count + 1, last_played = ?1 WHERE id = ?2")
         .bind_values(++played_at, int64_t{12345})
         .exec();
-    c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(int64_t{12345}, played_at).exec();
+    c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
+        .bind_values(int64_t{12345}, played_at)
+        .exec();
     tx.commit();
   };
   // `as_text`: the answer's text, as the bridge sends it to the page, is made
@@ -121,7 +126,8 @@ int main(int argc, char** argv) {
     Stats s = time_runs(runs, call);
     Stats fresh = time_runs(runs, call, touch);
     Stats played = time_runs(runs, call, play);
-    if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
+    if (failed)
+      std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
     else
       std::printf("%-44s %9.2f %9.2f %9.2f %9.2f %9.2f %7zu\n", label.c_str(), s.p50, s.p99, s.cpu50, fresh.p50,
                   played.p50, rows);
@@ -156,7 +162,8 @@ int main(int argc, char** argv) {
   run("list_song_ids artist desc", "list_song_ids", {{"sort", "artist"}, {"desc", true}});
   run("list_song_ids year", "list_song_ids", {{"sort", "year"}, {"desc", false}});
   run("list_song_ids year desc", "list_song_ids", {{"sort", "year"}, {"desc", true}});
-  for (const char* sort : {"name", "artist", "recent", "year"}) run(std::string("albums ") + sort, "albums", {{"sort", sort}});
+  for (const char* sort : {"name", "artist", "recent", "year"})
+    run(std::string("albums ") + sort, "albums", {{"sort", sort}});
   // The rows column holds the text's bytes here.
   run("albums name with its text", "albums", {{"sort", "name"}}, true);
   run("artists", "artists", Json::object());

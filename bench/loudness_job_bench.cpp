@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_services.hpp"
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
-#include "loudness/loudness_run.hpp"
 #include "lib/file_scope.hpp"
-#include "bench_services.hpp"
+#include "loudness/loudness_run.hpp"
 
 using namespace orvanta;
 namespace fs = std::filesystem;
@@ -47,7 +47,9 @@ double run_job(int files, int missing) {
   FileScope scope;
   AppState state(db_path, dir, std::move(conn), Services{&events, &platform, &scope});
   auto t0 = Clock::now();
-  loudness::run_loudness_analysis(state, [](const std::string&) { return loudness::MeasureResult(loudness::Measured{-14, 0.9}); });
+  loudness::run_loudness_analysis(state, [](const std::string&) {
+    return loudness::MeasureResult(loudness::Measured{-14, 0.9});
+  });
   double s = std::chrono::duration<double>(Clock::now() - t0).count();
   int64_t left = 0;
   {

@@ -351,7 +351,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) {
       int n = batch * 50 + i;
       std::string kind = n % 10 == 0 ? "stall" : n % 10 == 1 ? "gone" : "short";
-      std::string path = relay_path(kind + "-" + std::to_string(n), kind == "stall" ? "/stall" : kind == "gone" ? "/live" : "/short");
+      std::string path = relay_path(kind + "-" + std::to_string(n), kind == "stall"  ? "/stall"
+                                                                    : kind == "gone" ? "/live"
+                                                                                     : "/short");
       clients.emplace_back([&, path, kind] {
         int fd = connect_to(relay->port());
         if (fd < 0) return;

@@ -27,11 +27,11 @@
 #if __has_include("lib/heap.hpp")
 #include "lib/heap.hpp"
 #endif
-#include "lib/settings.hpp"
 #include "bench_services.hpp"
+#include "lib/file_scope.hpp"
+#include "lib/settings.hpp"
 #include "scan_library_maker.hpp"
 #include "scanner/scan_job.hpp"
-#include "lib/file_scope.hpp"
 
 namespace fs = std::filesystem;
 using namespace orvanta;
@@ -103,9 +103,12 @@ double timed_scan(AppState& state, scanner::ScanSummary& out) {
 }
 
 void report(const char* what, double secs, size_t files, const scanner::ScanSummary& s) {
-  std::printf("%-34s %8.3f s  %9.0f files/s  cpu %6.2f s  faults %6ld  (added %lld, updated %lld, missing %lld, removed %lld, total %lld)\n",
-              what, secs, files / secs, last_cpu, last_faults, static_cast<long long>(s.added), static_cast<long long>(s.updated),
-              static_cast<long long>(s.missing), static_cast<long long>(s.removed), static_cast<long long>(s.total));
+  std::printf(
+      "%-34s %8.3f s  %9.0f files/s  cpu %6.2f s  faults %6ld  (added %lld, updated %lld, missing %lld, removed %lld, "
+      "total %lld)\n",
+      what, secs, files / secs, last_cpu, last_faults, static_cast<long long>(s.added),
+      static_cast<long long>(s.updated), static_cast<long long>(s.missing), static_cast<long long>(s.removed),
+      static_cast<long long>(s.total));
 }
 
 }  // namespace
@@ -231,8 +234,10 @@ int main(int argc, char** argv) {
     std::sort(walls.begin(), walls.end());
     std::sort(cpus.begin(), cpus.end());
     std::sort(faults.begin(), faults.end());
-    std::printf("ten more unchanged rescans, 100k missing: wall median %.3f s (%.3f-%.3f), cpu median %.2f s, faults median %.0f\n",
-                walls[5], walls[0], walls[9], cpus[5], faults[5]);
+    std::printf(
+        "ten more unchanged rescans, 100k missing: wall median %.3f s (%.3f-%.3f), cpu median %.2f s, faults median "
+        "%.0f\n",
+        walls[5], walls[0], walls[9], cpus[5], faults[5]);
     std::printf("memory over ten unchanged rescans: %.0f MB before, %.0f MB after the first, %.0f MB after ten\n",
                 rss_before, rss_first, rss_mb());
 

@@ -8,12 +8,14 @@ namespace orvanta::bench {
 
 namespace {
 
-const char* const kWords[] = {"love",  "night", "heart", "dance", "blue",  "fire",   "rain",  "dream", "light", "road",
-                              "river", "song",  "gold",  "stone", "wild",  "summer", "winter", "ocean", "city", "star",
-                              "moon",  "ghost", "echo",  "shadow", "paper", "glass", "storm", "velvet", "neon", "silver"};
-const char* const kGenres[] = {"Rock", "Pop", "Jazz", "Blues", "Classical", "Electronic", "Hip-Hop", "Folk", "Metal",
-                               "Soul", "Reggae", "Country", "Ambient", "Techno", "House", "Punk", "Funk", "Disco",
-                               "Latin", "World", "Gospel", "Opera", "Indie", "Grunge", "Ska"};
+const char* const kWords[] = {"love",   "night", "heart", "dance",  "blue", "fire",  "rain", "dream",
+                              "light",  "road",  "river", "song",   "gold", "stone", "wild", "summer",
+                              "winter", "ocean", "city",  "star",   "moon", "ghost", "echo", "shadow",
+                              "paper",  "glass", "storm", "velvet", "neon", "silver"};
+const char* const kGenres[] = {"Rock",  "Pop",   "Jazz",   "Blues",  "Classical", "Electronic", "Hip-Hop",
+                               "Folk",  "Metal", "Soul",   "Reggae", "Country",   "Ambient",    "Techno",
+                               "House", "Punk",  "Funk",   "Disco",  "Latin",     "World",      "Gospel",
+                               "Opera", "Indie", "Grunge", "Ska"};
 
 std::string pick_words(std::mt19937& rng, int n) {
   std::uniform_int_distribution<int> w(0, static_cast<int>(std::size(kWords)) - 1);

@@ -23,14 +23,14 @@ struct SyntheticOptions {
 
 struct SyntheticLibrary {
   std::string root;
-  std::string deep_folder;      // an album folder two levels below the root
-  std::string unknown_folder;   // the folder of the "Unknown Album"
-  int64_t busy_artist_id = 0;   // an artist with many songs
-  int64_t album_id = 0;         // an ordinary album
+  std::string deep_folder;     // an album folder two levels below the root
+  std::string unknown_folder;  // the folder of the "Unknown Album"
+  int64_t busy_artist_id = 0;  // an artist with many songs
+  int64_t album_id = 0;        // an ordinary album
   int64_t unknown_album_id = 0;
   int64_t composer_id = 0;
-  std::string common_word;      // in many titles
-  std::string rare_word;        // in a handful of titles
+  std::string common_word;  // in many titles
+  std::string rare_word;    // in a handful of titles
 };
 
 // Fills an empty, migrated library; the caller holds the connection.

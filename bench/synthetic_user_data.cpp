@@ -43,7 +43,8 @@ void add_user_data(db::Connection& conn) {
       " last_played = (SELECT MAX(played_at) FROM play_history h WHERE h.song_id = songs.id)");
   {
     auto pl = conn.prepare("INSERT INTO playlists (name, kind, meta, created_at) VALUES (?1, ?2, ?3, ?4)");
-    auto entry = conn.prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
+    auto entry =
+        conn.prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
     for (int p = 0; p <= 200; ++p) {
       const bool long_one = p == 200;
       const bool mixtape = !long_one && p % 4 == 0;

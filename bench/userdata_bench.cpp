@@ -14,17 +14,17 @@
 #include <functional>
 #include <random>
 
-#include "lib/app_state.hpp"
 #include "app/command_table.hpp"
+#include "bench_services.hpp"
+#include "bench_timing.hpp"
+#include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/heap.hpp"
 #include "lib/platform.hpp"
 #include "lib/settings.hpp"
-#include "lib/file_scope.hpp"
-#include "bench_services.hpp"
-#include "bench_timing.hpp"
 #include "synthetic_library.hpp"
 #include "synthetic_user_data.hpp"
 
@@ -54,9 +54,12 @@ int main(int argc, char** argv) {
   int runs = 15;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--db" && i + 1 < argc) keep = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--only" && i + 1 < argc) only = argv[++i];
+    if (a == "--db" && i + 1 < argc)
+      keep = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
   }
   fs::path dir = fs::temp_directory_path() / ("orvanta-userdata-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "artwork");
@@ -91,7 +94,8 @@ int main(int argc, char** argv) {
   std::printf("%-44s %9s %9s %9s\n", "command", "p50 ms", "p99 ms", "cpu p50");
   // `before` runs untimed ahead of each timed call. `as_text`: the answer's text,
   // as the bridge sends it to the page, is made within the timed call.
-  auto run = [&](const std::string& label, const std::string& name, const Json& args,
+  auto run = [&](
+                 const std::string& label, const std::string& name, const Json& args,
                  const std::function<void()>& before = [] {}, bool as_text = false) {
     if (!only.empty() && label.rfind(only, 0) != 0) return;
     const commands::CommandDef* def = commands::registry().find(name);
@@ -111,8 +115,10 @@ int main(int argc, char** argv) {
           }
         },
         before);
-    if (failed) std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
-    else std::printf("%-44s %9.2f %9.2f %9.2f\n", label.c_str(), s.p50, s.p99, s.cpu50);
+    if (failed)
+      std::printf("%-44s FAILED %s\n", label.c_str(), error.c_str());
+    else
+      std::printf("%-44s %9.2f %9.2f %9.2f\n", label.c_str(), s.p50, s.p99, s.cpu50);
   };
 
   // Repeated, after a play (written as the `played` command writes it), and after
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
   run("playlist_move 5000 -> 4000 in 10,000", "playlist_move",
       {{"playlistId", list_10000}, {"from", uint64_t{5000}}, {"to", uint64_t{4000}}});
   run("playlist (10,000 entries)", "playlist", {{"id", list_10000}});
-  run("playlist (10,000 entries) with its text", "playlist", {{"id", list_10000}}, [] {}, true);
+  run(
+      "playlist (10,000 entries) with its text", "playlist", {{"id", list_10000}}, [] {}, true);
   run("playlist (10,000 entries) after a play", "playlist", {{"id", list_10000}}, play, true);
 
   std::error_code ec;

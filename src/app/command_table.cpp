@@ -7,15 +7,15 @@
 #include "library/library_commands.hpp"
 #include "library/playlists.hpp"
 #include "library/settings_commands.hpp"
+#include "loudness/loudness_commands.hpp"
+#include "radio/radio_commands.hpp"
+#include "receiver/receiver_commands.hpp"
+#include "scanner/folder_commands.hpp"
+#include "scanner/song_refresh.hpp"
 #include "shell/tray.hpp"
 #include "shell/window_commands.hpp"
 #include "stats/stats_commands.hpp"
-#include "loudness/loudness_commands.hpp"
-#include "radio/radio_commands.hpp"
-#include "scanner/folder_commands.hpp"
-#include "scanner/song_refresh.hpp"
 #include "tags/tags_commands.hpp"
-#include "receiver/receiver_commands.hpp"
 
 namespace orvanta::commands {
 

@@ -32,8 +32,7 @@ void create_folder(const fs::path& p) {
 }  // namespace
 
 AppFolders resolve_folders() {
-  return {xdg_folder("XDG_DATA_HOME", ".local/share") / kBundleId,
-          xdg_folder("XDG_CACHE_HOME", ".cache") / kBundleId};
+  return {xdg_folder("XDG_DATA_HOME", ".local/share") / kBundleId, xdg_folder("XDG_CACHE_HOME", ".cache") / kBundleId};
 }
 
 std::unique_ptr<AppState> setup_app(const AppFolders& folders, Services services) {

@@ -26,8 +26,9 @@ Json output_channel_labels() {
 
 void register_audio_layout_commands(commands::Registry& r) {
   // Talks to the sound server: run where waiting is expected.
-  r.add("output_channel_labels", [](commands::Call&) -> Json { return output_channel_labels(); },
-        commands::Pool::Blocking);
+  r.add(
+      "output_channel_labels", [](commands::Call&) -> Json { return output_channel_labels(); },
+      commands::Pool::Blocking);
 }
 
 }  // namespace orvanta::audio_layout

@@ -48,9 +48,7 @@ class Session {
 
   pa_context* context() const { return ctx_; }
 
-  bool connect() {
-    return ctx_ && pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-  }
+  bool connect() { return ctx_ && pa_context_connect(ctx_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0; }
 
   // Runs the loop until `ready` holds; false on a time-out, a loop error or a
   // context that failed or ended.
@@ -78,8 +76,7 @@ std::optional<std::vector<pa_channel_position_t>> default_sink_channel_map(std::
   Session s;
   if (!s.connect()) return std::nullopt;
   pa_context* ctx = s.context();
-  bool connected = s.run_until([ctx] { return pa_context_get_state(ctx) == PA_CONTEXT_READY; },
-                               Clock::now() + timeout);
+  bool connected = s.run_until([ctx] { return pa_context_get_state(ctx) == PA_CONTEXT_READY; }, Clock::now() + timeout);
   if (!connected) return std::nullopt;
 
   Query q;

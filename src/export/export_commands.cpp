@@ -64,16 +64,22 @@ void register_export_commands(commands::Registry& r) {
   r.add("cancel_export", cancel_export_cmd);
   r.add("reveal_export", reveal_export_cmd, Pool::Blocking);
   r.add("eject_export_drive", eject_export_drive_cmd, Pool::Blocking);
-  r.add("copy_songs_to_clipboard", [](Call& c) -> Json {
-    auto ids = commands::arg_i64_list(c, "songIds");
-    std::string name = commands::arg_string(c, "name");
-    return copy_result_json(copy_songs_to_clipboard(c.app(), ids, name));
-  }, Pool::Blocking);
-  r.add("save_png", [](Call& c) -> Json {
-    std::string path = commands::arg_path(c, "path");
-    save_png(path, commands::arg_bytes(c, "data"));
-    return nullptr;
-  }, Pool::Blocking);
+  r.add(
+      "copy_songs_to_clipboard",
+      [](Call& c) -> Json {
+        auto ids = commands::arg_i64_list(c, "songIds");
+        std::string name = commands::arg_string(c, "name");
+        return copy_result_json(copy_songs_to_clipboard(c.app(), ids, name));
+      },
+      Pool::Blocking);
+  r.add(
+      "save_png",
+      [](Call& c) -> Json {
+        std::string path = commands::arg_path(c, "path");
+        save_png(path, commands::arg_bytes(c, "data"));
+        return nullptr;
+      },
+      Pool::Blocking);
 }
 
 }  // namespace orvanta::exports

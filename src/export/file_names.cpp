@@ -25,10 +25,16 @@ constexpr size_t kLeastBaseBytes = 16;
 bool is_refused(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
   switch (c) {
-    case U'"': case U'*': case U'/': case U':': case U'<': case U'>': case U'?': case U'\\': case U'|':
-      return true;
-    default:
-      return false;
+    case U'"':
+    case U'*':
+    case U'/':
+    case U':':
+    case U'<':
+    case U'>':
+    case U'?':
+    case U'\\':
+    case U'|': return true;
+    default: return false;
   }
 }
 

@@ -42,8 +42,8 @@ std::string size_text(uint64_t bytes);
 // A drive mounted in a removable-media folder: /media/<user>/<name> or
 // /run/media/<user>/<name>.
 struct RemovableVolume {
-  std::string name;                     // the mount folder's name (invalid UTF-8 replaced)
-  std::filesystem::path mount_point;    // the removable-media folder joined with the name
+  std::string name;                   // the mount folder's name (invalid UTF-8 replaced)
+  std::filesystem::path mount_point;  // the removable-media folder joined with the name
 };
 
 // The removable volume whose folder holds `path` (compared by path components,

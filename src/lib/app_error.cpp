@@ -11,8 +11,7 @@ std::string os_error_text(int err) {
 AppError AppError::io(int err) { return {Kind::Io, os_error_text(err)}; }
 
 AppError AppError::io(const std::error_code& ec) {
-  if (ec.category() == std::system_category() || ec.category() == std::generic_category())
-    return io(ec.value());
+  if (ec.category() == std::system_category() || ec.category() == std::generic_category()) return io(ec.value());
   return {Kind::Io, ec.message()};
 }
 

@@ -44,8 +44,7 @@ std::string invalid_args(const Call& c, const char* key, const std::string& reas
 // The value under key, or nullptr when absent (or when the arguments are no object).
 const Json* lookup(const Call& c, const char* key) {
   if (!c.args) {
-    reject(c, key,
-           "command " + c.name + " expected a value for key " + key + " but the IPC call used a bytes payload");
+    reject(c, key, "command " + c.name + " expected a value for key " + key + " but the IPC call used a bytes payload");
   }
   if (!c.args->is_object()) return nullptr;
   auto it = c.args->find(key);
@@ -235,8 +234,10 @@ Outcome run_command(const CommandDef& def, Call& call) {
   Outcome out;
   try {
     Answer answer = def.body(call);
-    if (answer.is_text()) out.text = answer.text();
-    else out.value = std::move(answer.value());
+    if (answer.is_text())
+      out.text = answer.text();
+    else
+      out.value = std::move(answer.value());
     out.ok = true;
   } catch (const ArgError& e) {
     out.value = Json(e.what());

@@ -43,8 +43,8 @@ class Answer {
  public:
   Answer() = default;
   template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, Answer> && std::is_constructible_v<Json, T &&>)
-  Answer(T&& value) : value_(std::forward<T>(value)) {}
+  requires(!std::is_same_v<std::remove_cvref_t<T>, Answer> && std::is_constructible_v<Json, T&&>) Answer(T&& value)
+      : value_(std::forward<T>(value)) {}
   static Answer text(std::string json_text) { return text(std::make_shared<const std::string>(std::move(json_text))); }
   // A text kept elsewhere (the read cache), shared rather than copied.
   static Answer text(std::shared_ptr<const std::string> json_text) {

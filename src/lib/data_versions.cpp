@@ -1,12 +1,12 @@
 #include "lib/data_versions.hpp"
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <sqlite3.h>
 
 namespace orvanta {
 
@@ -60,7 +60,8 @@ std::map<std::string, std::string> wanted_triggers(db::Connection& conn) {
     // must not move the counts it is kept at.
     auto st = conn.prepare(
         "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table'\n"
-        "   AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('data_versions', 'kept_answers') ORDER BY name");
+        "   AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('data_versions', 'kept_answers') ORDER BY "
+        "name");
     while (st.step()) tables.push_back(st.get_text(0));
   }
   std::map<std::string, std::string> out;

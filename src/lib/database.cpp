@@ -234,8 +234,7 @@ void migrate_database(db::Connection& conn) {
   conn.exec(
       "CREATE INDEX IF NOT EXISTS songs_artist_order ON songs(missing, artist COLLATE NOCASE, album_id, disc_number,\n"
       "    track_number)");
-  conn.exec(
-      "CREATE INDEX IF NOT EXISTS songs_year_order ON songs(missing, year, album_id, disc_number, track_number)");
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_year_order ON songs(missing, year, album_id, disc_number, track_number)");
   // Nor the most played first, for the search's songs when nearly every song
   // matches: the walk stops at the 50th match.
   conn.exec("CREATE INDEX IF NOT EXISTS songs_play_order ON songs(missing, play_count DESC)");
@@ -252,8 +251,7 @@ void migrate_database(db::Connection& conn) {
   conn.exec("CREATE INDEX IF NOT EXISTS songs_album_totals ON songs(missing, album_id, duration, date_added)");
   // Nor a large folder's listing (songs, length and first cover per sub-folder):
   // read in path order from this index alone.
-  conn.exec(
-      "CREATE INDEX IF NOT EXISTS songs_folder_order ON songs(missing, path, duration, artwork_path, album_id)");
+  conn.exec("CREATE INDEX IF NOT EXISTS songs_folder_order ON songs(missing, path, duration, artwork_path, album_id)");
   // Nor the artists' and composers' song counts per album, kept by triggers.
   install_group_totals(conn);
   // Nor the entries of a list in the order they are shown (side, position, then

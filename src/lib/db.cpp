@@ -11,9 +11,7 @@ namespace {
 }
 }  // namespace
 
-Statement::Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), cached_(o.cached_) {
-  o.stmt_ = nullptr;
-}
+Statement::Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), cached_(o.cached_) { o.stmt_ = nullptr; }
 
 Statement::~Statement() {
   if (!stmt_) return;
@@ -119,8 +117,8 @@ int64_t Statement::i64_or(int col, int64_t fallback) const {
 }
 
 Connection::Connection(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string m = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
@@ -169,8 +167,7 @@ Statement Connection::cached(const std::string& sql) {
     return Statement(db_, it->second, true);
   }
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                              nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) fail();
   cache_.emplace(sql, stmt);
   return Statement(db_, stmt, true);
@@ -196,8 +193,8 @@ void Transaction::commit() {
 
 std::map<std::string, std::string> triggers_named(Connection& conn, std::string_view prefix) {
   std::map<std::string, std::string> out;
-  auto st = conn.prepare(
-      "SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND substr(name, 1, length(?1)) = ?1");
+  auto st =
+      conn.prepare("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND substr(name, 1, length(?1)) = ?1");
   st.bind_values(std::string(prefix));
   while (st.step()) out[st.get_text(0)] = st.get_text(1);
   return out;
@@ -214,7 +211,8 @@ std::string json_id_array(const std::vector<int64_t>& ids) {
 }
 
 int64_t now_seconds() {
-  auto t = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto t =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return t < 0 ? 0 : static_cast<int64_t>(t);
 }
 

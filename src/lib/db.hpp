@@ -67,9 +67,9 @@ class Statement {
   int column_count() const;
   int column_type(int col) const;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
   bool is_null(int col) const;
-  int64_t get_i64(int col) const;            // throws on NULL or a non-integer value
-  double get_f64(int col) const;             // accepts an integer; throws on NULL
-  std::string get_text(int col) const;       // throws on NULL
+  int64_t get_i64(int col) const;       // throws on NULL or a non-integer value
+  double get_f64(int col) const;        // accepts an integer; throws on NULL
+  std::string get_text(int col) const;  // throws on NULL
   std::optional<int64_t> opt_i64(int col) const;
   std::optional<double> opt_f64(int col) const;
   std::optional<std::string> opt_text(int col) const;

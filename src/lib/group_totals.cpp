@@ -1,11 +1,11 @@
 #include "lib/group_totals.hpp"
 
+#include <sqlite3.h>
+
 #include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
-
-#include <sqlite3.h>
 
 namespace orvanta {
 
@@ -33,7 +33,8 @@ std::string filled(std::string sql, const std::map<std::string, std::string>& va
 // run. Rows counted down to nothing are removed by the zero triggers below.
 const char* const kAddArtists = "ON CONFLICT (artist_id, album_id) DO UPDATE SET songs = songs + excluded.songs;";
 const char* const kAddComposers =
-    "ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + excluded.songs;";
+    "ON CONFLICT (composer_id, album_id) DO UPDATE SET tagged = tagged + excluded.tagged, songs = songs + "
+    "excluded.songs;";
 
 // A present song counted in (+1) or out (-1) of its artists' and composers'
 // totals: the artists credited on it, its album's artist unless also credited,
@@ -45,10 +46,12 @@ std::string song_counted(const std::string& row, const char* sign) {
               kAddArtists,
               "\n  INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
               "    SELECT al.artist_id, al.id, SIGN FROM albums al WHERE al.id = ALB AND al.artist_id IS NOT NULL\n"
-              "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = ID AND sa.artist_id = al.artist_id)\n    ",
+              "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = ID AND sa.artist_id = "
+              "al.artist_id)\n    ",
               kAddArtists,
               "\n  INSERT INTO composer_album_totals (composer_id, album_id, tagged, songs)\n"
-              "    SELECT composer_id, IFNULL(ALB, ''), SIGN * (source = 'tag'), SIGN FROM song_composers WHERE song_id = ID\n    ",
+              "    SELECT composer_id, IFNULL(ALB, ''), SIGN * (source = 'tag'), SIGN FROM song_composers WHERE "
+              "song_id = ID\n    ",
               kAddComposers}),
       {{"ID", row + ".id"}, {"ALB", row + ".album_id"}, {"SIGN", sign}});
 }
@@ -56,12 +59,13 @@ std::string song_counted(const std::string& row, const char* sign) {
 // A credit of a song to an artist counts when the song is present and the
 // album artist link does not already count it.
 std::string credit_counted(const std::string& row, const char* sign) {
-  return filled(
-      joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
-              "    SELECT ROW.artist_id, IFNULL(s.album_id, ''), SIGN FROM songs s WHERE s.id = ROW.song_id AND s.missing = 0\n"
-              "      AND NOT EXISTS (SELECT 1 FROM albums al WHERE al.id = s.album_id AND al.artist_id = ROW.artist_id)\n    ",
-              kAddArtists}),
-      {{"ROW", row}, {"SIGN", sign}});
+  return filled(joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+                        "    SELECT ROW.artist_id, IFNULL(s.album_id, ''), SIGN FROM songs s WHERE s.id = ROW.song_id "
+                        "AND s.missing = 0\n"
+                        "      AND NOT EXISTS (SELECT 1 FROM albums al WHERE al.id = s.album_id AND al.artist_id = "
+                        "ROW.artist_id)\n    ",
+                        kAddArtists}),
+                {{"ROW", row}, {"SIGN", sign}});
 }
 
 std::string composer_link_counted(const std::string& row, const char* sign) {
@@ -75,13 +79,14 @@ std::string composer_link_counted(const std::string& row, const char* sign) {
 
 // An album's artist links: its present songs not also credited to its artist.
 std::string album_artist_counted(const std::string& row, const char* sign) {
-  return filled(
-      joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
-              "    SELECT ROW.artist_id, ROW.id, SIGN * COUNT(*) FROM songs s WHERE s.album_id = ROW.id AND s.missing = 0\n"
-              "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = s.id AND sa.artist_id = ROW.artist_id)\n"
-              "    HAVING COUNT(*) > 0\n    ",
-              kAddArtists}),
-      {{"ROW", row}, {"SIGN", sign}});
+  return filled(joined({"INSERT INTO artist_album_totals (artist_id, album_id, songs)\n"
+                        "    SELECT ROW.artist_id, ROW.id, SIGN * COUNT(*) FROM songs s WHERE s.album_id = ROW.id AND "
+                        "s.missing = 0\n"
+                        "      AND NOT EXISTS (SELECT 1 FROM song_artists sa WHERE sa.song_id = s.id AND sa.artist_id "
+                        "= ROW.artist_id)\n"
+                        "    HAVING COUNT(*) > 0\n    ",
+                        kAddArtists}),
+                {{"ROW", row}, {"SIGN", sign}});
 }
 
 const char* const kSongChanged =
@@ -122,7 +127,8 @@ std::map<std::string, std::string> wanted_triggers() {
   // Rows counted down to nothing go.
   for (const char* table : {"artist", "composer"}) {
     std::string totals = std::string(table) + "_album_totals";
-    std::string row = joined({"DELETE FROM ", totals, " WHERE ", table, "_id = NEW.", table, "_id AND album_id = NEW.album_id;"});
+    std::string row =
+        joined({"DELETE FROM ", totals, " WHERE ", table, "_id = NEW.", table, "_id AND album_id = NEW.album_id;"});
     add(std::string(table) + "_zero", joined({"AFTER UPDATE OF songs ON ", totals, " WHEN NEW.songs <= 0"}), row);
     add(std::string(table) + "_zero_insert", joined({"AFTER INSERT ON ", totals, " WHEN NEW.songs <= 0"}), row);
   }
@@ -187,7 +193,8 @@ void install_group_totals(db::Connection& conn) {
   if (group_totals_ready(conn)) return;
   try {
     conn.exec("BEGIN IMMEDIATE");
-    for (const auto& [name, sql] : db::triggers_named(conn, "group_totals_")) conn.exec("DROP TRIGGER \"" + name + "\"");
+    for (const auto& [name, sql] : db::triggers_named(conn, "group_totals_"))
+      conn.exec("DROP TRIGGER \"" + name + "\"");
     conn.exec("DROP TABLE IF EXISTS artist_album_totals; DROP TABLE IF EXISTS composer_album_totals;");
     conn.exec(kTables);
     conn.exec(kFill);

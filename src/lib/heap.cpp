@@ -37,9 +37,8 @@ int sqlite_roundup(int n) { return (n + 7) & ~7; }
 int sqlite_init(void*) { return SQLITE_OK; }
 void sqlite_shutdown(void*) {}
 
-const sqlite3_mem_methods kSqliteMemory{sqlite_malloc, sqlite_free,
-                                        sqlite_realloc, sqlite_size, sqlite_roundup, sqlite_init,
-                                        sqlite_shutdown, nullptr};
+const sqlite3_mem_methods kSqliteMemory{sqlite_malloc,  sqlite_free, sqlite_realloc,  sqlite_size,
+                                        sqlite_roundup, sqlite_init, sqlite_shutdown, nullptr};
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 // The one JSON type of the program: ordered_json keeps keys in insertion order,
 // so every record comes out with its keys in the order they were written.
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace orvanta {
@@ -20,8 +19,6 @@ inline Json json_object(size_t keys) {
 
 // Serialises with invalid UTF-8 replaced by U+FFFD: file names and stream titles
 // can hold any bytes.
-inline std::string dump_json(const Json& j) {
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+inline std::string dump_json(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace orvanta

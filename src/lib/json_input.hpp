@@ -1,7 +1,7 @@
 #pragma once
 // The one entry for JSON texts from outside the process: the page's request
-// bodies, answers from the network, the environment and what is kept on disk. The parse itself keeps its own stack, but copying, comparing, printing
-// and converting a value recurse once per level, so a text nested deeper than
+// bodies, answers from the network, the environment and what is kept on disk. The parse itself keeps its own stack, but
+// copying, comparing, printing and converting a value recurse once per level, so a text nested deeper than
 // kJsonNestingLimit is refused before any value is built.
 #include <optional>
 #include <string_view>

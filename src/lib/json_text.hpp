@@ -5,11 +5,10 @@
 // what dump_json (lib/json.hpp) writes for the same values: compact, keys in the
 // order written, invalid UTF-8 replaced by U+FFFD, non-finite numbers as null.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace orvanta {
 

@@ -35,7 +35,8 @@ std::vector<Album> list_albums(db::Connection& conn, const std::string& sort) {
   {
     // Answered from the songs_album_totals index, which holds these columns and
     // gives each album's rows together: one look-up per album, not per song.
-    auto st = conn.prepare("SELECT album_id, duration, date_added FROM songs WHERE album_id IS NOT NULL AND missing = 0");
+    auto st =
+        conn.prepare("SELECT album_id, duration, date_added FROM songs WHERE album_id IS NOT NULL AND missing = 0");
     Gathered* g = nullptr;
     int64_t current = 0;
     while (st.step()) {
@@ -54,7 +55,8 @@ std::vector<Album> list_albums(db::Connection& conn, const std::string& sort) {
   rows.reserve(totals.size());
   {
     auto st = conn.prepare(
-        "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'), al.artist_id, al.year, al.artwork_path,\n"
+        "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'), al.artist_id, al.year, "
+        "al.artwork_path,\n"
         "    al.display_artist FROM albums al");
     while (st.step()) {
       int64_t id = st.get_i64(0);

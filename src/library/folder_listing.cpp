@@ -60,7 +60,8 @@ struct Gathering {
 
 std::string_view text_view(const db::Statement& st, int col) {
   const unsigned char* p = sqlite3_column_text(st.raw(), col);
-  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
+  return p ? std::string_view(reinterpret_cast<const char*>(p),
+                              static_cast<size_t>(sqlite3_column_bytes(st.raw(), col)))
            : std::string_view();
 }
 
@@ -128,7 +129,8 @@ std::optional<FolderContents> list_along_folder_index(db::Connection& conn, cons
     e.duration += duration;
     // The first cover in path order: the song's own, else its album's.
     if (e.artwork_path) continue;
-    if (!st->is_null(3)) e.artwork_path = std::string(text_view(*st, 3));
+    if (!st->is_null(3))
+      e.artwork_path = std::string(text_view(*st, 3));
     else if (!st->is_null(4))
       if (const std::string* cover = covers.find(st->get_i64(4))) e.artwork_path = *cover;
   }
@@ -202,7 +204,8 @@ FolderContents list_in_storage_order(db::Connection& conn, const std::string& pr
     if (e.artwork_path && !(path < g.cover_path[index])) continue;
     const std::string* album_cover_path = nullptr;
     std::string_view own;
-    if (!st.is_null(3)) own = text_view(st, 3);
+    if (!st.is_null(3))
+      own = text_view(st, 3);
     else if (!st.is_null(4))
       album_cover_path = covers.find(st.get_i64(4));
     if (st.is_null(3) && !album_cover_path) continue;

@@ -5,9 +5,9 @@
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
+#include "lib/platform.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/remembered.hpp"
-#include "lib/platform.hpp"
 #include "lib/settings.hpp"
 #include "library/folder_listing.hpp"
 #include "library/folder_paths.hpp"
@@ -110,51 +110,52 @@ FolderView folder_view(db::Connection& conn, const std::vector<std::string>& fol
 
 void register_folder_commands(commands::Registry& r) {
   r.add("folder", commands::remembered([](commands::Call& c) -> Json {
-    std::optional<std::string> path = commands::arg_opt_path(c, "path");
-    std::vector<std::string> folders = read_library_folders(c.app());
-    std::shared_ptr<const FolderView> view;
-    std::vector<Song> songs;
-    {
-      auto conn = c.app().db.lock();
-      // The listing moves with the library only; the songs' records are read
-      // again after a play or a rating.
-      std::string key = "folder:" + Json(folders).dump() + ":" + (path ? Json(*path).dump() : std::string("null"));
-      view = cached_read<FolderView>(
-          c.app().read_cache, *conn, key,
-          [&](db::Connection& cn) {
-            return (!path && folders.size() != 1) ? roots_view(cn, folders)
-                                                  : folder_view(cn, folders, path ? *path : folders.front());
-          },
-          view_bytes, Reads::library_only());
-      songs = songs_by_ids(*conn, view->song_ids);
-    }
-    return view_json(*view, songs);
-  }));
+          std::optional<std::string> path = commands::arg_opt_path(c, "path");
+          std::vector<std::string> folders = read_library_folders(c.app());
+          std::shared_ptr<const FolderView> view;
+          std::vector<Song> songs;
+          {
+            auto conn = c.app().db.lock();
+            // The listing moves with the library only; the songs' records are read
+            // again after a play or a rating.
+            std::string key =
+                "folder:" + Json(folders).dump() + ":" + (path ? Json(*path).dump() : std::string("null"));
+            view = cached_read<FolderView>(
+                c.app().read_cache, *conn, key,
+                [&](db::Connection& cn) {
+                  return (!path && folders.size() != 1) ? roots_view(cn, folders)
+                                                        : folder_view(cn, folders, path ? *path : folders.front());
+                },
+                view_bytes, Reads::library_only());
+            songs = songs_by_ids(*conn, view->song_ids);
+          }
+          return view_json(*view, songs);
+        }));
 
   r.add("folder_songs", commands::remembered([](commands::Call& c) -> Json {
-    std::string path = commands::arg_path(c, "path");
-    std::vector<std::string> folders = read_library_folders(c.app());
-    std::vector<int64_t> ids;
-    {
-      auto conn = c.app().db.lock();
-      if (!library_root_of(path, folders)) throw AppError::msg(kNotInLibrary);
-      std::string prefix = folder_prefix(path);
-      // The path index alone answers the range in path order; the few missing
-      // songs are left out afterwards instead of looking up every row.
-      std::unordered_set<int64_t> missing;
-      {
-        auto st = conn->prepare("SELECT id FROM songs WHERE missing > 0 OR missing < 0");
-        while (st.step()) missing.insert(st.get_i64(0));
-      }
-      auto st = conn->prepare("SELECT id FROM songs WHERE path >= ?1 AND path < ?2 ORDER BY path");
-      st.bind_values(prefix, folder_prefix_end(prefix));
-      while (st.step()) {
-        int64_t id = st.get_i64(0);
-        if (!missing.count(id)) ids.push_back(id);
-      }
-    }
-    return Json(ids);
-  }));
+          std::string path = commands::arg_path(c, "path");
+          std::vector<std::string> folders = read_library_folders(c.app());
+          std::vector<int64_t> ids;
+          {
+            auto conn = c.app().db.lock();
+            if (!library_root_of(path, folders)) throw AppError::msg(kNotInLibrary);
+            std::string prefix = folder_prefix(path);
+            // The path index alone answers the range in path order; the few missing
+            // songs are left out afterwards instead of looking up every row.
+            std::unordered_set<int64_t> missing;
+            {
+              auto st = conn->prepare("SELECT id FROM songs WHERE missing > 0 OR missing < 0");
+              while (st.step()) missing.insert(st.get_i64(0));
+            }
+            auto st = conn->prepare("SELECT id FROM songs WHERE path >= ?1 AND path < ?2 ORDER BY path");
+            st.bind_values(prefix, folder_prefix_end(prefix));
+            while (st.step()) {
+              int64_t id = st.get_i64(0);
+              if (!missing.count(id)) ids.push_back(id);
+            }
+          }
+          return Json(ids);
+        }));
 
   r.add("reveal_folder", [](commands::Call& c) -> Json {
     std::string path = commands::arg_path(c, "path");

@@ -21,14 +21,14 @@ template <class T>
 class IdMap {
  public:
   void build(const std::vector<std::pair<int64_t, T>>& entries) {
-    fill(entries.size(), [&](size_t i) { return entries[i].first; }, [&](size_t i) { return entries[i].second; });
+    fill(
+        entries.size(), [&](size_t i) { return entries[i].first; }, [&](size_t i) { return entries[i].second; });
   }
   // Each id to its place in `ids`; built without a list of pairs, which at
   // 100,000 ids is megabytes of fresh memory.
-  void build_positions(const std::vector<int64_t>& ids)
-    requires std::is_integral_v<T>
-  {
-    fill(ids.size(), [&](size_t i) { return ids[i]; }, [](size_t i) { return static_cast<T>(i); });
+  void build_positions(const std::vector<int64_t>& ids) requires std::is_integral_v<T> {
+    fill(
+        ids.size(), [&](size_t i) { return ids[i]; }, [](size_t i) { return static_cast<T>(i); });
   }
   const T* find(int64_t id) const {
     if (!slots_.empty() || sparse_.empty()) {

@@ -20,7 +20,7 @@ struct AlbumInfo {
 
 // What every summary needs to know of songs and albums.
 struct LibraryShape {
-  std::unordered_set<int64_t> missing;                 // ids of missing songs (few)
+  std::unordered_set<int64_t> missing;                  // ids of missing songs (few)
   std::vector<std::pair<int64_t, int64_t>> song_album;  // (album id, song id), by album
   IdMap<int64_t> album_of;                              // song id -> album id
   IdMap<AlbumInfo> albums;
@@ -60,7 +60,8 @@ struct Totals {
 };
 
 // `links` holds distinct (owner, song) pairs sorted by owner.
-std::unordered_map<int64_t, Totals> totals(const LibraryShape& shape, const std::vector<std::pair<int64_t, int64_t>>& links) {
+std::unordered_map<int64_t, Totals> totals(const LibraryShape& shape,
+                                           const std::vector<std::pair<int64_t, int64_t>>& links) {
   std::unordered_map<int64_t, Totals> out;
   Totals* current = nullptr;
   int64_t owner = 0;
@@ -109,8 +110,8 @@ std::vector<ArtistSummary> summaries(db::Connection& conn, const char* names_sql
 // order; both take the ids they are limited to (a JSON array) when given. An
 // album's artwork is looked up here: joining the albums to every row would cost
 // more than the rows themselves.
-std::vector<ArtistSummary> kept_summaries(db::Connection& conn, const std::string& cells_sql, const std::string& names_sql,
-                                          const std::string& only_ids) {
+std::vector<ArtistSummary> kept_summaries(db::Connection& conn, const std::string& cells_sql,
+                                          const std::string& names_sql, const std::string& only_ids) {
   IdMap<std::string> artwork;
   {
     std::vector<std::pair<int64_t, std::string>> rows;
@@ -160,7 +161,8 @@ std::vector<ArtistSummary> kept_summaries(db::Connection& conn, const std::strin
   return out;
 }
 
-std::vector<ArtistSummary> counted_artist_summaries(db::Connection& conn, const std::optional<std::vector<int64_t>>& only) {
+std::vector<ArtistSummary> counted_artist_summaries(db::Connection& conn,
+                                                    const std::optional<std::vector<int64_t>>& only) {
   LibraryShape shape = load_shape(conn);
   std::unordered_set<int64_t> wanted;
   if (only) wanted.insert(only->begin(), only->end());
@@ -189,12 +191,12 @@ std::optional<std::vector<ArtistSummary>> kept_artist_summaries(db::Connection& 
                                                                 const std::optional<std::vector<int64_t>>& only) {
   if (!group_totals_ready(conn)) return std::nullopt;
   const char* only_clause = only ? " WHERE artist_id IN (SELECT value FROM json_each(?1))" : "";
-  return kept_summaries(conn,
-                        std::string("SELECT artist_id, album_id, songs FROM artist_album_totals") + only_clause +
-                            " ORDER BY artist_id",
-                        std::string("SELECT id, name FROM artists") + (only ? " WHERE id IN (SELECT value FROM json_each(?1))" : "") +
-                            " ORDER BY id",
-                        only ? db::json_id_array(*only) : std::string());
+  return kept_summaries(
+      conn,
+      std::string("SELECT artist_id, album_id, songs FROM artist_album_totals") + only_clause + " ORDER BY artist_id",
+      std::string("SELECT id, name FROM artists") + (only ? " WHERE id IN (SELECT value FROM json_each(?1))" : "") +
+          " ORDER BY id",
+      only ? db::json_id_array(*only) : std::string());
 }
 
 std::optional<std::vector<std::pair<int64_t, int64_t>>> kept_artist_song_counts(db::Connection& conn) {

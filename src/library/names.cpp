@@ -37,7 +37,8 @@ std::vector<std::string> split_unicode_words(std::string_view s) {
 }
 
 std::vector<std::string> split_names(const std::string& text) {
-  static const char* const kSeparators[] = {";", "/", ",", " & ", " feat. ", " Feat. ", " ft. ", " Ft. ", " featuring "};
+  static const char* const kSeparators[] = {";",       "/",     ",",     " & ",        " feat. ",
+                                            " Feat. ", " ft. ", " Ft. ", " featuring "};
   std::vector<std::string> parts{text};
   for (const char* sep_c : kSeparators) {
     std::string_view sep(sep_c);
@@ -46,7 +47,8 @@ std::vector<std::string> split_names(const std::string& text) {
       size_t pos = 0;
       for (;;) {
         size_t hit = part.find(sep, pos);
-        std::string_view raw = std::string_view(part).substr(pos, hit == std::string::npos ? std::string::npos : hit - pos);
+        std::string_view raw =
+            std::string_view(part).substr(pos, hit == std::string::npos ? std::string::npos : hit - pos);
         std::string piece(text::trim_white(raw));
         if (!piece.empty()) next.push_back(std::move(piece));
         if (hit == std::string::npos) break;

@@ -85,8 +85,8 @@ void playlist_add(db::Connection& conn, int64_t playlist_id, const std::vector<i
     side_a = side_duration(conn, playlist_id, "A");
     side_b = side_duration(conn, playlist_id, "B");
   }
-  auto insert = conn.prepare(
-      "INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
+  auto insert =
+      conn.prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
   for (int64_t song_id : song_ids) {
     std::string chosen = "A";
     if (side) {

@@ -22,8 +22,7 @@ const char* const SONG_COLUMNS_SQL =
     "    COALESCE(s.artwork_path, al.artwork_path), s.favorite, s.play_count, s.date_added, s.missing,\n"
     "    s.rating, s.composer, s.loudness, s.peak, NULL";
 
-const char* const SONG_JOINS_SQL =
-    "LEFT JOIN albums al ON al.id = s.album_id LEFT JOIN genres g ON g.id = s.genre_id";
+const char* const SONG_JOINS_SQL = "LEFT JOIN albums al ON al.id = s.album_id LEFT JOIN genres g ON g.id = s.genre_id";
 
 const char* const ALBUM_SELECT_SQL =
     "SELECT al.id, al.name, COALESCE(al.display_artist, 'Unknown Artist'),\n"
@@ -305,14 +304,13 @@ std::vector<ArtistSummary> query_artists(db::Connection& conn, const std::string
 
 std::vector<ArtistSummary> query_composers(db::Connection& conn, bool fallback, const std::string& clause,
                                            const std::vector<db::Value>& params) {
-  std::string sql =
-      std::string(
-          "SELECT c.id, c.name, COUNT(DISTINCT s.id), COUNT(DISTINCT s.album_id), MAX(al.artwork_path)\n"
-          "         FROM composers c JOIN song_composers sc ON ") +
-      (fallback ? "sc.composer_id = c.id" : "sc.composer_id = c.id AND sc.source = 'tag'") +
-      "\n         JOIN songs s ON s.id = sc.song_id AND +s.missing = 0\n"
-      "         LEFT JOIN albums al ON al.id = s.album_id " +
-      clause;
+  std::string sql = std::string(
+                        "SELECT c.id, c.name, COUNT(DISTINCT s.id), COUNT(DISTINCT s.album_id), MAX(al.artwork_path)\n"
+                        "         FROM composers c JOIN song_composers sc ON ") +
+                    (fallback ? "sc.composer_id = c.id" : "sc.composer_id = c.id AND sc.source = 'tag'") +
+                    "\n         JOIN songs s ON s.id = sc.song_id AND +s.missing = 0\n"
+                    "         LEFT JOIN albums al ON al.id = s.album_id " +
+                    clause;
   auto st = prepared(conn, sql, params);
   std::vector<ArtistSummary> out;
   while (st.step()) out.push_back(map_artist_row(st));
@@ -336,8 +334,10 @@ std::vector<Song> songs_by_ids(db::Connection& conn, const std::vector<int64_t>&
     auto it = by_id.find(id);
     if (it == by_id.end()) continue;
     Song& row = rows[it->second.first];
-    if (--it->second.second == 0) out.push_back(std::move(row));
-    else out.push_back(row);
+    if (--it->second.second == 0)
+      out.push_back(std::move(row));
+    else
+      out.push_back(row);
   }
   return out;
 }

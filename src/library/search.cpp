@@ -1,4 +1,6 @@
 // search_library: songs by full text, albums, artists and playlists by name.
+#include "library/search.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "library/link_totals.hpp"
 #include "library/playlists.hpp"
 #include "library/records.hpp"
-#include "library/search.hpp"
 #include "library/search_text.hpp"
 #include "library/upsert.hpp"
 
@@ -72,7 +73,9 @@ std::vector<Song> most_played_matches(db::Connection& conn, const std::vector<in
   if (auto ids = walked_most_played(conn, matched)) return songs_by_ids(conn, *ids);
   using Entry = std::pair<int64_t, int64_t>;  // (play count, id)
   // A heap whose top is the worst entry kept so far.
-  auto better = [](const Entry& a, const Entry& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; };
+  auto better = [](const Entry& a, const Entry& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  };
   std::vector<Entry> best;
   auto next = matched.begin();
   auto st = conn.prepare("SELECT id, play_count FROM songs WHERE +missing = 0 ORDER BY id");
@@ -218,7 +221,8 @@ LibraryMatches library_matches(db::Connection& conn, const std::string& query) {
 
 // Playlists by name, or holding one of the songs found. Asked every time: a
 // smart playlist's count moves with the clock ("added in the last 30 days").
-std::vector<Playlist> matching_playlists(db::Connection& conn, const std::string& query, const std::vector<Song>& songs) {
+std::vector<Playlist> matching_playlists(db::Connection& conn, const std::string& query,
+                                         const std::vector<Song>& songs) {
   std::vector<int64_t> song_ids;
   for (const Song& s : songs) song_ids.push_back(s.id);
   std::vector<int64_t> playlist_ids;

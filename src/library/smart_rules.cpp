@@ -93,21 +93,18 @@ const Named kTextFields[] = {
 
 // The {} marks where the field's expression goes.
 const Named kTextOps[] = {
-    {"is", "lower({}) = lower(?)"},
-    {"is_not", "lower({}) <> lower(?)"},
-    {"contains", "{} LIKE '%' || ? || '%'"},
-    {"not_contains", "{} NOT LIKE '%' || ? || '%'"},
+    {"is", "lower({}) = lower(?)"},          {"is_not", "lower({}) <> lower(?)"},
+    {"contains", "{} LIKE '%' || ? || '%'"}, {"not_contains", "{} NOT LIKE '%' || ? || '%'"},
     {"starts_with", "{} LIKE ? || '%'"},
 };
 
 const Named kNumberFields[] = {
-    {"year", "s.year"},           {"rating", "s.rating"},         {"duration", "s.duration"},
-    {"favorite", "s.favorite"},   {"play_count", "s.play_count"},
+    {"year", "s.year"},         {"rating", "s.rating"},         {"duration", "s.duration"},
+    {"favorite", "s.favorite"}, {"play_count", "s.play_count"},
 };
 
 const Named kNumberOps[] = {
-    {"eq", "="}, {"is", "="}, {"neq", "<>"}, {"is_not", "<>"},
-    {"gt", ">"}, {"lt", "<"}, {"gte", ">="}, {"lte", "<="},
+    {"eq", "="}, {"is", "="}, {"neq", "<>"}, {"is_not", "<>"}, {"gt", ">"}, {"lt", "<"}, {"gte", ">="}, {"lte", "<="},
 };
 
 struct DateRule {
@@ -210,7 +207,8 @@ SmartRules read_smart_rules(const std::string& text) {
     if (it->is_number_unsigned()) {
       uint64_t u = it->get<uint64_t>();
       if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-        throw std::invalid_argument("invalid value at `limit`: " + std::to_string(u) + " does not fit a 64-bit integer");
+        throw std::invalid_argument("invalid value at `limit`: " + std::to_string(u) +
+                                    " does not fit a 64-bit integer");
       out.limit = static_cast<int64_t>(u);
     } else if (it->is_number_integer()) {
       out.limit = it->get<int64_t>();

@@ -34,9 +34,9 @@ SmartRules read_smart_rules(const std::string& text);
 SmartRules parse_smart_rules(const std::optional<std::string>& text);
 
 struct SmartSql {
-  std::string condition;           // "s.missing = 0 AND (...)", naming s, al and g
-  std::vector<db::Value> values;   // one per "?" of the condition, in order
-  std::string order;               // ORDER BY text
+  std::string condition;          // "s.missing = 0 AND (...)", naming s, al and g
+  std::vector<db::Value> values;  // one per "?" of the condition, in order
+  std::string order;              // ORDER BY text
 };
 
 // `now` is the current time in Unix seconds, for the date fields.

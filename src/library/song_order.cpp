@@ -1,19 +1,18 @@
 #include "library/song_order.hpp"
 
+#include <sqlite3.h>
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
-
-#include <sqlite3.h>
-#include <tbb/parallel_sort.h>
 
 #include "lib/app_error.hpp"
 #include "library/id_map.hpp"
 #include "library/sort_values.hpp"
-
-#include <string_view>
 
 namespace orvanta::library {
 
@@ -36,14 +35,19 @@ struct OrderSpec {
 // The same table as song_order_clause, as columns.
 OrderSpec order_spec(const std::string& sort) {
   if (sort == "artist")
-    return {{{"s.artist", true, true}, {"al.name", true, false}, {"s.disc_number", false, false},
+    return {{{"s.artist", true, true},
+             {"al.name", true, false},
+             {"s.disc_number", false, false},
              {"s.track_number", false, false}}};
-  if (sort == "album") return {{{"al.name", true, true}, {"s.disc_number", false, false}, {"s.track_number", false, false}}};
+  if (sort == "album")
+    return {{{"al.name", true, true}, {"s.disc_number", false, false}, {"s.track_number", false, false}}};
   if (sort == "date_added") return {{{"s.date_added", false, true}, {"s.id", false, true}}};
   if (sort == "play_count") return {{{"s.play_count", false, true}, {"s.last_played", false, true}}};
   if (sort == "duration") return {{{"s.duration", false, true}}};
   if (sort == "year")
-    return {{{"s.year", false, true}, {"al.name", true, false}, {"s.disc_number", false, false},
+    return {{{"s.year", false, true},
+             {"al.name", true, false},
+             {"s.disc_number", false, false},
              {"s.track_number", false, false}}};
   return {{{"s.title", true, true}}};
 }
@@ -168,7 +172,8 @@ struct Scratch {
 
 std::string song_order_clause(const std::string& sort, bool desc) {
   const std::string d = desc ? "DESC" : "ASC";
-  if (sort == "artist") return "s.artist COLLATE NOCASE " + d + ", al.name COLLATE NOCASE, s.disc_number, s.track_number";
+  if (sort == "artist")
+    return "s.artist COLLATE NOCASE " + d + ", al.name COLLATE NOCASE, s.disc_number, s.track_number";
   if (sort == "album") return "al.name COLLATE NOCASE " + d + ", s.disc_number, s.track_number";
   if (sort == "date_added") return "s.date_added " + d + ", s.id " + d;
   if (sort == "play_count") return "s.play_count " + d + ", s.last_played " + d;
@@ -377,11 +382,11 @@ bool repeats_value(const db::Statement& st, int col, bool nocase, SortValue& pre
   const int type = sqlite3_column_type(raw, col);
   if ((type == SQLITE_TEXT && prev.kind == SortValue::Kind::Text) ||
       (type == SQLITE_BLOB && prev.kind == SortValue::Kind::Blob)) {
-    const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(raw, col))
-                                        : sqlite3_column_blob(raw, col);
-    std::string_view bytes = p ? std::string_view(static_cast<const char*>(p),
-                                                  static_cast<size_t>(sqlite3_column_bytes(raw, col)))
-                               : std::string_view();
+    const void* p =
+        type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(raw, col)) : sqlite3_column_blob(raw, col);
+    std::string_view bytes =
+        p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(raw, col)))
+          : std::string_view();
     if (bytes == prev.text) return true;
   }
   SortValue current = read_sort_value(st, col);
@@ -444,8 +449,8 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
     if (!same) starts.push_back(row_ids.size());
     row_ids.push_back(st->get_i64(0));
     for (size_t j = 0; j < rest.size(); ++j)
-      cells.push_back(read_cell(*st, static_cast<int>(lead.size() + j + 1), rest[j].nocase, scratch.dicts[j],
-                                scratch.lowered));
+      cells.push_back(
+          read_cell(*st, static_cast<int>(lead.size() + j + 1), rest[j].nocase, scratch.dicts[j], scratch.lowered));
   }
   const size_t n = row_ids.size();
   starts.push_back(n);
@@ -457,7 +462,8 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
     for (size_t g = 0; g < groups; ++g) {
       for (size_t a = starts[g], b = starts[g + 1]; a + 1 < b; ++a, --b) {
         std::swap(row_ids[a], row_ids[b - 1]);
-        std::swap_ranges(cells.begin() + static_cast<ptrdiff_t>(a * k), cells.begin() + static_cast<ptrdiff_t>((a + 1) * k),
+        std::swap_ranges(cells.begin() + static_cast<ptrdiff_t>(a * k),
+                         cells.begin() + static_cast<ptrdiff_t>((a + 1) * k),
                          cells.begin() + static_cast<ptrdiff_t>((b - 1) * k));
       }
     }
@@ -509,8 +515,10 @@ std::optional<std::vector<int64_t>> walked_song_ids(db::Connection& conn, const 
         for (size_t x = r; x < t; ++x)
           for (size_t i = runs[x].first; i < runs[x].second; ++i) order[out++] = static_cast<uint32_t>(i);
         if (t - r > 1) {
-          if (narrow) ties.emplace_back(from, out);
-          else std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(out), less);
+          if (narrow)
+            ties.emplace_back(from, out);
+          else
+            std::sort(order.begin() + static_cast<ptrdiff_t>(from), order.begin() + static_cast<ptrdiff_t>(out), less);
         }
         r = t;
       }
@@ -546,7 +554,8 @@ std::vector<int64_t> sorted_song_ids(db::Connection& conn, const std::string& so
   if (auto walk = index_walk(sort)) {
     // A window of an order walked from its head needs the head only.
     size_t rows = 0;
-    if ((!desc || walks_backwards(spec, *walk, desc)) && limit >= 0) rows = static_cast<size_t>(std::max<int64_t>(0, offset)) + static_cast<size_t>(limit);
+    if ((!desc || walks_backwards(spec, *walk, desc)) && limit >= 0)
+      rows = static_cast<size_t>(std::max<int64_t>(0, offset)) + static_cast<size_t>(limit);
     if (auto ids = walked_song_ids(conn, spec, *walk, desc, rows)) {
       if (offset <= 0 && limit < 0) return std::move(*ids);
       return window(*ids, offset, limit);

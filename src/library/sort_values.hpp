@@ -14,8 +14,8 @@ struct SortValue {
   enum class Kind { Null, Integer, Real, Text, Blob } kind = Kind::Null;
   int64_t i = 0;
   double d = 0;
-  std::string text;  // text or blob bytes
-  uint64_t head = 0; // the first 8 bytes of text, big-endian, for a quick first comparison
+  std::string text;   // text or blob bytes
+  uint64_t head = 0;  // the first 8 bytes of text, big-endian, for a quick first comparison
 };
 
 SortValue read_sort_value(const db::Statement& st, int col);

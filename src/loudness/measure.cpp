@@ -96,8 +96,7 @@ class Meter {
       case AV_SAMPLE_FMT_S32: return static_cast<float>(reinterpret_cast<const int32_t*>(p)[i] / 2147483648.0);
       case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(p)[i];
       case AV_SAMPLE_FMT_DBL: return static_cast<float>(reinterpret_cast<const double*>(p)[i]);
-      case AV_SAMPLE_FMT_S64:
-        return static_cast<float>(reinterpret_cast<const int64_t*>(p)[i] / 9223372036854775808.0);
+      case AV_SAMPLE_FMT_S64: return static_cast<float>(reinterpret_cast<const int64_t*>(p)[i] / 9223372036854775808.0);
       default: return 0.0f;
     }
   }

@@ -32,8 +32,7 @@ Json parse_strict(std::string_view body) {
         break;
       }
       case Json::parse_event_t::object_end: keys.pop_back(); break;
-      default:
-        break;
+      default: break;
     }
     return true;
   };
@@ -140,8 +139,7 @@ std::vector<Station> search_station_directory(const std::string& query) {
   for (const char* key : {"name", "tag"}) {
     auto body = client->get_body(query_url(base, key, trimmed), kAnswerLimit);
     if (!body.ok) {
-      if (body.too_long)
-        throw AppError::msg("Unexpected answer from the station directory: " + body.error);
+      if (body.too_long) throw AppError::msg("Unexpected answer from the station directory: " + body.error);
       throw AppError::msg("Couldn't reach the station directory: " + body.error);
     }
     try {

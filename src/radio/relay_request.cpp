@@ -73,8 +73,10 @@ std::optional<RelayRequest> parse_relay_request(std::string_view head, const std
   };
   std::string_view method = next_word();
   RelayRequest r;
-  if (method == "HEAD") r.head = true;
-  else if (method != "GET") return std::nullopt;
+  if (method == "HEAD")
+    r.head = true;
+  else if (method != "GET")
+    return std::nullopt;
   std::string_view target = next_word();
   if (target.empty()) return std::nullopt;
 

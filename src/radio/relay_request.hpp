@@ -19,9 +19,9 @@ std::string relay_url(uint16_t port, const std::string& key, const std::string& 
 bool head_complete(std::string_view head);
 
 struct RelayRequest {
-  bool head = false;        // HEAD rather than GET
-  bool token_ok = false;    // a query part is exactly "t=" + token
-  std::string key;          // the path after "/stream/", empty outside it
+  bool head = false;      // HEAD rather than GET
+  bool token_ok = false;  // a query part is exactly "t=" + token
+  std::string key;        // the path after "/stream/", empty outside it
 };
 
 // The request line of a complete head; none when it must be closed unanswered

@@ -62,8 +62,7 @@ void handle_stream_connection(int fd, const std::string& token, const StreamRegi
   auto client = http_agent(std::nullopt);
   std::string stream_url = *url;
   switch (link_kind(*url)) {
-    case LinkKind::Hls:
-      return send_plain_response(fd, req->head, "502 Bad Gateway", "HLS streams aren't supported");
+    case LinkKind::Hls: return send_plain_response(fd, req->head, "502 Bad Gateway", "HLS streams aren't supported");
     case LinkKind::Playlist: {
       auto body = client->get_body(*url, kPlaylistLimit, [fd] { return page_connected(fd); });
       if (body.ok && !text::is_valid_utf8(body.text)) {
@@ -76,8 +75,7 @@ void handle_stream_connection(int fd, const std::string& token, const StreamRegi
       stream_url = *found;
       break;
     }
-    case LinkKind::Stream:
-      break;
+    case LinkKind::Stream: break;
   }
   relay_station(fd, stream_url, *client, req->key, titles, req->head);
 }
@@ -155,8 +153,8 @@ std::optional<std::string> StreamRegistry::find(const std::string& key) const {
 }
 
 void send_plain_response(int fd, bool head, const std::string& status, const std::string& body) {
-  std::string out = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                    std::to_string(body.size()) +
+  std::string out = "HTTP/1.1 " + status +
+                    "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
                     "\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\n\r\n";
   if (!head) out += body;
   send_all(fd, out.data(), out.size());

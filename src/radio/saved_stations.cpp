@@ -48,8 +48,10 @@ Station save_station(db::Connection& conn, const Station& station) {
   {
     auto st = station.uuid ? conn.prepare("SELECT id FROM radio_stations WHERE uuid = ?1")
                            : conn.prepare("SELECT id FROM radio_stations WHERE url = ?1");
-    if (station.uuid) st.bind_values(*station.uuid);
-    else st.bind_values(url);
+    if (station.uuid)
+      st.bind_values(*station.uuid);
+    else
+      st.bind_values(url);
     if (st.step()) id = st.get_i64(0);
   }
   if (!id) {

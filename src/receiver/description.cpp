@@ -25,7 +25,8 @@ std::string prefix() {
 }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+  for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+    s.replace(pos, from.size(), to);
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -59,8 +60,7 @@ std::optional<std::string> location_in_datagram(std::string_view datagram) {
 
 std::optional<WebUrl> fetchable_location(const std::string& location) {
   auto url = parse_web_url(location);
-  if (!url || url->scheme != "http" || url->host_kind != WebUrl::HostKind::Ipv4 ||
-      !is_home_network_address(url->ipv4))
+  if (!url || url->scheme != "http" || url->host_kind != WebUrl::HostKind::Ipv4 || !is_home_network_address(url->ipv4))
     return std::nullopt;
   return url;
 }

@@ -86,8 +86,10 @@ void register_receiver_commands(commands::Registry& r) {
         return receiver_connect(c.app(), base_url, name, model);
       },
       Pool::Blocking);
-  r.add("receiver_forget", [](Call& c) -> Json { return receiver_forget(c.app()); }, Pool::Blocking);
-  r.add("receiver_status", [](Call& c) -> Json { return receiver_status(c.app()); }, Pool::Blocking);
+  r.add(
+      "receiver_forget", [](Call& c) -> Json { return receiver_forget(c.app()); }, Pool::Blocking);
+  r.add(
+      "receiver_status", [](Call& c) -> Json { return receiver_status(c.app()); }, Pool::Blocking);
   r.add(
       "receiver_power", [](Call& c) -> Json { return receiver_power(c.app(), commands::arg_bool(c, "on")); },
       Pool::Blocking);

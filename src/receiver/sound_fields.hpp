@@ -27,7 +27,7 @@ Json sound_field_status_json(const SoundFieldStatus& s);
 // Pure readers of the receiver's answers.
 std::vector<SoundFieldOption> sound_field_options(const Json& candidates);
 SoundFieldStatus sound_fields_from_result(const Json& result);  // throws AppError(Msg)
-std::string power_from_result(const Json& result);               // "unknown" when it states none
+std::string power_from_result(const Json& result);              // "unknown" when it states none
 
 SoundFieldStatus get_sound_fields(const std::string& base_url);
 SoundFieldStatus set_sound_field(const std::string& base_url, const std::string& value);

@@ -37,16 +37,11 @@ enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
 bool in_set(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c > 0x7E) return true;
   switch (set) {
-    case EncodeSet::C0:
-      return false;
-    case EncodeSet::Fragment:
-      return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
-    case EncodeSet::Query:
-      return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
-    case EncodeSet::SpecialQuery:
-      return in_set(c, EncodeSet::Query) || c == '\'';
-    case EncodeSet::Path:
-      return in_set(c, EncodeSet::Query) || c == '?' || c == '`' || c == '{' || c == '}';
+    case EncodeSet::C0: return false;
+    case EncodeSet::Fragment: return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+    case EncodeSet::Query: return c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+    case EncodeSet::SpecialQuery: return in_set(c, EncodeSet::Query) || c == '\'';
+    case EncodeSet::Path: return in_set(c, EncodeSet::Query) || c == '?' || c == '`' || c == '{' || c == '}';
     case EncodeSet::Userinfo:
       return in_set(c, EncodeSet::Path) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
              (c >= '[' && c <= '^') || c == '|';
@@ -199,15 +194,20 @@ std::optional<Ipv6> parse_ipv6(std::string_view in) {
       while (at(p) != -1) {
         int v4_piece = -1;
         if (numbers_seen > 0) {
-          if (at(p) == '.' && numbers_seen < 4) ++p;
-          else return std::nullopt;
+          if (at(p) == '.' && numbers_seen < 4)
+            ++p;
+          else
+            return std::nullopt;
         }
         if (at(p) == -1 || !is_digit(static_cast<char>(at(p)))) return std::nullopt;
         while (at(p) != -1 && is_digit(static_cast<char>(at(p)))) {
           int number = at(p) - '0';
-          if (v4_piece == -1) v4_piece = number;
-          else if (v4_piece == 0) return std::nullopt;
-          else v4_piece = v4_piece * 10 + number;
+          if (v4_piece == -1)
+            v4_piece = number;
+          else if (v4_piece == 0)
+            return std::nullopt;
+          else
+            v4_piece = v4_piece * 10 + number;
           if (v4_piece > 255) return std::nullopt;
           ++p;
         }
@@ -274,13 +274,11 @@ std::string ipv6_text(const Ipv6& a) {
 // ---- hosts ----
 
 bool forbidden_host_char(unsigned char c) {
-  return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == '/' || c == ':' ||
-         c == '<' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
+  return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == '/' || c == ':' || c == '<' ||
+         c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|';
 }
 
-bool forbidden_domain_char(unsigned char c) {
-  return forbidden_host_char(c) || c < 0x20 || c == '%' || c == 0x7F;
-}
+bool forbidden_domain_char(unsigned char c) { return forbidden_host_char(c) || c < 0x20 || c == '%' || c == 0x7F; }
 
 // Domain to ASCII with UTS #46 as the standard asks: non-transitional, bidi and
 // joiner checks on, hyphen and DNS-length checks off.
@@ -293,8 +291,7 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
 
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UIDNA, void (*)(UIDNA*)> idna(
-      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status),
-      uidna_close);
+      uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status), uidna_close);
   if (U_FAILURE(status)) return std::nullopt;
   std::array<char, 1024> buf{};
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
@@ -463,8 +460,8 @@ std::string WebUrl::href() const {
 }
 
 std::string dotted_ipv4(uint32_t a) {
-  return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
-         "." + std::to_string(a & 255);
+  return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) + "." +
+         std::to_string(a & 255);
 }
 
 std::optional<WebUrl> parse_web_url(std::string_view input) {

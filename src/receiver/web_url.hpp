@@ -19,8 +19,8 @@ struct WebUrl {
   std::string scheme;  // lower case, without ':'
   std::string username, password;
   HostKind host_kind = HostKind::None;
-  std::string host;          // serialised: dotted decimal, [compressed v6], domain or opaque text
-  uint32_t ipv4 = 0;         // when host_kind is Ipv4
+  std::string host;              // serialised: dotted decimal, [compressed v6], domain or opaque text
+  uint32_t ipv4 = 0;             // when host_kind is Ipv4
   std::optional<uint16_t> port;  // null when absent or the scheme's default
   bool opaque_path = false;
   std::vector<std::string> path;  // segments (or the one opaque path text), percent-encoded

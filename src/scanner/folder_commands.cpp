@@ -5,13 +5,13 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/events.hpp"
+#include "lib/file_scope.hpp"
 #include "lib/settings.hpp"
 #include "scanner/audio_walk.hpp"
 #include "scanner/folder_list.hpp"
 #include "scanner/ingest.hpp"
 #include "scanner/scan_job.hpp"
 #include "scanner/watcher.hpp"
-#include "lib/file_scope.hpp"
 
 namespace orvanta::scanner {
 
@@ -107,11 +107,11 @@ void register_scanner_commands(commands::Registry& r) {
       "set_music_folder", [](Call& c) { return set_music_folder(c.app(), commands::arg_path(c, "path")); },
       Pool::Blocking);
   r.add(
-      "add_library_folders",
-      [](Call& c) { return add_library_folders(c.app(), commands::arg_path_list(c, "paths")); }, Pool::Blocking);
+      "add_library_folders", [](Call& c) { return add_library_folders(c.app(), commands::arg_path_list(c, "paths")); },
+      Pool::Blocking);
   r.add(
-      "remove_library_folder",
-      [](Call& c) { return remove_library_folder(c.app(), commands::arg_path(c, "path")); }, Pool::Blocking);
+      "remove_library_folder", [](Call& c) { return remove_library_folder(c.app(), commands::arg_path(c, "path")); },
+      Pool::Blocking);
   r.add(
       "set_watch_enabled", [](Call& c) { return set_watch_enabled(c.app(), commands::arg_bool(c, "enabled")); },
       Pool::Blocking);
@@ -119,7 +119,8 @@ void register_scanner_commands(commands::Registry& r) {
     start_library_scan(c.app());
     return Json(nullptr);
   });
-  r.add("purge_missing", [](Call& c) { return Json(purge_missing(c.app())); }, Pool::Blocking);
+  r.add(
+      "purge_missing", [](Call& c) { return Json(purge_missing(c.app())); }, Pool::Blocking);
 }
 
 }  // namespace orvanta::scanner

@@ -19,15 +19,16 @@ AddPlan plan_added_folders(const std::vector<std::string>& current, const std::v
   AddPlan plan;
   plan.list = current;
   for (const auto& d : dirs) {
-    bool inside = std::any_of(plan.list.begin(), plan.list.end(), [&](const std::string& f) { return folder_contains(f, d); });
+    bool inside =
+        std::any_of(plan.list.begin(), plan.list.end(), [&](const std::string& f) { return folder_contains(f, d); });
     if (inside) {
       plan.already_included.push_back(d);
       continue;
     }
     bool first_inside = !plan.list.empty() && folder_contains(d, plan.list.front());
-    plan.list.erase(std::remove_if(plan.list.begin(), plan.list.end(),
-                                   [&](const std::string& f) { return folder_contains(d, f); }),
-                    plan.list.end());
+    plan.list.erase(
+        std::remove_if(plan.list.begin(), plan.list.end(), [&](const std::string& f) { return folder_contains(d, f); }),
+        plan.list.end());
     if (first_inside) {
       plan.list.insert(plan.list.begin(), d);
     } else {

@@ -103,10 +103,8 @@ bool is_row_error(db::Connection& conn) {
   switch (sqlite3_extended_errcode(conn.raw()) & 0xff) {
     case SQLITE_CONSTRAINT:
     case SQLITE_MISMATCH:
-    case SQLITE_TOOBIG:
-      return true;
-    default:
-      return false;
+    case SQLITE_TOOBIG: return true;
+    default: return false;
   }
 }
 
@@ -140,8 +138,8 @@ void write_one_guarded(db::Connection& conn, const ScanItem& item, const library
 // Writes one batch in one transaction. Savepoints make the full-text index
 // flush at every file, so the batch is first written without them; only a
 // batch in which some file breaks a constraint is written again file by file.
-void write_batch(db::Connection& conn, std::span<const ScanItem> items,
-                 const std::vector<library::ScannedSong>& songs, IngestCounters& counters) {
+void write_batch(db::Connection& conn, std::span<const ScanItem> items, const std::vector<library::ScannedSong>& songs,
+                 IngestCounters& counters) {
   {
     IngestCounters fast = counters;
     WriteTransaction tx(conn);

@@ -85,7 +85,8 @@ std::string_view artwork_extension(std::string_view mime) {
 }
 
 bool is_cover_stem(std::string_view s) {
-  static constexpr std::array<std::string_view, 6> kNames = {"folder", "cover", "front", "album", "artwork", "albumart"};
+  static constexpr std::array<std::string_view, 6> kNames = {"folder", "cover",   "front",
+                                                             "album",  "artwork", "albumart"};
   for (auto n : kNames) {
     if (s == n) return true;
   }

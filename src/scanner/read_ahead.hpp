@@ -71,9 +71,9 @@ class ReadAhead {
   size_t next_ = 0;                     // the first item no thread has started
   size_t taken_ = 0;                    // items handed to the writer
   bool stop_ = false;
-  int unready_runs_ = 0;  // batches in a row the writer found not yet read
-  std::vector<Slot> ring_;      // item i's record in ring_[i % window_]
-  std::vector<size_t> filed_;   // per batch in the window, its items read so far
+  int unready_runs_ = 0;       // batches in a row the writer found not yet read
+  std::vector<Slot> ring_;     // item i's record in ring_[i % window_]
+  std::vector<size_t> filed_;  // per batch in the window, its items read so far
   std::vector<std::thread> threads_;
 };
 

@@ -50,8 +50,7 @@ using StoredSongs = std::unordered_map<std::string, StoredSong>;
 
 // New files, changed files (size or second differs, or no stamp) and files of
 // missing rows become items, in discovery order; unchanged files are left out.
-std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered,
-                                          const StoredSongs& stored);
+std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored);
 
 // Gives the system the memory a run freed, as the scan thread does after each
 // run, unless it is about what the next run will use again.

@@ -20,7 +20,7 @@ struct TagTexts {
 };
 
 struct FileTags {
-  double duration = 0;                 // seconds
+  double duration = 0;                  // seconds
   std::optional<TagTexts> tag;          // none: the file has no tag
   std::vector<tags::Picture> pictures;  // every tag's pictures, in tag order
 };

@@ -77,22 +77,22 @@ std::string decompress_asset(const AssetHit& hit) {
 
 std::string mime_for_path(std::string_view path) {
   static const std::unordered_map<std::string, std::string> types = {
-      {"html", "text/html"},         {"htm", "text/html"},          {"css", "text/css"},
-      {"js", "text/javascript"},     {"mjs", "text/javascript"},    {"json", "application/json"},
-      {"map", "application/json"},   {"wasm", "application/wasm"},  {"txt", "text/plain"},
-      {"lrc", "text/plain"},         {"svg", "image/svg+xml"},      {"png", "image/png"},
-      {"jpg", "image/jpeg"},         {"jpeg", "image/jpeg"},        {"gif", "image/gif"},
-      {"webp", "image/webp"},        {"bmp", "image/bmp"},          {"ico", "image/x-icon"},
-      {"avif", "image/avif"},        {"woff", "font/woff"},         {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"},           {"otf", "font/otf"},           {"mp3", "audio/mpeg"},
-      {"flac", "audio/flac"},        {"ogg", "audio/ogg"},          {"oga", "audio/ogg"},
-      {"opus", "audio/ogg"},         {"m4a", "audio/mp4"},          {"m4b", "audio/mp4"},
-      {"mp4", "audio/mp4"},          {"aac", "audio/aac"},          {"wav", "audio/wav"},
-      {"aif", "audio/aiff"},         {"aiff", "audio/aiff"},        {"aifc", "audio/aiff"},
-      {"wma", "audio/x-ms-wma"},     {"weba", "audio/webm"},        {"webm", "audio/webm"},
-      {"alac", "audio/mp4"},         {"ape", "audio/x-ape"},        {"wv", "audio/x-wavpack"},
-      {"mka", "audio/x-matroska"},   {"m3u", "audio/x-mpegurl"},    {"m3u8", "application/vnd.apple.mpegurl"},
-      {"pdf", "application/pdf"},    {"xml", "application/xml"},
+      {"html", "text/html"},       {"htm", "text/html"},         {"css", "text/css"},
+      {"js", "text/javascript"},   {"mjs", "text/javascript"},   {"json", "application/json"},
+      {"map", "application/json"}, {"wasm", "application/wasm"}, {"txt", "text/plain"},
+      {"lrc", "text/plain"},       {"svg", "image/svg+xml"},     {"png", "image/png"},
+      {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+      {"webp", "image/webp"},      {"bmp", "image/bmp"},         {"ico", "image/x-icon"},
+      {"avif", "image/avif"},      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},         {"otf", "font/otf"},          {"mp3", "audio/mpeg"},
+      {"flac", "audio/flac"},      {"ogg", "audio/ogg"},         {"oga", "audio/ogg"},
+      {"opus", "audio/ogg"},       {"m4a", "audio/mp4"},         {"m4b", "audio/mp4"},
+      {"mp4", "audio/mp4"},        {"aac", "audio/aac"},         {"wav", "audio/wav"},
+      {"aif", "audio/aiff"},       {"aiff", "audio/aiff"},       {"aifc", "audio/aiff"},
+      {"wma", "audio/x-ms-wma"},   {"weba", "audio/webm"},       {"webm", "audio/webm"},
+      {"alac", "audio/mp4"},       {"ape", "audio/x-ape"},       {"wv", "audio/x-wavpack"},
+      {"mka", "audio/x-matroska"}, {"m3u", "audio/x-mpegurl"},   {"m3u8", "application/vnd.apple.mpegurl"},
+      {"pdf", "application/pdf"},  {"xml", "application/xml"},
   };
   auto it = types.find(lower_extension(path));
   return it == types.end() ? "application/octet-stream" : it->second;

@@ -9,10 +9,10 @@
 namespace orvanta::shell {
 
 struct AssetHit {
-  std::string path;               // the key that matched
-  std::string_view compressed;    // the brotli bytes as stored
-  std::string mime;               // by extension
-  std::size_t plain_size = 0;     // length of the decompressed bytes
+  std::string path;             // the key that matched
+  std::string_view compressed;  // the brotli bytes as stored
+  std::string mime;             // by extension
+  std::size_t plain_size = 0;   // length of the decompressed bytes
 };
 
 // Exact key lookup; nullopt when absent.

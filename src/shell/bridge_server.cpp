@@ -51,9 +51,9 @@ namespace orvanta::shell {
 
 namespace {
 
-constexpr uint32_t kHeaderLimit = 64 * 1024;       // /asset targets hold whole encoded paths
+constexpr uint32_t kHeaderLimit = 64 * 1024;              // /asset targets hold whole encoded paths
 constexpr auto kBodyReadWait = std::chrono::seconds(30);  // a body that stops arriving this long is dropped
-constexpr uint64_t kLargeBody = 4u << 20;          // bodies above this are read one at a time
+constexpr uint64_t kLargeBody = 4u << 20;                 // bodies above this are read one at a time
 
 using Parser = http::request_parser<http::string_body>;
 
@@ -73,7 +73,8 @@ bool wait_readable(int fd, std::chrono::milliseconds wait) {
 size_t connection_cap(size_t chosen) {
   if (chosen) return chosen;
   rlimit r{};
-  size_t fds = ::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<size_t>(r.rlim_cur) : 4096;
+  size_t fds =
+      ::getrlimit(RLIMIT_NOFILE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? static_cast<size_t>(r.rlim_cur) : 4096;
   size_t spare = fds > 128 ? (fds - 128) / 5 : 0;
   return std::clamp<size_t>(spare, 16, 512);
 }
@@ -152,7 +153,8 @@ class Connection : public Exchange {
       in_.read_by(DeadlineStream::Clock::now() + s_.head_timeout);
       http::read_header(in_, buffer_, parser, ec);
       if (ec) {
-        if (ec == http::error::header_limit) reply_plain(11, false, http::status::request_header_fields_too_large, "");
+        if (ec == http::error::header_limit)
+          reply_plain(11, false, http::status::request_header_fields_too_large, "");
         else if (ec == http::error::body_limit)  // its declared length: refused before a byte of it is read
           reply_plain(11, false, http::status::payload_too_large, "request body too large");
         else if (ec != http::error::end_of_stream && ec != asio::error::eof && ec != asio::error::connection_reset &&
@@ -231,8 +233,7 @@ class Connection : public Exchange {
     bool mini = query_param(query, "window") == std::optional<std::string>("mini");
     http::response<http::string_body> res{http::status::see_other, version_};
     res.set(http::field::location, mini ? "/index.html#mini" : "/index.html");
-    res.set(http::field::set_cookie,
-            key_cookie_name(s_.port) + "=" + s_.key + "; HttpOnly; SameSite=Strict; Path=/");
+    res.set(http::field::set_cookie, key_cookie_name(s_.port) + "=" + s_.key + "; HttpOnly; SameSite=Strict; Path=/");
     res.set(http::field::cache_control, "no-store");
     return send(res, body_unread);
   }
@@ -277,8 +278,7 @@ class Connection : public Exchange {
     try {
       auto promise = std::make_shared<std::promise<commands::Outcome>>();
       auto future = promise->get_future();
-      s_.calls.invoke(std::move(call),
-                     [promise](commands::Outcome o) { promise->set_value(std::move(o)); });
+      s_.calls.invoke(std::move(call), [promise](commands::Outcome o) { promise->set_value(std::move(o)); });
       if (large) large.unlock();
       out = future.get();
     } catch (const std::exception& e) {
@@ -313,7 +313,9 @@ class Connection : public Exchange {
     return send(res, body_unread);
   }
 
-  bool not_allowed(bool body_unread) { return reply(http::status::method_not_allowed, "method not allowed", body_unread); }
+  bool not_allowed(bool body_unread) {
+    return reply(http::status::method_not_allowed, "method not allowed", body_unread);
+  }
 
   Link& link() override { return link_; }
   unsigned version() const override { return version_; }

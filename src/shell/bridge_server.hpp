@@ -23,8 +23,8 @@ class EventHub;
 inline constexpr uint64_t kBridgeBodyLimit = 96ull << 20;
 
 struct BridgeOptions {
-  std::optional<uint16_t> port;          // --port N
-  std::filesystem::path port_file;       // remembers the port from launch to launch
+  std::optional<uint16_t> port;     // --port N
+  std::filesystem::path port_file;  // remembers the port from launch to launch
   // A new connection must begin its first request within first_request_timeout
   // (longer than a browser keeps its own unused connections, 10 s, so it never
   // races us); a request's head must be whole within head_timeout of its first

@@ -5,10 +5,10 @@
 // Beast is included already.
 #include <poll.h>
 
+#include <algorithm>
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/system_error.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 

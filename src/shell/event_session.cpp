@@ -16,8 +16,8 @@ namespace websocket = beast::websocket;
 
 namespace {
 
-constexpr size_t kMaxQueuedFrames = 8192;          // a page that stops reading events is dropped
-constexpr uint64_t kMaxClientMessage = 1 << 20;    // the page sends nothing we read on /events
+constexpr size_t kMaxQueuedFrames = 8192;        // a page that stops reading events is dropped
+constexpr uint64_t kMaxClientMessage = 1 << 20;  // the page sends nothing we read on /events
 
 // One /events connection: frames from the event hub are queued and written in
 // order; what the page sends is read and dropped. Runs on its connection's thread.

@@ -24,7 +24,7 @@ using namespace bridge;
 
 namespace {
 
-constexpr size_t kFileChunk = 256 * 1024;          // files are streamed in pieces of this size
+constexpr size_t kFileChunk = 256 * 1024;  // files are streamed in pieces of this size
 
 // Every /asset answer: a music folder's file is never active content on our origin.
 template <class Response>

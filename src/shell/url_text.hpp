@@ -1,9 +1,9 @@
 #pragma once
 // Decoding the parts of a request target: percent escapes and query parameters.
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvanta::shell {
 

@@ -1,10 +1,10 @@
 #include "stats/library_view.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
-
-#include <sqlite3.h>
 
 #include "library/warm_reads.hpp"
 

@@ -33,7 +33,7 @@ struct AlbumEntry {
 struct SongLinks {
   std::vector<uint32_t> start;  // links of slot i: [start[i], start[i + 1])
   std::vector<int64_t> person;
-  std::vector<unsigned char> from_tag;  // the composer link's source is the tag
+  std::vector<unsigned char> from_tag;      // the composer link's source is the tag
   int64_t min_person = 0, max_person = -1;  // the range of `person`
 };
 

@@ -13,9 +13,9 @@
 namespace orvanta::stats {
 
 struct LocalParts {
-  int64_t day = 0;   // local calendar day, counted from 1970-01-01
-  int hour = 0;      // 0..23
-  int weekday = 0;   // 0 = Sunday .. 6 = Saturday
+  int64_t day = 0;  // local calendar day, counted from 1970-01-01
+  int hour = 0;     // 0..23
+  int weekday = 0;  // 0 = Sunday .. 6 = Saturday
 };
 
 // Day number to "YYYY-MM-DD", and to "YYYY-MM".

@@ -44,8 +44,8 @@ struct PeriodTally {
   int64_t plays = 0;
   double seconds = 0;
   std::optional<int64_t> first_play;
-  SongTallies per_song;  // by slot of the library view
-  std::vector<int32_t> played;      // the slots with plays, each once
+  SongTallies per_song;                               // by slot of the library view
+  std::vector<int32_t> played;                        // the slots with plays, each once
   std::vector<std::pair<int64_t, DayTally>> per_day;  // by local day number
   std::array<std::array<int64_t, 24>, 7> heatmap{};
 };

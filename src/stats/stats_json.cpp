@@ -1,6 +1,6 @@
-#include "stats/listening_stats.hpp"
-
 #include <cmath>
+
+#include "stats/listening_stats.hpp"
 
 // The statistics as the page reads them.
 namespace orvanta::stats {

@@ -71,7 +71,8 @@ std::vector<TopItem> top_people(db::Connection& conn, const SongLinks& links, bo
     for (uint32_t k = links.start[i]; k < links.start[i + 1]; ++k) {
       if (tag_only && !links.from_tag[k]) continue;
       const int64_t id = links.person[k];
-      int32_t& place = dense ? place_by_id[static_cast<size_t>(id)] : place_by_sparse_id.try_emplace(id, -1).first->second;
+      int32_t& place =
+          dense ? place_by_id[static_cast<size_t>(id)] : place_by_sparse_id.try_emplace(id, -1).first->second;
       if (place < 0) {
         place = static_cast<int32_t>(all.size());
         all.push_back({id, 0, -1});

@@ -8,7 +8,8 @@ CappedFileStream::CappedFileStream(const std::string& path, uint64_t max_size)
     : TagLib::FileStream(path.c_str()), max_size_(max_size) {}
 
 void CappedFileStream::check(uint64_t end) const {
-  if (end > max_size_) throw AppError::msg("Can't write tags: the file's structure is damaged (the save kept growing it)");
+  if (end > max_size_)
+    throw AppError::msg("Can't write tags: the file's structure is damaged (the save kept growing it)");
 }
 
 void CappedFileStream::writeBlock(const TagLib::ByteVector& data) {

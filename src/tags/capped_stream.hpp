@@ -1,10 +1,10 @@
 #pragma once
 // A TagLib file stream that refuses to grow its file past a cap: a tag writer led
 // astray by a damaged file stops with an error instead of filling the disk.
+#include <taglib/tfilestream.h>
+
 #include <cstdint>
 #include <string>
-
-#include <taglib/tfilestream.h>
 
 namespace orvanta::tags {
 

@@ -46,8 +46,7 @@ Change change_from_json(const Json& j) {
   return c;
 }
 
-std::vector<Change> preview_changes(const std::vector<std::string>& user_entries,
-                                    const std::vector<CleanupRow>& rows) {
+std::vector<Change> preview_changes(const std::vector<std::string>& user_entries, const std::vector<CleanupRow>& rows) {
   CleanupRules rules = build_cleanup_rules(user_entries);
   std::vector<std::vector<Change>> per_row(rows.size());
   tbb::parallel_for(tbb::blocked_range<size_t>(0, rows.size(), 256), [&](const tbb::blocked_range<size_t>& r) {

@@ -60,10 +60,10 @@ size_t seq_len(unsigned char b) { return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 
 
 const std::vector<std::string>& cleanup_site_names() {
   static const std::vector<std::string> names = {
-      "mp3skull", "mp3juices",   "songspk",  "djmaza",   "pagalworld", "mrjatt",    "djpunjab",  "mp3mad",
-      "wapking",  "webmusic",    "downloadming", "songslover", "freemp3", "mp3goo", "mp3clan", "mp3paw",
-      "mp3tunes", "tubidy",      "zippyshare", "mediafire", "emp3world", "beemp3",   "mp3bear",   "starmusiq",
-      "masstamilan", "isaimini", "naasongs", "mp3quack", "raagfm"};
+      "mp3skull",    "mp3juices", "songspk",      "djmaza",     "pagalworld", "mrjatt", "djpunjab", "mp3mad",
+      "wapking",     "webmusic",  "downloadming", "songslover", "freemp3",    "mp3goo", "mp3clan",  "mp3paw",
+      "mp3tunes",    "tubidy",    "zippyshare",   "mediafire",  "emp3world",  "beemp3", "mp3bear",  "starmusiq",
+      "masstamilan", "isaimini",  "naasongs",     "mp3quack",   "raagfm"};
   return names;
 }
 

@@ -75,7 +75,8 @@ class Walker {
     uint64_t length = end - begin;
     if (type == "stco" || type == "co64") {
       unsigned char fields[8];
-      if (length < 8 || !read_exact(begin, fields, 8)) return "the chunk offset table \"" + std::string(type) + "\" is cut short";
+      if (length < 8 || !read_exact(begin, fields, 8))
+        return "the chunk offset table \"" + std::string(type) + "\" is cut short";
       uint64_t entries = be32(fields + 4);
       uint64_t width = type == "stco" ? 4 : 8;
       if (entries > (length - 8) / width)

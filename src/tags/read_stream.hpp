@@ -5,12 +5,11 @@
 // at a time makes a typical file cost a few calls instead of dozens, and the
 // bytes TagLib sees are the same.
 #include <sys/types.h>
+#include <taglib/tiostream.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <taglib/tiostream.h>
 
 #include "lib/unique_fd.hpp"
 

@@ -1,11 +1,11 @@
 #include "tags/tag_access.hpp"
 
 #include <taglib/aifffile.h>
-#include <taglib/audioproperties.h>
-#include <taglib/fileref.h>
 #include <taglib/apefile.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/id3v1genres.h>
@@ -170,7 +170,7 @@ class Mp4Access : public TagAccess {
  public:
   explicit Mp4Access(TagLib::MP4::Tag* t) : t_(t) {}
   static constexpr std::array<const char*, 12> kKeys = {"\251nam", "\251ART", "\251alb", "aART", "\251wrt", "\251gen",
-                                                        "\251day", "",       "trkn",    "disk", "",       "\251lyr"};
+                                                        "\251day", "",        "trkn",    "disk", "",        "\251lyr"};
   static bool is_pair(Item i) { return i == Item::Track || i == Item::Disc; }
 
   std::optional<std::string> get(Item item) const override {
@@ -247,8 +247,8 @@ class Mp4Access : public TagAccess {
 class XiphAccess : public TagAccess {
  public:
   XiphAccess(TagLib::Ogg::XiphComment* t, TagLib::FLAC::File* flac) : t_(t), flac_(flac) {}
-  static constexpr std::array<const char*, 12> kKeys = {"TITLE", "ARTIST",      "ALBUM",      "ALBUMARTIST",
-                                                        "COMPOSER", "GENRE",    "DATE",       "YEAR",
+  static constexpr std::array<const char*, 12> kKeys = {"TITLE",       "ARTIST",     "ALBUM",          "ALBUMARTIST",
+                                                        "COMPOSER",    "GENRE",      "DATE",           "YEAR",
                                                         "TRACKNUMBER", "DISCNUMBER", "UNSYNCEDLYRICS", "LYRICS"};
 
   std::optional<std::string> get(Item item) const override { return custom(kKeys[idx(item)]); }
@@ -296,9 +296,9 @@ class XiphAccess : public TagAccess {
 class ApeAccess : public TagAccess {
  public:
   explicit ApeAccess(TagLib::APE::Tag* t) : t_(t) {}
-  static constexpr std::array<const char*, 12> kKeys = {"Title", "Artist", "Album", "Album Artist", "Composer",
-                                                        "Genre", "Year",   "",      "Track",        "Disc",
-                                                        "UnsyncedLyrics", "Lyrics"};
+  static constexpr std::array<const char*, 12> kKeys = {"Title",    "Artist", "Album",          "Album Artist",
+                                                        "Composer", "Genre",  "Year",           "",
+                                                        "Track",    "Disc",   "UnsyncedLyrics", "Lyrics"};
   std::optional<std::string> get(Item item) const override {
     const char* k = kKeys[idx(item)];
     return *k ? custom(k) : std::nullopt;
@@ -508,7 +508,8 @@ std::vector<std::unique_ptr<TagAccess>> tags_in_order(const OpenedFile& opened) 
   } else if (auto* ogg_flac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
     if (ogg_flac->hasXiphComment()) out.push_back(std::make_unique<XiphAccess>(ogg_flac->tag(), nullptr));
   } else if (auto* ogg = dynamic_cast<TagLib::Ogg::File*>(file)) {
-    if (auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(ogg->tag())) out.push_back(std::make_unique<XiphAccess>(x, nullptr));
+    if (auto* x = dynamic_cast<TagLib::Ogg::XiphComment*>(ogg->tag()))
+      out.push_back(std::make_unique<XiphAccess>(x, nullptr));
   } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
     if (wav->hasID3v2Tag()) out.push_back(std::make_unique<Id3v2Access>(wav->ID3v2Tag()));
     if (wav->hasInfoTag()) out.push_back(std::make_unique<InfoAccess>(wav->InfoTag()));

@@ -140,8 +140,8 @@ int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
     batch = max.opt_i64(0);
     if (batch) {
       // Newest first: a file written twice in one batch ends with its oldest backup.
-      auto st = conn->prepare(
-          "SELECT song_id, path, tags_json, cover FROM tag_backups WHERE batch_id = ?1 ORDER BY id DESC");
+      auto st =
+          conn->prepare("SELECT song_id, path, tags_json, cover FROM tag_backups WHERE batch_id = ?1 ORDER BY id DESC");
       st.bind_values(*batch);
       while (st.step()) {
         Row r{st.get_i64(0), st.get_text(1), st.get_text(2), std::nullopt};

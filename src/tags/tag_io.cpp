@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <taglib/fileref.h>
+#include <taglib/mp4file.h>
+#include <taglib/tfile.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-
-#include <taglib/fileref.h>
-#include <taglib/mp4file.h>
-#include <taglib/tfile.h>
 
 #include "lib/app_error.hpp"
 #include "lib/text.hpp"
@@ -57,8 +56,7 @@ uint64_t save_size_cap(uint64_t original, const TagPatch& patch, const std::opti
 std::unique_ptr<OpenedFile> open_tagged(const std::string& path) {
   check_readable(path, "Can't read tags: ");
   auto ref = std::make_unique<OpenedFile>(path);
-  if (!ref->ok())
-    throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
+  if (!ref->ok()) throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
   return ref;
 }
 
@@ -148,8 +146,8 @@ Bytes read_artwork_image(const std::string& path) {
   auto starts = [&](std::initializer_list<unsigned char> sig) {
     return data.size() >= sig.size() && std::equal(sig.begin(), sig.end(), data.begin());
   };
-  bool image = starts({0x89, 'P', 'N', 'G'}) || starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) ||
-               starts({0xFF, 0xD8, 0xFF});
+  bool image =
+      starts({0x89, 'P', 'N', 'G'}) || starts({'G', 'I', 'F', '8'}) || starts({'B', 'M'}) || starts({0xFF, 0xD8, 0xFF});
   if (!image) throw AppError::msg(prefix + "not a PNG, GIF, BMP or JPEG image");
   return data;
 }
@@ -184,8 +182,7 @@ void write_file_tags(const std::string& path, const TagPatch& patch, const Resto
   // Writes the patch into the copy; true when it is an MP4 file.
   auto write_copy = [&](const std::string& copy) {
     OpenedFile ref(copy, max_size);
-    if (!ref.ok())
-      throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
+    if (!ref.ok()) throw AppError::msg("Can't read tags: the file's type is not supported or its tags can't be parsed");
     std::optional<TagFields> seed;
     if (!primary_tag_present(ref))
       if (auto other = tag_for_reading(ref)) seed = fields_of(*other);

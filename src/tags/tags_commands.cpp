@@ -73,11 +73,14 @@ Json song_lyrics_cmd(Call& c) {
 
 void register_tags_commands(commands::Registry& r, SongRefresher refresh) {
   r.add("read_tags", read_tags_cmd);
-  r.add("write_tags", [refresh](Call& c) { return write_tags_cmd(c, refresh); }, Pool::Blocking);
-  r.add("undo_tag_edit", [refresh](Call& c) -> Json { return undo_tag_edit(c.app(), refresh); }, Pool::Blocking);
+  r.add(
+      "write_tags", [refresh](Call& c) { return write_tags_cmd(c, refresh); }, Pool::Blocking);
+  r.add(
+      "undo_tag_edit", [refresh](Call& c) -> Json { return undo_tag_edit(c.app(), refresh); }, Pool::Blocking);
   r.add("tag_undo_available", [](Call& c) -> Json { return tag_undo_available(c.app()); });
   r.add("cleanup_preview", cleanup_preview_cmd);
-  r.add("cleanup_apply", [refresh](Call& c) { return cleanup_apply_cmd(c, refresh); }, Pool::Blocking);
+  r.add(
+      "cleanup_apply", [refresh](Call& c) { return cleanup_apply_cmd(c, refresh); }, Pool::Blocking);
   r.add("song_lyrics", song_lyrics_cmd);
 }
 

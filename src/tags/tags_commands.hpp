@@ -9,4 +9,4 @@ class Registry;
 namespace orvanta::tags {
 // `refresh` reads written files again into the library (the scanner's refresh).
 void register_tags_commands(commands::Registry& r, SongRefresher refresh);
-}
+}  // namespace orvanta::tags

@@ -1,8 +1,9 @@
+#include "audio_layout/channel_labels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "audio_layout/channel_labels.hpp"
 #include "audio_layout/output_channels.hpp"
 #include "lib/commands.hpp"
 #include "support/test_support.hpp"
@@ -26,34 +27,32 @@ TEST_P(audio_layout_channel_labels, MapsPositionsToTheUpmixNumbering) {
 }
 
 constexpr auto FL = PA_CHANNEL_POSITION_FRONT_LEFT, FR = PA_CHANNEL_POSITION_FRONT_RIGHT,
-               FC = PA_CHANNEL_POSITION_FRONT_CENTER, LFE = PA_CHANNEL_POSITION_LFE,
-               RL = PA_CHANNEL_POSITION_REAR_LEFT, RR = PA_CHANNEL_POSITION_REAR_RIGHT,
-               SL = PA_CHANNEL_POSITION_SIDE_LEFT, SR = PA_CHANNEL_POSITION_SIDE_RIGHT,
-               RC = PA_CHANNEL_POSITION_REAR_CENTER;
+               FC = PA_CHANNEL_POSITION_FRONT_CENTER, LFE = PA_CHANNEL_POSITION_LFE, RL = PA_CHANNEL_POSITION_REAR_LEFT,
+               RR = PA_CHANNEL_POSITION_REAR_RIGHT, SL = PA_CHANNEL_POSITION_SIDE_LEFT,
+               SR = PA_CHANNEL_POSITION_SIDE_RIGHT, RC = PA_CHANNEL_POSITION_REAR_CENTER;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, audio_layout_channel_labels,
-    ::testing::Values(
-        MapCase{"empty", {}, {}},
-        MapCase{"mono", {PA_CHANNEL_POSITION_MONO}, {42}},
-        MapCase{"stereo", {FL, FR}, {1, 2}},
-        MapCase{"surround51_rear", {FL, FR, FC, LFE, RL, RR}, {1, 2, 3, 4, 5, 6}},
-        MapCase{"surround51_side", {FL, FR, FC, LFE, SL, SR}, {1, 2, 3, 4, 5, 6}},
-        MapCase{"surround51_alsa_order", {FL, FR, RL, RR, FC, LFE}, {1, 2, 5, 6, 3, 4}},
-        MapCase{"quad", {FL, FR, RL, RR}, {1, 2, 5, 6}},
-        MapCase{"surround71", {FL, FR, FC, LFE, RL, RR, SL, SR}, {1, 2, 3, 4, 33, 34, 5, 6}},
-        MapCase{"surround61", {FL, FR, FC, LFE, RC, SL, SR}, {1, 2, 3, 4, 9, 5, 6}},
-        MapCase{"one_side_only", {FL, FR, SL, RL}, {1, 2, 5, 33}},
-        MapCase{"wide_and_top",
-                {PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
-                 PA_CHANNEL_POSITION_TOP_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_LEFT,
-                 PA_CHANNEL_POSITION_TOP_FRONT_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_RIGHT,
-                 PA_CHANNEL_POSITION_TOP_REAR_LEFT, PA_CHANNEL_POSITION_TOP_REAR_CENTER,
-                 PA_CHANNEL_POSITION_TOP_REAR_RIGHT},
-                {7, 8, 12, 13, 14, 15, 16, 17, 18}},
-        MapCase{"aux", {PA_CHANNEL_POSITION_AUX0, PA_CHANNEL_POSITION_AUX5, PA_CHANNEL_POSITION_AUX31},
-                {0x10000, 0x10005, 0x1001F}},
-        MapCase{"invalid", {PA_CHANNEL_POSITION_INVALID, FL}, {0xFFFFFFFFu, 1}}),
+    ::testing::Values(MapCase{"empty", {}, {}}, MapCase{"mono", {PA_CHANNEL_POSITION_MONO}, {42}},
+                      MapCase{"stereo", {FL, FR}, {1, 2}},
+                      MapCase{"surround51_rear", {FL, FR, FC, LFE, RL, RR}, {1, 2, 3, 4, 5, 6}},
+                      MapCase{"surround51_side", {FL, FR, FC, LFE, SL, SR}, {1, 2, 3, 4, 5, 6}},
+                      MapCase{"surround51_alsa_order", {FL, FR, RL, RR, FC, LFE}, {1, 2, 5, 6, 3, 4}},
+                      MapCase{"quad", {FL, FR, RL, RR}, {1, 2, 5, 6}},
+                      MapCase{"surround71", {FL, FR, FC, LFE, RL, RR, SL, SR}, {1, 2, 3, 4, 33, 34, 5, 6}},
+                      MapCase{"surround61", {FL, FR, FC, LFE, RC, SL, SR}, {1, 2, 3, 4, 9, 5, 6}},
+                      MapCase{"one_side_only", {FL, FR, SL, RL}, {1, 2, 5, 33}},
+                      MapCase{"wide_and_top",
+                              {PA_CHANNEL_POSITION_FRONT_LEFT_OF_CENTER, PA_CHANNEL_POSITION_FRONT_RIGHT_OF_CENTER,
+                               PA_CHANNEL_POSITION_TOP_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_LEFT,
+                               PA_CHANNEL_POSITION_TOP_FRONT_CENTER, PA_CHANNEL_POSITION_TOP_FRONT_RIGHT,
+                               PA_CHANNEL_POSITION_TOP_REAR_LEFT, PA_CHANNEL_POSITION_TOP_REAR_CENTER,
+                               PA_CHANNEL_POSITION_TOP_REAR_RIGHT},
+                              {7, 8, 12, 13, 14, 15, 16, 17, 18}},
+                      MapCase{"aux",
+                              {PA_CHANNEL_POSITION_AUX0, PA_CHANNEL_POSITION_AUX5, PA_CHANNEL_POSITION_AUX31},
+                              {0x10000, 0x10005, 0x1001F}},
+                      MapCase{"invalid", {PA_CHANNEL_POSITION_INVALID, FL}, {0xFFFFFFFFu, 1}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(audio_layout_output, NoSoundServerGivesAnEmptyArray) {

@@ -40,7 +40,8 @@ TEST_F(Clipboard, LinksTheSongsIntoANumberedFolderWithAPlaylist) {
   EXPECT_EQ(value.dump(), R"({"files":3,"numbered":true})");
   fs::path folder = clipboard() / "Road Trip";
   EXPECT_EQ(app.platform().clipboard, std::vector<std::string>{folder.string()});
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ASSERT_EQ(::stat((folder / "01 - One.mp3").c_str(), &a), 0);
   ASSERT_EQ(::stat((music / "a.mp3").c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);  // a link, not a copy

@@ -86,8 +86,12 @@ TEST_F(ExportJob, CopiesNumberedFilesWithAPlaylistAndReportsEachSong) {
   auto ids = add_songs(3);
   Json summary = export_and_wait(ids, "  Road   Trip. ", out);
   ASSERT_FALSE(summary.is_null());
-  EXPECT_EQ(summary.dump(), Json({{"copied", 3}, {"skipped", 0}, {"failed", Json::array()}, {"cancelled", false},
-                                  {"folder", (out / "Road Trip").string()}, {"volume", nullptr}})
+  EXPECT_EQ(summary.dump(), Json({{"copied", 3},
+                                  {"skipped", 0},
+                                  {"failed", Json::array()},
+                                  {"cancelled", false},
+                                  {"folder", (out / "Road Trip").string()},
+                                  {"volume", nullptr}})
                                 .dump());
   EXPECT_EQ(read_file(out / "Road Trip" / "01 - Song 1.mp3"), std::string(101, 'b'));
   EXPECT_EQ(read_file(out / "Road Trip" / "03 - Song 3.mp3"), std::string(103, 'd'));
@@ -269,7 +273,9 @@ TEST_F(ExportJob, NeverReplacesALaterSourceOfTheSameJob) {
   int64_t second = add_song(album / "01 - B.mp3", "Second", std::string(20, 'b'));
   {
     auto conn = app.state().db.lock();
-    conn->prepare("UPDATE songs SET path = ?1 WHERE id = ?2").bind_values((tmp / "alias" / "01 - B.mp3").string(), second).exec();
+    conn->prepare("UPDATE songs SET path = ?1 WHERE id = ?2")
+        .bind_values((tmp / "alias" / "01 - B.mp3").string(), second)
+        .exec();
   }
   fs::create_directory_symlink(album, tmp / "alias");
   Json summary = export_and_wait({first, second}, "Mix", music);
@@ -316,7 +322,8 @@ TEST_F(ExportJob, CommandRefusals) {
   } cases[] = {
       {{{"songIds", Json::array()}, {"name", "x"}, {"destination", out.string()}}, "Nothing to export"},
       {{{"songIds", {9999}}, {"name", "x"}, {"destination", out.string()}}, "Nothing to export"},
-      {{{"songIds", ids}, {"name", "x"}, {"destination", "relative/folder"}}, "Choose the destination folder by its full path"},
+      {{{"songIds", ids}, {"name", "x"}, {"destination", "relative/folder"}},
+       "Choose the destination folder by its full path"},
       {{{"songIds", ids}, {"name", "x"}, {"destination", ""}}, "Choose the destination folder by its full path"},
   };
   for (const auto& c : cases) {

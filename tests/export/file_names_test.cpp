@@ -1,8 +1,9 @@
 // The naming rules shared by the export and the clipboard copy.
+#include "export/file_names.hpp"
+
 #include <gtest/gtest.h>
 
 #include "export/disk_space.hpp"
-#include "export/file_names.hpp"
 
 namespace orvanta::exports {
 namespace {
@@ -30,7 +31,7 @@ TEST(SanitizeFileName, Table) {
       {"a/b: c?", "a_b_ c_"},
       {"x\"*<>|\\y", "x______y"},
       {"tab\there\nline", "tab_here_line"},
-      {"\x7f\xc2\x85z", "__z"},       // DEL and U+0085
+      {"\x7f\xc2\x85z", "__z"},  // DEL and U+0085
       {"..hidden", "hidden"},
       {"name . . ", "name"},
       {"a\xe2\x80\x83\xe3\x80\x80 b", "a b"},  // em space and ideographic space
@@ -65,14 +66,10 @@ TEST(ExportFileNames, Table) {
     ExportEntry in;
     const char* out;
   } cases[] = {
-      {song("a/b: c?"), "01 - a_b_ c_.mp3"},
-      {song(""), "01 -.mp3"},
-      {song("T", "/m/noext"), "01 - T.mp3"},
-      {song("T", "/m/.song"), "01 - T.mp3"},
-      {song("T", "/m/x.FLAC"), "01 - T.FLAC"},
-      {song("T", "/m/x.tar.m4a"), "01 - T.m4a"},
-      {song("T", "/m/x.\xff"), "01 - T.mp3"},
-      {song("Ends with dot.", "/m/x.ogg"), "01 - Ends with dot.ogg"},
+      {song("a/b: c?"), "01 - a_b_ c_.mp3"},   {song(""), "01 -.mp3"},
+      {song("T", "/m/noext"), "01 - T.mp3"},   {song("T", "/m/.song"), "01 - T.mp3"},
+      {song("T", "/m/x.FLAC"), "01 - T.FLAC"}, {song("T", "/m/x.tar.m4a"), "01 - T.m4a"},
+      {song("T", "/m/x.\xff"), "01 - T.mp3"},  {song("Ends with dot.", "/m/x.ogg"), "01 - Ends with dot.ogg"},
   };
   for (const auto& c : cases) EXPECT_EQ(export_file_names({c.in}).front(), c.out) << c.in.title;
 }
@@ -152,7 +149,10 @@ TEST(WriteM3u, ExactBytes) {
 }
 
 TEST(WriteM3u, ControlCharactersInTagsNeverStartANewLine) {
-  std::vector<ExportEntry> songs = {song("Line\nBreak\rHere", "/m/1.mp3", "A\xe2\x80\xa8" "B\x85", 10)};
+  std::vector<ExportEntry> songs = {song("Line\nBreak\rHere", "/m/1.mp3",
+                                         "A\xe2\x80\xa8"
+                                         "B\x85",
+                                         10)};
   std::string text = write_m3u(songs, {"01 - x.mp3"});
   EXPECT_EQ(text, "#EXTM3U\n#EXTINF:10,A B\xef\xbf\xbd - Line Break Here\n01 - x.mp3\n");
   size_t lines = 0;
@@ -168,8 +168,8 @@ TEST(SizeText, Table) {
   struct Case {
     uint64_t v;
     const char* out;
-  } cases[] = {{0, "0 KB"}, {512000, "512 KB"}, {734003200, "734 MB"}, {2345000000, "2.3 GB"}, {999999, "1000 KB"},
-               {1000000, "1 MB"}, {1000000000, "1.0 GB"}};
+  } cases[] = {{0, "0 KB"},         {512000, "512 KB"}, {734003200, "734 MB"}, {2345000000, "2.3 GB"},
+               {999999, "1000 KB"}, {1000000, "1 MB"},  {1000000000, "1.0 GB"}};
   for (const auto& c : cases) EXPECT_EQ(size_text(c.v), c.out) << c.v;
 }
 
@@ -179,14 +179,8 @@ TEST(SpaceTaken, RoundsEachFileUpToTheAllocationUnit) {
   struct Case {
     uint64_t bytes, unit, out;
   } cases[] = {
-      {0, 4096, 0},
-      {1, 4096, 4096},
-      {4096, 4096, 4096},
-      {4097, 4096, 8192},
-      {1000, 0, 1000},
-      {1000, 1, 1000},
-      {40'000, 32'768, 65'536},
-      {UINT64_MAX, 4096, UINT64_MAX},  // no wrap-around
+      {0, 4096, 0},    {1, 4096, 4096}, {4096, 4096, 4096},       {4097, 4096, 8192},
+      {1000, 0, 1000}, {1000, 1, 1000}, {40'000, 32'768, 65'536}, {UINT64_MAX, 4096, UINT64_MAX},  // no wrap-around
   };
   for (const auto& c : cases) EXPECT_EQ(space_taken(c.bytes, c.unit), c.out) << c.bytes << " in " << c.unit;
   EXPECT_EQ(space_taken(std::vector<uint64_t>(9, 40'000), 65'536), 9u * 65'536);

@@ -1,7 +1,8 @@
+#include "lib/commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/command_table.hpp"
-#include "lib/commands.hpp"
 
 using namespace orvanta;
 using namespace orvanta::commands;

@@ -37,7 +37,7 @@ TEST(lib_json_input, NestingIsMeasuredOutsideStrings) {
       {R"(["\"[[[\\", )" + test::nested_arrays(limit - 1) + "]", true},  // escaped quotes and backslashes
       {R"(["\\")" + std::string(limit, '[') + "]", false},               // the string ends at the quote
       {"\"" + std::string(limit + 1, '['), true},                        // an unclosed string
-      {R"(["\\\")" + std::string(limit + 1, '[') + "\"]", true},      // three backslashes: still inside
+      {R"(["\\\")" + std::string(limit + 1, '[') + "\"]", true},         // three backslashes: still inside
       {std::string(limit, '[') + std::string(limit, ']') + std::string(limit, '['), true},
       {"", true},
   };

@@ -59,8 +59,8 @@ TEST(json_text, StringsAsTheSerializerWritesThem) {
 TEST(json_text, RandomBytesAsTheSerializerWritesThem) {
   std::mt19937 rng(20);
   // Bytes drawn mostly from the interesting ranges: ASCII, controls, leads and continuations.
-  const unsigned char pool[] = {'a', '"', '\\', 0x00, 0x0a, 0x1f, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf,
-                                0xc0, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+  const unsigned char pool[] = {'a',  '"',  '\\', 0x00, 0x0a, 0x1f, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0,
+                                0xbf, 0xc0, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
   for (int i = 0; i < 20000; ++i) {
     std::string s(rng() % 9, '\0');
     for (char& c : s) c = static_cast<char>(pool[rng() % sizeof pool]);
@@ -69,8 +69,21 @@ TEST(json_text, RandomBytesAsTheSerializerWritesThem) {
 }
 
 TEST(json_text, NumbersAsTheSerializerWritesThem) {
-  const double doubles[] = {0.0,   -0.0,  1.0,    -1.5,   0.1,   1e-7, 123456789012345678.0, 1e21, 1e300,
-                            5e-324, 2.5e-5, 3.14159, 1e15, 1e16, std::numeric_limits<double>::max()};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.5,
+                            0.1,
+                            1e-7,
+                            123456789012345678.0,
+                            1e21,
+                            1e300,
+                            5e-324,
+                            2.5e-5,
+                            3.14159,
+                            1e15,
+                            1e16,
+                            std::numeric_limits<double>::max()};
   for (double d : doubles) EXPECT_EQ(written(d), dump_json(Json(d))) << d;
   for (double d : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
     EXPECT_EQ(written(d), "null");

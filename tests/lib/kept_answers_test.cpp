@@ -1,5 +1,7 @@
 // Answers kept in the library file for the next start, and the data version
 // read beside the main connection.
+#include "lib/kept_answers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 
 #include "lib/current_version.hpp"
 #include "lib/database.hpp"
-#include "lib/kept_answers.hpp"
 #include "support/test_support.hpp"
 
 using namespace orvanta;

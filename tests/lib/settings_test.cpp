@@ -1,6 +1,7 @@
+#include "lib/settings.hpp"
+
 #include <gtest/gtest.h>
 
-#include "lib/settings.hpp"
 #include "support/test_support.hpp"
 
 using namespace orvanta;
@@ -28,20 +29,27 @@ TEST_P(SettingsFallbacks, ReadForgivingly) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsFallbacks,
     ::testing::Values(
-        StoredCase{{},
-                   R"({"musicFolder":null,"folders":[],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
-        StoredCase{{{"library_folders", "[]"}, {"music_folder", "/m"}},
-                   R"({"musicFolder":null,"folders":[],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
-        StoredCase{{{"library_folders", "not json"}, {"music_folder", "/m"}},
-                   R"({"musicFolder":"/m","folders":["/m"],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
-        StoredCase{{{"library_folders", "[1, 2]"}, {"music_folder", "/m"}},
-                   R"({"musicFolder":"/m","folders":["/m"],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
-        StoredCase{{{"library_folders", R"(["/b", "/a"])"}, {"music_folder", "/m"}},
-                   R"({"musicFolder":"/b","folders":["/b","/a"],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
-        StoredCase{{{"composer_fallback", "False"}, {"watch_enabled", "0"}},
-                   R"({"musicFolder":null,"folders":[],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
-        StoredCase{{{"composer_fallback", "false"}, {"watch_enabled", "false"}, {"cleanup_patterns", "{\"a\":1}"}},
-                   R"({"musicFolder":null,"folders":[],"watchEnabled":false,"scanning":false,"composerFallback":false,"cleanupPatterns":[]})"}));
+        StoredCase{
+            {},
+            R"({"musicFolder":null,"folders":[],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
+        StoredCase{
+            {{"library_folders", "[]"}, {"music_folder", "/m"}},
+            R"({"musicFolder":null,"folders":[],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
+        StoredCase{
+            {{"library_folders", "not json"}, {"music_folder", "/m"}},
+            R"({"musicFolder":"/m","folders":["/m"],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
+        StoredCase{
+            {{"library_folders", "[1, 2]"}, {"music_folder", "/m"}},
+            R"({"musicFolder":"/m","folders":["/m"],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
+        StoredCase{
+            {{"library_folders", R"(["/b", "/a"])"}, {"music_folder", "/m"}},
+            R"({"musicFolder":"/b","folders":["/b","/a"],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
+        StoredCase{
+            {{"composer_fallback", "False"}, {"watch_enabled", "0"}},
+            R"({"musicFolder":null,"folders":[],"watchEnabled":true,"scanning":false,"composerFallback":true,"cleanupPatterns":[]})"},
+        StoredCase{
+            {{"composer_fallback", "false"}, {"watch_enabled", "false"}, {"cleanup_patterns", "{\"a\":1}"}},
+            R"({"musicFolder":null,"folders":[],"watchEnabled":false,"scanning":false,"composerFallback":false,"cleanupPatterns":[]})"}));
 
 TEST(SettingsCommands, CleanupPatternsAreStoredUnchanged) {
   test::TestApp app;

@@ -23,9 +23,9 @@ std::string hex(std::string_view s) {
 
 struct TextCase {
   std::string in;
-  std::string repaired;      // valid_utf8
-  std::u32string points;     // to_code_points
-  std::string trimmed;       // trim_white
+  std::string repaired;   // valid_utf8
+  std::u32string points;  // to_code_points
+  std::string trimmed;    // trim_white
 };
 
 const TextCase kCases[] = {
@@ -42,7 +42,11 @@ const TextCase kCases[] = {
     {"\u200b\ufeffx\ufffd", "\u200b\ufeffx\ufffd", U"\u200b\ufeffx\ufffd", "\u200b\ufeffx\ufffd"},
     // Lone trail bytes and bytes that never start a sequence: one U+FFFD each.
     {"\x80", R, U"\ufffd", "\x80"},
-    {"a\xBF\xFF\xFE" "b", "a" R R R "b", U"a\ufffd\ufffd\ufffdb", "a\xBF\xFF\xFE" "b"},
+    {"a\xBF\xFF\xFE"
+     "b",
+     "a" R R R "b", U"a\ufffd\ufffd\ufffdb",
+     "a\xBF\xFF\xFE"
+     "b"},
     // Overlong forms, among them overlong spaces: not white space, one U+FFFD per byte.
     {" \xC0\xA0 ", " " R R " ", U" \ufffd\ufffd ", "\xC0\xA0"},
     {"\xC1\x89x", R R "x", U"\ufffd\ufffdx", "\xC1\x89x"},
@@ -82,8 +86,8 @@ TEST(lib_text, EachCaseDecodesRepairsAndTrimsAlike) {
 }
 
 TEST(lib_text, WhiteSpaceIsTheUnicodeProperty) {
-  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000',
-                     U'\u200a', U'\u2028', U'\u2029', U'\u202f', U'\u205f', U'\u3000'})
+  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00a0', U'\u1680', U'\u2000', U'\u200a',
+                     U'\u2028', U'\u2029', U'\u202f', U'\u205f', U'\u3000'})
     EXPECT_TRUE(is_white_space(c)) << static_cast<uint32_t>(c);
   for (char32_t c : {U'\0', U'\x1f', U'x', U'\u180e', U'\u200b', U'\u2060', U'\ufeff', U'\ufffd', char32_t{0xD800},
                      char32_t{0x110020}})

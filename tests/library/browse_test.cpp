@@ -82,9 +82,8 @@ TEST_F(library_browse, AnArtistThatIsOnlyAnAlbumArtistListsThatAlbum) {
   ASSERT_TRUE(ok2) << ann;
   // Credited albums only (no album artist of hers): newest year first.
   EXPECT_EQ(names_of(ann["albums"]), "Solo,Comp");
-  EXPECT_EQ(ann["artist"].dump(),
-            R"({"id":)" + std::to_string(id_of("artists", "Ann")) +
-                R"(,"name":"Ann","songCount":2,"albumCount":2,"artworkPath":null})");
+  EXPECT_EQ(ann["artist"].dump(), R"({"id":)" + std::to_string(id_of("artists", "Ann")) +
+                                      R"(,"name":"Ann","songCount":2,"albumCount":2,"artworkPath":null})");
 }
 
 TEST_F(library_browse, AlbumsOfTheArtistsOwnComeFirst) {
@@ -115,7 +114,7 @@ TEST_P(library_browse_not_found, AnUnknownIdOrAllMissingGivesTheMessage) {
     auto conn = app.state().db.lock();
     conn->exec("UPDATE songs SET missing = 1");
   }
-  int64_t id = std::string(cmd) == "artist" ? id_of("artists", "Orchestra")
+  int64_t id = std::string(cmd) == "artist"  ? id_of("artists", "Orchestra")
                : std::string(cmd) == "album" ? id_of("albums", "Twelve")
                                              : id_of("composers", "Cy");
   EXPECT_EQ(app.call(cmd, {{"id", id}}), (std::pair<bool, Json>{false, GetParam().message}));
@@ -216,12 +215,14 @@ TEST(library_album_text, TheGridsTextIsWhatTheTreeOfRecordsGives) {
         " year = (SELECT MAX(year) FROM songs WHERE album_id = albums.id), artwork_path = '/art/' || id || '.jpg';"
         "UPDATE albums SET name = CAST(X'42616420FF6279746573C3' AS TEXT),"
         "  display_artist = CAST(X'416E6E80' AS TEXT) WHERE name = 'Bad bytes';"
-        "UPDATE albums SET name = 'Q\"uo\\te' || char(1) || char(9) || char(10) || char(31) || char(127) || ' \u00e9\u4e2d',"
+        "UPDATE albums SET name = 'Q\"uo\\te' || char(1) || char(9) || char(10) || char(31) || char(127) || ' "
+        "\u00e9\u4e2d',"
         "  artwork_path = '/art/\"q\\' || char(8) || '.jpg' WHERE name = 'Quotes';"
         "UPDATE albums SET artwork_path = NULL, year = NULL, artist_id = NULL, display_artist = NULL"
         "  WHERE name = 'No cover';"
         "UPDATE songs SET duration = 1e999 WHERE album_id = (SELECT id FROM albums WHERE name = 'Endless');"
-        "UPDATE songs SET duration = 0.1 + id / 3.0 WHERE album_id = (SELECT id FROM albums WHERE name = 'Fractions');");
+        "UPDATE songs SET duration = 0.1 + id / 3.0 WHERE album_id = (SELECT id FROM albums WHERE name = "
+        "'Fractions');");
   }
   auto tree_text = [&](const std::string& sort) {
     auto conn = app.state().db.lock();

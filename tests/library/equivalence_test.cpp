@@ -42,15 +42,19 @@ class library_equivalence : public ::testing::Test {
       if (pick(3) == 0) s.artwork_path = "/art/" + std::to_string(pick(5));
       s.duration = 60 + pick(40) * 0.5;
       s.file_size = i;
-      std::string path = s.album_folder + "/" + (pick(4) ? "d" + std::to_string(pick(3)) + "/" : "") + std::to_string(i) + ".mp3";
+      std::string path =
+          s.album_folder + "/" + (pick(4) ? "d" + std::to_string(pick(3)) + "/" : "") + std::to_string(i) + ".mp3";
       upsert_song(*conn, path, s, std::nullopt);
     }
     conn->exec(
-        "UPDATE songs SET date_added = 1000 + id % 17, play_count = id % 5, last_played = CASE WHEN id % 3 THEN id % 7 END,"
+        "UPDATE songs SET date_added = 1000 + id % 17, play_count = id % 5, last_played = CASE WHEN id % 3 THEN id % 7 "
+        "END,"
         " missing = (id % 11 = 0)");
     conn->exec(
-        "UPDATE albums SET display_artist = CASE WHEN id % 4 THEN (SELECT name FROM artists WHERE id = albums.artist_id) END,"
-        " year = CASE WHEN id % 3 THEN 1990 + id % 4 END, artwork_path = CASE WHEN id % 2 THEN '/cover/' || (id % 5) END");
+        "UPDATE albums SET display_artist = CASE WHEN id % 4 THEN (SELECT name FROM artists WHERE id = "
+        "albums.artist_id) END,"
+        " year = CASE WHEN id % 3 THEN 1990 + id % 4 END, artwork_path = CASE WHEN id % 2 THEN '/cover/' || (id % 5) "
+        "END");
     tx.commit();
   }
   test::TestApp app;
@@ -65,8 +69,9 @@ std::string dump_all(const std::vector<T>& list, F to_json) {
 
 // The present songs' ids as SQLite orders them, ties by id.
 std::vector<int64_t> sql_song_order(db::Connection& conn, const char* sort, bool desc) {
-  auto st = conn.prepare("SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
-                         song_order_clause(sort, desc) + ", s.id");
+  auto st =
+      conn.prepare("SELECT s.id FROM songs s LEFT JOIN albums al ON al.id = s.album_id WHERE s.missing = 0 ORDER BY " +
+                   song_order_clause(sort, desc) + ", s.id");
   std::vector<int64_t> ids;
   while (st.step()) ids.push_back(st.get_i64(0));
   return ids;
@@ -109,10 +114,12 @@ TEST_F(library_equivalence, YearOrderMergesAlbumsOfOneName) {
   auto conn = app.state().db.lock();
   for (int many : {0, 1200}) {
     conn->exec(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(many) + ")\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(many) +
+        ")\n"
         "INSERT INTO songs (path, title, artist, album_id, year, disc_number, track_number, date_added)\n"
         "SELECT '/L/many/' || i || '.mp3', 't' || (i % 7), 'a', (SELECT MIN(id) FROM albums) + i % 5, 1990 + i % 3,\n"
-        "       CASE WHEN i % 13 THEN i % 2 END, i % 11, 1000 FROM n WHERE " + std::to_string(many) + " > 0");
+        "       CASE WHEN i % 13 THEN i % 2 END, i % 11, 1000 FROM n WHERE " +
+        std::to_string(many) + " > 0");
     conn->exec("UPDATE albums SET name = CASE WHEN id % 2 THEN 'Same' ELSE 'same' END");
     for (bool desc : {false, true}) {
       std::vector<int64_t> expected = sql_song_order(*conn, "year", desc);
@@ -142,8 +149,9 @@ void expect_link_totals(db::Connection& conn, const std::string& when) {
   std::vector<int64_t> many = some;
   for (int64_t id = 1000; id < 1200; ++id) many.push_back(id);
   for (const auto& ids : {some, many}) {
-    auto expected = query_artists(conn, "WHERE ar.id IN (SELECT value FROM json_each(?1)) GROUP BY ar.id ORDER BY ar.id",
-                                  {db::json_id_array(ids)});
+    auto expected =
+        query_artists(conn, "WHERE ar.id IN (SELECT value FROM json_each(?1)) GROUP BY ar.id ORDER BY ar.id",
+                      {db::json_id_array(ids)});
     EXPECT_EQ(dump_all(artist_summaries(conn, ids), artist_summary_json), dump_all(expected, artist_summary_json))
         << when;
     EXPECT_EQ(dump_all(query_artists_among(conn, ids), artist_summary_json), dump_all(expected, artist_summary_json))
@@ -151,7 +159,8 @@ void expect_link_totals(db::Connection& conn, const std::string& when) {
   }
   for (bool fallback : {true, false}) {
     auto composers = query_composers(conn, fallback, "GROUP BY c.id ORDER BY c.id", {});
-    EXPECT_EQ(dump_all(composer_summaries(conn, fallback), artist_summary_json), dump_all(composers, artist_summary_json))
+    EXPECT_EQ(dump_all(composer_summaries(conn, fallback), artist_summary_json),
+              dump_all(composers, artist_summary_json))
         << when << fallback;
   }
 }
@@ -191,24 +200,29 @@ TEST_F(library_equivalence, KeptArtistAndComposerTotalsFollowEveryChange) {
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"songs go missing", [&] { conn->exec("UPDATE songs SET missing = 1 WHERE id % 5 = 0"); }},
       {"songs come back", [&] { conn->exec("UPDATE songs SET missing = 0 WHERE id % 10 = 0"); }},
-      {"songs change album", [&] { conn->exec("UPDATE songs SET album_id = (SELECT MIN(id) FROM albums) WHERE id % 7 = 1"); }},
+      {"songs change album",
+       [&] { conn->exec("UPDATE songs SET album_id = (SELECT MIN(id) FROM albums) WHERE id % 7 = 1"); }},
       {"songs lose their album or keep a vanished one",
        [&] {
          conn->exec(
              "PRAGMA foreign_keys = OFF; UPDATE songs SET album_id = NULL WHERE id % 13 = 0;"
              " UPDATE songs SET album_id = 99999 WHERE id % 29 = 0; PRAGMA foreign_keys = ON");
        }},
-      {"album artists change", [&] { conn->exec("UPDATE albums SET artist_id = (SELECT MAX(id) FROM artists) WHERE id % 3 = 0"); }},
+      {"album artists change",
+       [&] { conn->exec("UPDATE albums SET artist_id = (SELECT MAX(id) FROM artists) WHERE id % 3 = 0"); }},
       {"album artists go", [&] { conn->exec("UPDATE albums SET artist_id = NULL WHERE id % 4 = 1"); }},
       {"credits go", [&] { conn->exec("DELETE FROM song_artists WHERE song_id % 6 = 0"); }},
       {"credits come",
        [&] {
          conn->exec(
-             "INSERT OR IGNORE INTO song_artists (song_id, artist_id) SELECT id, (SELECT MIN(id) FROM artists) FROM songs"
+             "INSERT OR IGNORE INTO song_artists (song_id, artist_id) SELECT id, (SELECT MIN(id) FROM artists) FROM "
+             "songs"
              " WHERE id % 9 = 0");
        }},
-      {"credits move", [&] { conn->exec("UPDATE OR IGNORE song_artists SET artist_id = 1 + artist_id % 3 WHERE song_id % 10 = 1"); }},
-      {"composer sources change", [&] { conn->exec("UPDATE song_composers SET source = 'tag' WHERE song_id % 4 = 0"); }},
+      {"credits move",
+       [&] { conn->exec("UPDATE OR IGNORE song_artists SET artist_id = 1 + artist_id % 3 WHERE song_id % 10 = 1"); }},
+      {"composer sources change",
+       [&] { conn->exec("UPDATE song_composers SET source = 'tag' WHERE song_id % 4 = 0"); }},
       {"composer links go", [&] { conn->exec("DELETE FROM song_composers WHERE song_id % 8 = 3"); }},
       {"songs are retagged",
        [&] {
@@ -220,19 +234,24 @@ TEST_F(library_equivalence, KeptArtistAndComposerTotalsFollowEveryChange) {
        }},
       {"songs are deleted", [&] { conn->exec("DELETE FROM songs WHERE id % 17 = 0"); }},
       {"an artist is deleted",
-       [&] { conn->exec("DELETE FROM artists WHERE id = (SELECT MIN(artist_id) FROM albums WHERE artist_id IS NOT NULL)"); }},
-      {"a composer is deleted", [&] { conn->exec("DELETE FROM composers WHERE id = (SELECT MIN(composer_id) FROM song_composers)"); }},
+       [&] {
+         conn->exec("DELETE FROM artists WHERE id = (SELECT MIN(artist_id) FROM albums WHERE artist_id IS NOT NULL)");
+       }},
+      {"a composer is deleted",
+       [&] { conn->exec("DELETE FROM composers WHERE id = (SELECT MIN(composer_id) FROM song_composers)"); }},
       {"an album vanishes under its songs",
        [&] { conn->exec("PRAGMA foreign_keys = OFF; DELETE FROM albums WHERE id = 2; PRAGMA foreign_keys = ON"); }},
       {"an album comes back with an artist",
        [&] {
          conn->exec(
-             "INSERT INTO albums (id, name, album_key, artist_id) VALUES (2, 'Back', 'back', (SELECT MAX(id) FROM artists))");
+             "INSERT INTO albums (id, name, album_key, artist_id) VALUES (2, 'Back', 'back', (SELECT MAX(id) FROM "
+             "artists))");
        }},
       {"an album and a song change id",
        [&] {
          conn->exec(
-             "PRAGMA foreign_keys = OFF; UPDATE albums SET id = 5000 WHERE id = 3; UPDATE songs SET id = 7000 WHERE id = 10;"
+             "PRAGMA foreign_keys = OFF; UPDATE albums SET id = 5000 WHERE id = 3; UPDATE songs SET id = 7000 WHERE id "
+             "= 10;"
              " PRAGMA foreign_keys = ON");
        }},
   };
@@ -270,18 +289,20 @@ void expect_artist_pages(test::TestApp& app, bool indexed) {
     auto st = conn->prepare("SELECT id FROM artists ORDER BY id");
     while (st.step()) ids.push_back(st.get_i64(0));
     for (int64_t id : ids) {
-      auto albums = query_albums(*conn,
-                                 "WHERE al.id IN (SELECT id FROM albums WHERE artist_id = ?1 UNION\n"
-                                 "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
-                                 "             WHERE sa.artist_id = ?1)\n"
-                                 "         GROUP BY al.id ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE",
-                                 {id});
-      auto songs = query_songs(*conn,
-                               "WHERE +s.missing = 0 AND s.id IN (SELECT song_id FROM song_artists WHERE artist_id = ?1\n"
-                               "             UNION SELECT s3.id FROM songs s3 JOIN albums a3 ON a3.id = s3.album_id\n"
-                               "             WHERE a3.artist_id = ?1)\n"
-                               "         ORDER BY s.play_count DESC, al.year DESC, s.title COLLATE NOCASE",
-                               {id});
+      auto albums = query_albums(
+          *conn,
+          "WHERE al.id IN (SELECT id FROM albums WHERE artist_id = ?1 UNION\n"
+          "             SELECT s2.album_id FROM songs s2 JOIN song_artists sa ON sa.song_id = s2.id\n"
+          "             WHERE sa.artist_id = ?1)\n"
+          "         GROUP BY al.id ORDER BY (al.artist_id IS ?1) DESC, al.year DESC, al.name COLLATE NOCASE",
+          {id});
+      auto songs =
+          query_songs(*conn,
+                      "WHERE +s.missing = 0 AND s.id IN (SELECT song_id FROM song_artists WHERE artist_id = ?1\n"
+                      "             UNION SELECT s3.id FROM songs s3 JOIN albums a3 ON a3.id = s3.album_id\n"
+                      "             WHERE a3.artist_id = ?1)\n"
+                      "         ORDER BY s.play_count DESC, al.year DESC, s.title COLLATE NOCASE",
+                      {id});
       expected.push_back(songs.empty() ? "" : dump_all(albums, album_json) + songs_json(songs).dump());
     }
   }
@@ -300,12 +321,14 @@ void expect_duplicates_match(test::TestApp& app) {
   std::vector<int64_t> expected;
   {
     auto conn = app.state().db.lock();
-    auto rows = query_songs(*conn,
-                            "WHERE s.missing = 0 AND (lower(trim(s.title)), lower(trim(s.artist)), CAST(round(s.duration) AS INTEGER)) IN (\n"
-                            "             SELECT lower(trim(title)), lower(trim(artist)), CAST(round(duration) AS INTEGER)\n"
-                            "             FROM songs WHERE missing = 0 GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)\n"
-                            "         ORDER BY lower(trim(s.title)), lower(trim(s.artist)), s.duration, s.path",
-                            {});
+    auto rows =
+        query_songs(*conn,
+                    "WHERE s.missing = 0 AND (lower(trim(s.title)), lower(trim(s.artist)), CAST(round(s.duration) AS "
+                    "INTEGER)) IN (\n"
+                    "             SELECT lower(trim(title)), lower(trim(artist)), CAST(round(duration) AS INTEGER)\n"
+                    "             FROM songs WHERE missing = 0 GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)\n"
+                    "         ORDER BY lower(trim(s.title)), lower(trim(s.artist)), s.duration, s.path",
+                    {});
     for (auto& s : rows) expected.push_back(s.id);
   }
   ASSERT_GT(expected.size(), 4u);
@@ -325,23 +348,41 @@ TEST_F(library_equivalence, DuplicatesMatchTheGroupingQuery) { expect_duplicates
 // scanner (which trims names) as the table allows.
 TEST_F(library_equivalence, DuplicatesMatchTheGroupingQueryForNearKeys) {
   struct Row {
-    const char* title;   // SQL literals
+    const char* title;  // SQL literals
     const char* artist;
     const char* duration;
   };
   const Row rows[] = {
       // ASCII case and blanks: one key.
-      {"'Echo'", "'Band'", "100"}, {"'ECHO'", "'band'", "100.2"}, {"'  echo '", "' BAND'", "99.6"},
+      {"'Echo'", "'Band'", "100"},
+      {"'ECHO'", "'band'", "100.2"},
+      {"'  echo '", "' BAND'", "99.6"},
       // A tab is not trimmed, nor a letter beyond ASCII lowered: keys of their own, repeated.
-      {"char(9) || 'Echo'", "'Band'", "100"}, {"char(9) || 'echo'", "'band'", "100"},
-      {"'Élan'", "'Band'", "100"}, {"'élan'", "'Band'", "100"}, {"'Élan'", "'band'", "100.4"},
+      {"char(9) || 'Echo'", "'Band'", "100"},
+      {"char(9) || 'echo'", "'band'", "100"},
+      {"'Élan'", "'Band'", "100"},
+      {"'élan'", "'Band'", "100"},
+      {"'Élan'", "'band'", "100.4"},
       // Lengths each side of a half.
-      {"'Half'", "'B'", "99.5"}, {"'half'", "'B'", "100.49"}, {"'Half'", "'B'", "100.5"}, {"'HALF'", "'b'", "101.4"},
-      {"'Neg'", "'B'", "-0.5"}, {"'neg'", "'B'", "-1.2"}, {"'Neg'", "'B'", "-0.4"}, {"'neg'", "'B'", "0.4"},
+      {"'Half'", "'B'", "99.5"},
+      {"'half'", "'B'", "100.49"},
+      {"'Half'", "'B'", "100.5"},
+      {"'HALF'", "'b'", "101.4"},
+      {"'Neg'", "'B'", "-0.5"},
+      {"'neg'", "'B'", "-1.2"},
+      {"'Neg'", "'B'", "-0.4"},
+      {"'neg'", "'B'", "0.4"},
       // A number as title, a whole number as length, empty and blank names.
-      {"7", "'B'", "10"}, {"'7'", "'b'", "10.0"}, {"''", "''", "5"}, {"'   '", "' '", "5"}, {"' '", "''", "5.2"},
+      {"7", "'B'", "10"},
+      {"'7'", "'b'", "10.0"},
+      {"''", "''", "5"},
+      {"'   '", "' '", "5"},
+      {"' '", "''", "5.2"},
       // One present song and its twins marked missing in other ways than 1.
-      {"'Gone'", "'B'", "10"}, {"'Gone'", "'B'", "10"}, {"'Gone'", "'B'", "10"}, {"'Gone'", "'B'", "10"},
+      {"'Gone'", "'B'", "10"},
+      {"'Gone'", "'B'", "10"},
+      {"'Gone'", "'B'", "10"},
+      {"'Gone'", "'B'", "10"},
   };
   {
     auto conn = app.state().db.lock();
@@ -362,13 +403,15 @@ TEST_F(library_equivalence, StatsAndSearchSectionsMatchTheirQueries) {
   {
     auto conn = app.state().db.lock();
     albums = test::scalar_i64(*conn, "SELECT COUNT(DISTINCT album_id) FROM songs WHERE missing = 0");
-    artists = test::scalar_i64(*conn, std::string(ARTIST_LINKS_SQL) +
-                                          " SELECT COUNT(DISTINCT l.artist_id) FROM links l JOIN songs s ON s.id = l.song_id"
-                                          " WHERE s.missing = 0");
-    auto found = query_albums(*conn,
-                              "WHERE al.name LIKE ?1 OR al.display_artist LIKE ?1\n"
-                              "         GROUP BY al.id ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE, al.id LIMIT 24",
-                              {"%a%"});
+    artists =
+        test::scalar_i64(*conn, std::string(ARTIST_LINKS_SQL) +
+                                    " SELECT COUNT(DISTINCT l.artist_id) FROM links l JOIN songs s ON s.id = l.song_id"
+                                    " WHERE s.missing = 0");
+    auto found =
+        query_albums(*conn,
+                     "WHERE al.name LIKE ?1 OR al.display_artist LIKE ?1\n"
+                     "         GROUP BY al.id ORDER BY (al.name LIKE ?1) DESC, al.name COLLATE NOCASE, al.id LIMIT 24",
+                     {"%a%"});
     search_albums = dump_all(found, album_json);
   }
   auto [ok, stats] = app.call("library_stats");
@@ -399,14 +442,15 @@ TEST_F(library_equivalence, SearchArtistsAreTheFirstTwelveOfTheLinkQuery) {
     auto [ok, found] = app.call("search_library", {{"query", query}});
     ASSERT_TRUE(ok) << found;
     std::vector<int64_t> first_albums;
-    for (size_t i = 0; i < found["albums"].size() && i < 5; ++i) first_albums.push_back(found["albums"][i]["id"].get<int64_t>());
+    for (size_t i = 0; i < found["albums"].size() && i < 5; ++i)
+      first_albums.push_back(found["albums"][i]["id"].get<int64_t>());
     auto conn = app.state().db.lock();
-    auto expected = query_artists(
-        *conn,
-        "WHERE ar.id IN (SELECT id FROM artists WHERE name LIKE ?1 OR id IN (\n"
-        "    SELECT artist_id FROM albums WHERE id IN (SELECT value FROM json_each(?2))))\n"
-        " GROUP BY ar.id ORDER BY (ar.name LIKE ?1) DESC, COUNT(DISTINCT s.id) DESC, ar.id LIMIT 12",
-        {like_pattern(query), db::json_id_array(first_albums)});
+    auto expected =
+        query_artists(*conn,
+                      "WHERE ar.id IN (SELECT id FROM artists WHERE name LIKE ?1 OR id IN (\n"
+                      "    SELECT artist_id FROM albums WHERE id IN (SELECT value FROM json_each(?2))))\n"
+                      " GROUP BY ar.id ORDER BY (ar.name LIKE ?1) DESC, COUNT(DISTINCT s.id) DESC, ar.id LIMIT 12",
+                      {like_pattern(query), db::json_id_array(first_albums)});
     EXPECT_EQ(found["artists"].dump(), dump_all(expected, artist_summary_json)) << query;
   }
 }
@@ -421,7 +465,8 @@ TEST_F(library_equivalence, BroadSearchSongsAreTheMostPlayedMatches) {
     for (const char* query : {"a", "alpha", "z", "b"}) {
       std::vector<int64_t> expected;
       auto st = conn->prepare(
-          "SELECT s.id FROM songs s WHERE s.missing = 0 AND s.id IN (SELECT rowid FROM songs_fts WHERE songs_fts MATCH ?1)\n"
+          "SELECT s.id FROM songs s WHERE s.missing = 0 AND s.id IN (SELECT rowid FROM songs_fts WHERE songs_fts MATCH "
+          "?1)\n"
           "    ORDER BY s.play_count DESC, s.id LIMIT 50");
       st.bind_values(fts_match_query(query));
       while (st.step()) expected.push_back(st.get_i64(0));

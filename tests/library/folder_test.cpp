@@ -25,12 +25,13 @@ TEST_P(library_folder_root, ContainmentIsByWholeComponents) {
   EXPECT_EQ(library::library_root_of(GetParam().path, GetParam().folders), GetParam().root) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, library_folder_root,
-    ::testing::Values(RootCase{"/Music/Jazz", {"/Music"}, 0}, RootCase{"/Music2", {"/Music"}, std::nullopt},
-                      RootCase{"/Music", {"/Music/"}, 0}, RootCase{"/Music//Jazz/", {"/Other", "/Music"}, 1},
-                      RootCase{"/Music/../etc", {"/Music"}, std::nullopt}, RootCase{"/x", {}, std::nullopt},
-                      RootCase{"/", {"/Music"}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Table, library_folder_root,
+                         ::testing::Values(RootCase{"/Music/Jazz", {"/Music"}, 0},
+                                           RootCase{"/Music2", {"/Music"}, std::nullopt},
+                                           RootCase{"/Music", {"/Music/"}, 0},
+                                           RootCase{"/Music//Jazz/", {"/Other", "/Music"}, 1},
+                                           RootCase{"/Music/../etc", {"/Music"}, std::nullopt},
+                                           RootCase{"/x", {}, std::nullopt}, RootCase{"/", {"/Music"}, std::nullopt}));
 
 TEST(library_folder_names, DisplayNameIsTheLastNormalComponent) {
   EXPECT_EQ(library::folder_display_name("/Music/Jazz/"), "Jazz");
@@ -69,7 +70,8 @@ class library_folder : public ::testing::Test {
   }
   static std::string names(const Json& list, const char* key = "name") {
     std::string out;
-    for (const auto& e : list) out += (out.empty() ? "" : ",") + (e[key].is_null() ? std::string("null") : e[key].get<std::string>());
+    for (const auto& e : list)
+      out += (out.empty() ? "" : ",") + (e[key].is_null() ? std::string("null") : e[key].get<std::string>());
     return out;
   }
   test::TestApp app;
@@ -86,8 +88,9 @@ TEST_F(library_folder, OneLibraryFolderShowsItselfWithSortedSubFolders) {
   EXPECT_EQ(names(v["songs"], "path"), "/Music/top.mp3");
   EXPECT_EQ(v["totalSongs"], 8);
   const Json& alpha = v["folders"][2];
-  EXPECT_EQ(alpha.dump(),
-            R"({"path":"/Music/Alpha","name":"Alpha","songCount":3,"duration":30.0,"artworkPath":"/art/alpha.jpg","isLibraryFolder":false})");
+  EXPECT_EQ(
+      alpha.dump(),
+      R"({"path":"/Music/Alpha","name":"Alpha","songCount":3,"duration":30.0,"artworkPath":"/art/alpha.jpg","isLibraryFolder":false})");
   // An absent key counts as null.
   EXPECT_EQ(app.call("folder", Json::object()).second, v);
 }
@@ -96,11 +99,12 @@ TEST_F(library_folder, TwoLibraryFoldersGiveTheRootsView) {
   set_folders({"/Other", "/Music"});
   auto [ok, v] = app.call("folder", {{"path", nullptr}});
   ASSERT_TRUE(ok) << v;
-  EXPECT_EQ(v.dump(),
-            R"({"path":null,"name":"Folders","crumbs":[{"name":"Folders","path":null}],"folders":[)"
-            R"({"path":"/Other","name":"Other","songCount":1,"duration":10.0,"artworkPath":null,"isLibraryFolder":true},)"
-            R"({"path":"/Music","name":"Music","songCount":8,"duration":80.0,"artworkPath":"/art/alpha.jpg","isLibraryFolder":true}],)"
-            R"("songs":[],"totalSongs":9})");
+  EXPECT_EQ(
+      v.dump(),
+      R"({"path":null,"name":"Folders","crumbs":[{"name":"Folders","path":null}],"folders":[)"
+      R"({"path":"/Other","name":"Other","songCount":1,"duration":10.0,"artworkPath":null,"isLibraryFolder":true},)"
+      R"({"path":"/Music","name":"Music","songCount":8,"duration":80.0,"artworkPath":"/art/alpha.jpg","isLibraryFolder":true}],)"
+      R"("songs":[],"totalSongs":9})");
   auto [ok2, deep] = app.call("folder", {{"path", "/Music/Alpha/deep/"}});
   ASSERT_TRUE(ok2) << deep;
   EXPECT_EQ(deep["path"], "/Music/Alpha/deep/");

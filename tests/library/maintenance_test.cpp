@@ -55,10 +55,15 @@ TEST_P(library_duplicates, GroupsPresentSongsByTitleArtistAndRoundedLength) {
 INSTANTIATE_TEST_SUITE_P(
     Table, library_duplicates,
     ::testing::Values(
-        DupCase{"roundsToTheSameSecond", {{"Intro", "Ann", 200.4, false}, {" intro ", "ann", 199.6, false}}, "[/M/1.mp3,/M/0.mp3]"},
+        DupCase{"roundsToTheSameSecond",
+                {{"Intro", "Ann", 200.4, false}, {" intro ", "ann", 199.6, false}},
+                "[/M/1.mp3,/M/0.mp3]"},
         DupCase{"roundsApart", {{"Intro", "Ann", 200.4, false}, {"intro", "Ann", 200.6, false}}, ""},
         DupCase{"twoGroupsByTitle",
-                {{"Zed", "A", 100, false}, {"Abc", "A", 100, false}, {"Zed", "A", 100.2, false}, {"abc", "A", 99.9, false},
+                {{"Zed", "A", 100, false},
+                 {"Abc", "A", 100, false},
+                 {"Zed", "A", 100.2, false},
+                 {"abc", "A", 99.9, false},
                  {"Zed", "A", 99.8, false}},
                 "[/M/3.mp3,/M/1.mp3][/M/4.mp3,/M/0.mp3,/M/2.mp3]"},
         DupCase{"missingTwinIsIgnored", {{"Solo", "A", 100, false}, {"Solo", "A", 100, true}}, ""},

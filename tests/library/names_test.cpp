@@ -1,3 +1,5 @@
+#include "library/names.hpp"
+
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
 
@@ -5,7 +7,6 @@
 #include <cstdlib>
 
 #include "lib/text.hpp"
-#include "library/names.hpp"
 #include "library/upsert.hpp"
 
 using namespace orvanta::library;
@@ -29,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"Ann/Bo", {"Ann", "Bo"}}, SplitCase{"Ann & Bo", {"Ann", "Bo"}},
                       SplitCase{"Ann&Bo", {"Ann&Bo"}}, SplitCase{"Xa feat.Yo", {"Xa feat.Yo"}},
                       SplitCase{"Xa Feat. Yo ft. Zu Ft. Wy featuring Vo", {"Xa", "Yo", "Zu", "Wy", "Vo"}},
-                      SplitCase{"Xa FEAT. Yo", {"Xa FEAT. Yo"}},
-                      SplitCase{"Ann; ann ; ANN", {"Ann"}}, SplitCase{" ; / ,, ", {"Unknown Artist"}}, SplitCase{"Ann ; & ", {"Ann", "&"}},
+                      SplitCase{"Xa FEAT. Yo", {"Xa FEAT. Yo"}}, SplitCase{"Ann; ann ; ANN", {"Ann"}},
+                      SplitCase{" ; / ,, ", {"Unknown Artist"}}, SplitCase{"Ann ; & ", {"Ann", "&"}},
                       SplitCase{"", {"Unknown Artist"}},
                       // U+3000 ideographic space and U+00A0 are trimmed like blanks.
                       SplitCase{"\u3000Ann\u00a0;\u2003Bo ", {"Ann", "Bo"}},
@@ -46,10 +47,10 @@ class library_name_key : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(library_name_key, TrimsAndLowerCases) { EXPECT_EQ(name_key(GetParam().name), GetParam().key); }
 
 INSTANTIATE_TEST_SUITE_P(Table, library_name_key,
-                         ::testing::Values(KeyCase{"  ABBA ", "abba"}, KeyCase{"\u2003Greatest Hits\u00a0", "greatest hits"},
-                                           KeyCase{"ÀÉÎ", "àéî"}, KeyCase{"ΣΟΦΟΣ", "σοφος"},
-                                           KeyCase{"Iİ", "ii\u0307"}, KeyCase{"", ""}, KeyCase{" \t\n", ""},
-                                           KeyCase{"a\u3000b", "a\u3000b"}));
+                         ::testing::Values(KeyCase{"  ABBA ", "abba"},
+                                           KeyCase{"\u2003Greatest Hits\u00a0", "greatest hits"}, KeyCase{"ÀÉÎ", "àéî"},
+                                           KeyCase{"ΣΟΦΟΣ", "σοφος"}, KeyCase{"Iİ", "ii\u0307"}, KeyCase{"", ""},
+                                           KeyCase{" \t\n", ""}, KeyCase{"a\u3000b", "a\u3000b"}));
 
 // Under a Turkish locale, "I" must still lower-case to dotless-free "i": keys are
 // made with the root locale, never the process's.
@@ -70,7 +71,10 @@ TEST(library_name_key_locale, IgnoresATurkishProcessLocale) {
   err = U_ZERO_ERROR;
   uloc_setDefault(saved_icu.c_str(), &err);
   std::setlocale(LC_ALL, "C");
-  if (old_lang) setenv("LANG", saved_lang.c_str(), 1); else unsetenv("LANG");
+  if (old_lang)
+    setenv("LANG", saved_lang.c_str(), 1);
+  else
+    unsetenv("LANG");
 }
 
 TEST(library_words, SplitAtUnicodeWhiteSpaceRuns) {

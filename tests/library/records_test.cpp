@@ -1,9 +1,10 @@
+#include "library/records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "library/records.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -25,10 +26,11 @@ TEST(library_records, SongJsonHasTheTwentyTwoKeysInOrderWithNulls) {
   Json j = song_json(s);
   std::vector<std::string> keys;
   for (auto& [k, v] : j.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "path", "title", "artist", "albumArtist", "albumId", "album", "genre",
-                                            "year", "trackNumber", "discNumber", "duration", "artworkPath", "favorite",
-                                            "playCount", "dateAdded", "missing", "rating", "composer", "loudness", "peak",
-                                            "albumLoudness"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id",          "path",     "title",     "artist",       "albumArtist", "albumId",
+                                      "album",       "genre",    "year",      "trackNumber",  "discNumber",  "duration",
+                                      "artworkPath", "favorite", "playCount", "dateAdded",    "missing",     "rating",
+                                      "composer",    "loudness", "peak",      "albumLoudness"}));
   EXPECT_EQ(dump_json(j),
             "{\"id\":4,\"path\":\"/M/a\xEF\xBF\xBD.mp3\",\"title\":\"T\",\"artist\":\"A\",\"albumArtist\":null,"
             "\"albumId\":null,\"album\":null,\"genre\":null,\"year\":null,\"trackNumber\":null,\"discNumber\":null,"
@@ -37,8 +39,9 @@ TEST(library_records, SongJsonHasTheTwentyTwoKeysInOrderWithNulls) {
   Album a;
   a.name = "N";
   a.artist = "Unknown Artist";
-  EXPECT_EQ(album_json(a).dump(),
-            R"({"id":0,"name":"N","artist":"Unknown Artist","artistId":null,"year":null,"artworkPath":null,"songCount":0,"duration":0.0})");
+  EXPECT_EQ(
+      album_json(a).dump(),
+      R"({"id":0,"name":"N","artist":"Unknown Artist","artistId":null,"year":null,"artworkPath":null,"songCount":0,"duration":0.0})");
   ArtistSummary ar;
   ar.name = "X";
   EXPECT_EQ(artist_summary_json(ar).dump(), R"({"id":0,"name":"X","songCount":0,"albumCount":0,"artworkPath":null})");
@@ -158,7 +161,8 @@ TEST_F(library_queries, AnAlbumArtistCreditedOnNoSongStillCountsItsAlbum) {
   add_song(*conn, "/M/Comp/1.mp3", s);
   auto list = query_artists(*conn, "GROUP BY ar.id ORDER BY ar.name", {});
   std::vector<std::string> names;
-  for (auto& a : list) names.push_back(a.name + ":" + std::to_string(a.song_count) + "/" + std::to_string(a.album_count));
+  for (auto& a : list)
+    names.push_back(a.name + ":" + std::to_string(a.song_count) + "/" + std::to_string(a.album_count));
   EXPECT_EQ(names, (std::vector<std::string>{"Ann:3/1", "Bo:1/1", "Cy:1/1", "Various:1/1"}));
   EXPECT_EQ(list[0].artwork_path, "/art/album.jpg");
 }

@@ -114,8 +114,10 @@ TEST_F(library_remembered, AnswersAfterPlaysRatingsAndMeasuresAreThoseOfAFreshRe
   };
   for (const auto& [name, args] : reads) call(name, args);  // kept
   for (const auto& [write, wargs] : writes) {
-    if (write == "sql") app.state().db.lock()->exec(wargs.get<std::string>());
-    else call(write, wargs);
+    if (write == "sql")
+      app.state().db.lock()->exec(wargs.get<std::string>());
+    else
+      call(write, wargs);
     for (const auto& [name, args] : reads) {
       Json kept = call(name, args);
       app.state().read_cache.clear();
@@ -152,8 +154,10 @@ TEST_F(library_remembered, AListsContentsFollowEveryWrite) {
   for (const auto& [write, wargs] : writes) {
     Json before = call("playlist", args);
     EXPECT_EQ(call("playlist", args), before);  // kept
-    if (write == "sql") app.state().db.lock()->exec(wargs.get<std::string>());
-    else call(write, wargs);
+    if (write == "sql")
+      app.state().db.lock()->exec(wargs.get<std::string>());
+    else
+      call(write, wargs);
     Json kept = call("playlist", args);
     app.state().read_cache.clear();
     EXPECT_EQ(kept, call("playlist", args)) << "after " << write << " " << wargs;

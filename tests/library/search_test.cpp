@@ -1,8 +1,9 @@
+#include "library/search.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "library/search.hpp"
 #include "library/search_text.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
@@ -27,8 +28,8 @@ TEST_P(library_fts_text, QuotesEachWordAsAPrefixPhrase) {
 INSTANTIATE_TEST_SUITE_P(Table, library_fts_text,
                          ::testing::Values(FtsTextCase{"Love me", "\"Love\"* \"me\"*"},
                                            FtsTextCase{"a\"b", "\"a\"\"b\"*"},
-                                           FtsTextCase{"x\u3000\u00a0y", "\"x\"* \"y\"*"},
-                                           FtsTextCase{"OR", "\"OR\"*"}, FtsTextCase{"", ""}));
+                                           FtsTextCase{"x\u3000\u00a0y", "\"x\"* \"y\"*"}, FtsTextCase{"OR", "\"OR\"*"},
+                                           FtsTextCase{"", ""}));
 
 std::string field_list(const Json& list, const char* key) {
   std::string out;
@@ -65,7 +66,8 @@ class library_search : public ::testing::Test {
     conn->exec("UPDATE albums SET display_artist = 'Zap Crew' WHERE name LIKE 'Record %'");
     // A normal playlist holding the Beat song and a smart one named after beats.
     conn->exec("INSERT INTO playlists (id, name, kind, created_at) VALUES (10, 'Road', 'normal', 0)");
-    conn->exec("INSERT INTO playlist_songs (playlist_id, song_id, position) VALUES (10, " + std::to_string(beat) + ", 0)");
+    conn->exec("INSERT INTO playlist_songs (playlist_id, song_id, position) VALUES (10, " + std::to_string(beat) +
+               ", 0)");
     conn->exec("INSERT INTO playlists (id, name, kind, rules, created_at) VALUES (11, 'Beats', 'smart', '{}', 0)");
   }
   Json search(const std::string& q) {

@@ -26,11 +26,11 @@ class library_song_list : public ::testing::Test {
       std::optional<int64_t> last_played;
     };
     const Row rows[] = {
-        {"delta", "bob", "Zeta", 2001, 1, 2, 200, 50, 3, 500},        // a
-        {"Alpha", "Bob", "zeta", 2001, 1, 1, 100, 50, 3, 600},        // b
-        {"charlie", "anna", "Mid", std::nullopt, 1, 1, 300, 40, 0, std::nullopt},  // c
-        {"Bravo", "Carl", "alpha", 1990, 2, 1, 150, 60, 9, 100},      // d
-        {"echo", "anna", "alpha", 1990, 1, 5, 250, 10, 1, 50},        // e
+        {"delta", "bob", "Zeta", 2001, 1, 2, 200, 50, 3, 500},                                  // a
+        {"Alpha", "Bob", "zeta", 2001, 1, 1, 100, 50, 3, 600},                                  // b
+        {"charlie", "anna", "Mid", std::nullopt, 1, 1, 300, 40, 0, std::nullopt},               // c
+        {"Bravo", "Carl", "alpha", 1990, 2, 1, 150, 60, 9, 100},                                // d
+        {"echo", "anna", "alpha", 1990, 1, 5, 250, 10, 1, 50},                                  // e
         {"foxtrot", "Dee", "Mid", 2010, std::nullopt, std::nullopt, 120, 70, 2, std::nullopt},  // f
     };
     int n = 0;
@@ -87,20 +87,19 @@ TEST_P(library_song_order, ListsPresentSongsInTheChosenOrder) {
   EXPECT_EQ(id_list, paged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, library_song_order,
-    ::testing::Values(OrderCase{"title", false, "Alpha,Bravo,charlie,delta,echo,foxtrot"},
-                      OrderCase{"", true, "foxtrot,echo,delta,charlie,Bravo,Alpha"},
-                      OrderCase{"Artist", false, "Alpha,Bravo,charlie,delta,echo,foxtrot"},
-                      OrderCase{"artist", false, "echo,charlie,Alpha,delta,Bravo,foxtrot"},
-                      OrderCase{"artist", true, "foxtrot,Bravo,Alpha,delta,echo,charlie"},
-                      OrderCase{"album", false, "echo,Bravo,foxtrot,charlie,Alpha,delta"},
-                      OrderCase{"date_added", true, "foxtrot,Bravo,Alpha,delta,charlie,echo"},
-                      OrderCase{"date_added", false, "echo,charlie,delta,Alpha,Bravo,foxtrot"},
-                      OrderCase{"play_count", true, "Bravo,Alpha,delta,foxtrot,echo,charlie"},
-                      OrderCase{"duration", false, "Alpha,foxtrot,Bravo,delta,echo,charlie"},
-                      OrderCase{"year", false, "charlie,echo,Bravo,Alpha,delta,foxtrot"},
-                      OrderCase{"year", true, "foxtrot,Alpha,delta,echo,Bravo,charlie"}));
+INSTANTIATE_TEST_SUITE_P(Table, library_song_order,
+                         ::testing::Values(OrderCase{"title", false, "Alpha,Bravo,charlie,delta,echo,foxtrot"},
+                                           OrderCase{"", true, "foxtrot,echo,delta,charlie,Bravo,Alpha"},
+                                           OrderCase{"Artist", false, "Alpha,Bravo,charlie,delta,echo,foxtrot"},
+                                           OrderCase{"artist", false, "echo,charlie,Alpha,delta,Bravo,foxtrot"},
+                                           OrderCase{"artist", true, "foxtrot,Bravo,Alpha,delta,echo,charlie"},
+                                           OrderCase{"album", false, "echo,Bravo,foxtrot,charlie,Alpha,delta"},
+                                           OrderCase{"date_added", true, "foxtrot,Bravo,Alpha,delta,charlie,echo"},
+                                           OrderCase{"date_added", false, "echo,charlie,delta,Alpha,Bravo,foxtrot"},
+                                           OrderCase{"play_count", true, "Bravo,Alpha,delta,foxtrot,echo,charlie"},
+                                           OrderCase{"duration", false, "Alpha,foxtrot,Bravo,delta,echo,charlie"},
+                                           OrderCase{"year", false, "charlie,echo,Bravo,Alpha,delta,foxtrot"},
+                                           OrderCase{"year", true, "foxtrot,Alpha,delta,echo,Bravo,charlie"}));
 
 TEST_F(library_song_list, LimitAndOffsetFollowSqlite) {
   auto list = [&](int64_t offset, int64_t limit) {

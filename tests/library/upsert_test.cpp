@@ -1,6 +1,7 @@
+#include "library/upsert.hpp"
+
 #include <gtest/gtest.h>
 
-#include "library/upsert.hpp"
 #include "library_fixture.hpp"
 #include "support/test_support.hpp"
 
@@ -27,12 +28,17 @@ TEST_P(library_album_key, JoinsTitleKeyWithArtistKeyOrFolder) {
   EXPECT_EQ(library::album_key(s), GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, library_album_key,
-    ::testing::Values(AlbumKeyCase{"Greatest Hits ", "ABBA", "/x", std::string("greatest hits\x1f" "abba")},
-                      AlbumKeyCase{"OST", std::nullopt, "/Music/FilmA", std::string("ost\x1f" "dir:/Music/FilmA")},
-                      AlbumKeyCase{" OST", std::nullopt, "/Music/Film B ", std::string("ost\x1f" "dir:/Music/Film B ")},
-                      AlbumKeyCase{"", std::string(" "), "/x", std::string("\x1f")}));
+INSTANTIATE_TEST_SUITE_P(Table, library_album_key,
+                         ::testing::Values(AlbumKeyCase{"Greatest Hits ", "ABBA", "/x",
+                                                        std::string("greatest hits\x1f"
+                                                                    "abba")},
+                                           AlbumKeyCase{"OST", std::nullopt, "/Music/FilmA",
+                                                        std::string("ost\x1f"
+                                                                    "dir:/Music/FilmA")},
+                                           AlbumKeyCase{" OST", std::nullopt, "/Music/Film B ",
+                                                        std::string("ost\x1f"
+                                                                    "dir:/Music/Film B ")},
+                                           AlbumKeyCase{"", std::string(" "), "/x", std::string("\x1f")}));
 
 struct FtsCase {
   std::optional<std::string> album_artist, composer, genre;
@@ -75,9 +81,10 @@ TEST(library_upsert, SongsShareAnAlbumByTitleAndAlbumArtistUpToCase) {
   int64_t idb = add_song(*conn, "/Music/Y/2.mp3", b);
   EXPECT_EQ(scalar_i64(*conn, "SELECT COUNT(*) FROM albums"), 1);
   EXPECT_EQ(scalar_text(*conn, "SELECT name FROM albums"), "Greatest Hits ");
-  EXPECT_EQ(scalar_text(*conn, "SELECT album_key FROM albums"), std::string("greatest hits\x1f" "abba"));
-  EXPECT_EQ(scalar_i64(*conn, "SELECT COUNT(DISTINCT album_id) FROM songs WHERE id IN (" + std::to_string(ida) +
-                                  "," + std::to_string(idb) + ")"),
+  EXPECT_EQ(scalar_text(*conn, "SELECT album_key FROM albums"), std::string("greatest hits\x1f"
+                                                                            "abba"));
+  EXPECT_EQ(scalar_i64(*conn, "SELECT COUNT(DISTINCT album_id) FROM songs WHERE id IN (" + std::to_string(ida) + "," +
+                                  std::to_string(idb) + ")"),
             1);
   // The album artist's row is the album's artist, named as first written.
   EXPECT_EQ(scalar_text(*conn, "SELECT ar.name FROM albums al JOIN artists ar ON ar.id = al.artist_id"), "ABBA");
@@ -125,8 +132,9 @@ TEST(library_upsert, ReReadKeepsIdentityAndCountsAndMarksPresent) {
   EXPECT_EQ(st.get_f64(8), 0.5);
   EXPECT_EQ(st.get_text(9), "One (Remaster)");
   // The artist link is replaced: Ann is no longer linked.
-  EXPECT_EQ(scalar_text(*conn, "SELECT group_concat(ar.name) FROM song_artists sa JOIN artists ar ON ar.id = sa.artist_id"),
-            "Bo");
+  EXPECT_EQ(
+      scalar_text(*conn, "SELECT group_concat(ar.name) FROM song_artists sa JOIN artists ar ON ar.id = sa.artist_id"),
+      "Bo");
   EXPECT_EQ(scalar_i64(*conn, "SELECT COUNT(*) FROM songs_fts"), 1);
 }
 

@@ -2,18 +2,17 @@
 // fixture formats, failures that mark a song failed, and the job's batches,
 // events, states and status.
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <clocale>
-#include <cstring>
-#include <filesystem>
-#include <variant>
-
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/xiphcomment.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <variant>
 
 #include "lib/app_state.hpp"
 #include "loudness/loudness_commands.hpp"
@@ -36,10 +35,10 @@ TEST(loudness_gain_text, NumberRule) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"-6.2 dB", -6.2}, {" +3.5dB ", 3.5}, {"1e1", 10.0}, {"-0.00", 0.0}, {"2.5 \t", 2.5}, {"\u00A0-1 dB\u00A0", -1.0},
-      {"abc", std::nullopt}, {"", std::nullopt}, {"dB", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-      {"1e999", std::nullopt}, {"1,5 dB", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt},
-      {"1.5.2", std::nullopt},
+      {"-6.2 dB", -6.2},        {" +3.5dB ", 3.5},           {"1e1", 10.0},         {"-0.00", 0.0},
+      {"2.5 \t", 2.5},          {"\u00A0-1 dB\u00A0", -1.0}, {"abc", std::nullopt}, {"", std::nullopt},
+      {"dB", std::nullopt},     {"inf", std::nullopt},       {"nan", std::nullopt}, {"1e999", std::nullopt},
+      {"1,5 dB", std::nullopt}, {"+-1", std::nullopt},       {"--1", std::nullopt}, {"1.5.2", std::nullopt},
   };
   for (const auto& c : cases) {
     auto v = parse_gain_text(c.text);

@@ -46,7 +46,8 @@ class Entries_ : public ::testing::Test {
     auto c = app.state().db.lock();
     std::vector<int64_t> ids;
     for (size_t i = 0; i < durations.size(); ++i)
-      ids.push_back(add_song(*c, {.title = "s" + std::to_string(i), .duration = durations[i],
+      ids.push_back(add_song(*c, {.title = "s" + std::to_string(i),
+                                  .duration = durations[i],
                                   .missing = static_cast<int64_t>(i) == missing_index}));
     return ids;
   }
@@ -74,7 +75,7 @@ struct Filling {
   std::optional<std::string> meta;
   std::vector<double> before_a, before_b;  // lengths already on each side
   std::vector<double> added;
-  Json side;  // the call's side argument
+  Json side;             // the call's side argument
   std::string expected;  // sides of the added songs
 };
 
@@ -106,7 +107,8 @@ TEST_P(SideFilling, ChoosesSidesByTapeLength) {
 
 const Json kAbsent = Json(Json::value_t::discarded);
 
-INSTANTIATE_TEST_SUITE_P(playlists, SideFilling,
+INSTANTIATE_TEST_SUITE_P(
+    playlists, SideFilling,
     ::testing::Values(
         // 1800 s without a label: exactly full still fits, the next goes to B, and so does all after it.
         Filling{"mixtape", std::nullopt, {}, {}, {600, 600, 600, 600, 600}, kAbsent, "AAABB"},
@@ -131,7 +133,8 @@ TEST_F(playlists_entries, AddIsAllOrNothingAndContinuesPositions) {
   EXPECT_EQ(app.call("playlist_add", {{"playlistId", p}, {"songIds", {s[0], s[1], 9999, s[2]}}}).second,
             "FOREIGN KEY constraint failed");
   EXPECT_TRUE(entries(p).empty());
-  EXPECT_EQ(app.call("playlist_add", {{"playlistId", 777}, {"songIds", Json::array()}}).second, "Query returned no rows");
+  EXPECT_EQ(app.call("playlist_add", {{"playlistId", 777}, {"songIds", Json::array()}}).second,
+            "Query returned no rows");
   ASSERT_TRUE(app.call("playlist_add", {{"playlistId", p}, {"songIds", {s[0], s[0]}}}).first);
   auto ids = entry_ids(p);
   ASSERT_TRUE(app.call("mixtape_arrange", {{"playlistId", p}, {"sideA", {ids[1]}}, {"sideB", {ids[0]}}}).first);
@@ -140,7 +143,7 @@ TEST_F(playlists_entries, AddIsAllOrNothingAndContinuesPositions) {
 }
 
 struct Renumber {
-  const char* command;  // "remove" or "move"
+  const char* command;      // "remove" or "move"
   std::vector<int> remove;  // indices into the entry list before the call
   uint64_t from = 0, to = 0;
   std::vector<int> order;  // the original indices, in the new order
@@ -173,14 +176,17 @@ TEST_P(Renumbering, PositionsRunFromZeroAlongTheEntryList) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(playlists, Renumbering,
+INSTANTIATE_TEST_SUITE_P(
+    playlists, Renumbering,
     ::testing::Values(Renumber{"remove", {1}, 0, 0, {0, 2, 3, 4}}, Renumber{"remove", {0, 2}, 0, 0, {1, 3, 4}},
                       Renumber{"remove", {-1}, 0, 0, {0, 1, 2, 3, 4}}, Renumber{"remove", {4}, 0, 0, {0, 1, 2, 3}},
                       Renumber{"move", {}, 0, 1, {1, 0, 2, 3, 4}}, Renumber{"move", {}, 3, 2, {0, 1, 3, 2, 4}},
                       Renumber{"move", {}, 2, 2, {0, 1, 2, 3, 4}},
                       // Moving never changes a side: an A entry moved into B's part ends A.
-                      Renumber{"move", {}, 0, 3, {1, 0, 2, 3, 4}, false}, Renumber{"move", {}, 0, 4, {1, 0, 2, 3, 4}, false},
-                      Renumber{"move", {}, 5, 0, {0, 1, 2, 3, 4}, false}, Renumber{"move", {}, 0, 5, {0, 1, 2, 3, 4}, false}));
+                      Renumber{"move", {}, 0, 3, {1, 0, 2, 3, 4}, false},
+                      Renumber{"move", {}, 0, 4, {1, 0, 2, 3, 4}, false},
+                      Renumber{"move", {}, 5, 0, {0, 1, 2, 3, 4}, false},
+                      Renumber{"move", {}, 0, 5, {0, 1, 2, 3, 4}, false}));
 
 TEST_F(playlists_entries, MoveOnANormalPlaylistPutsTheFirstLast) {
   int64_t p = playlist("normal");
@@ -210,9 +216,9 @@ TEST_F(playlists_entries, ArrangeSetsBothSides) {
   auto e = entry_ids(p);
   auto foreign = entry_ids(other);
   // e[0] in both lists ends on B; e[2] named twice keeps its later index; a foreign id changes nothing.
-  ASSERT_TRUE(app.call("mixtape_arrange",
-                       {{"playlistId", p}, {"sideA", {e[0], e[2], e[2]}}, {"sideB", {foreign[0], e[0]}}})
-                  .first);
+  ASSERT_TRUE(
+      app.call("mixtape_arrange", {{"playlistId", p}, {"sideA", {e[0], e[2], e[2]}}, {"sideB", {foreign[0], e[0]}}})
+          .first);
   EXPECT_EQ(entries(p), (Entries{{s[1], "A", 1}, {s[2], "A", 2}, {s[0], "B", 1}}));
   EXPECT_EQ(entries(other), (Entries{{s[3], "A", 0}}));
 }

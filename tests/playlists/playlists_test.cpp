@@ -1,9 +1,10 @@
 // Playlist commands over a small library: smart playlists read through the rules,
 // normal playlists through their entries.
+#include "library/playlists.hpp"
+
 #include <gtest/gtest.h>
 
 #include "lib/db.hpp"
-#include "library/playlists.hpp"
 #include "library/records.hpp"
 #include "playlists/song_rows.hpp"
 #include "support/test_support.hpp"
@@ -19,13 +20,35 @@ class Library : public ::testing::Test {
     const int64_t now = db::now_seconds();
     auto c = app.state().db.lock();
     c->exec("DELETE FROM playlists");  // the seeded smart playlists, where a test wants none
-    add_song(*c, {.title = "Alpha", .artist = "Ann", .album = "Zeta", .genre = "Rock", .year = 1990, .duration = 100,
-                  .date_added = now - 2 * 86400, .play_count = 5, .last_played = now - 3600, .rating = 5, .favorite = 1,
+    add_song(*c, {.title = "Alpha",
+                  .artist = "Ann",
+                  .album = "Zeta",
+                  .genre = "Rock",
+                  .year = 1990,
+                  .duration = 100,
+                  .date_added = now - 2 * 86400,
+                  .play_count = 5,
+                  .last_played = now - 3600,
+                  .rating = 5,
+                  .favorite = 1,
                   .composers = {{"Bach", "tag"}}});
-    add_song(*c, {.title = "beta", .artist = "Bob", .album_artist = "Various", .album = "yankee", .genre = "Jazz",
-                  .year = 2005, .duration = 300, .date_added = now - 40 * 86400, .play_count = 1,
-                  .last_played = now - 90 * 86400, .rating = 3, .composers = {{"Ann", "album_artist"}}});
-    add_song(*c, {.title = "x' OR '1'='1", .artist = "Cy", .year = 0, .duration = 50, .date_added = now - 400 * 86400,
+    add_song(*c, {.title = "beta",
+                  .artist = "Bob",
+                  .album_artist = "Various",
+                  .album = "yankee",
+                  .genre = "Jazz",
+                  .year = 2005,
+                  .duration = 300,
+                  .date_added = now - 40 * 86400,
+                  .play_count = 1,
+                  .last_played = now - 90 * 86400,
+                  .rating = 3,
+                  .composers = {{"Ann", "album_artist"}}});
+    add_song(*c, {.title = "x' OR '1'='1",
+                  .artist = "Cy",
+                  .year = 0,
+                  .duration = 50,
+                  .date_added = now - 400 * 86400,
                   .path = "/other/100%_done.mp3"});
     add_song(*c, {.title = "Gone", .artist = "Ann", .album = "Zeta", .duration = 10, .date_added = now, .missing = 1});
   }
@@ -63,21 +86,23 @@ TEST_P(SmartMatch, SelectsThePresentSongsTheRulesName) {
   EXPECT_EQ(c["sides"], Json::array());
 }
 
-INSTANTIATE_TEST_SUITE_P(playlists, SmartMatch,
+INSTANTIATE_TEST_SUITE_P(
+    playlists, SmartMatch,
     ::testing::Values(
         // Every present song, album order (no album first), the missing one never.
-        Match{"{}", {"x' OR '1'='1", "beta", "Alpha"}},
-        Match{R"({"sort":"title"})", {"Alpha", "beta", "x' OR '1'='1"}},
+        Match{"{}", {"x' OR '1'='1", "beta", "Alpha"}}, Match{R"({"sort":"title"})", {"Alpha", "beta", "x' OR '1'='1"}},
         Match{R"({"sort":"play_count","limit":2})", {"Alpha", "beta"}},
         Match{R"({"sort":"play_count","limit":0})", {"Alpha", "beta", "x' OR '1'='1"}},
         Match{R"({"rules":[{"field":"title","op":"is","value":"ALPHA"}]})", {"Alpha"}},
-        Match{R"({"rules":[{"field":"title","op":"is_not","value":"alpha"}],"sort":"title"})", {"beta", "x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"title","op":"is_not","value":"alpha"}],"sort":"title"})",
+              {"beta", "x' OR '1'='1"}},
         Match{R"({"rules":[{"field":"title","op":"starts_with","value":"b"}]})", {"beta"}},
         // A value shaped like SQL matches only its own text.
         Match{R"({"rules":[{"field":"title","op":"is","value":"x' OR '1'='1"}]})", {"x' OR '1'='1"}},
         Match{R"({"rules":[{"field":"title","op":"contains","value":"' OR 1=1 --"}]})", {}},
         Match{R"({"rules":[{"field":"album","op":"contains","value":"ank"}]})", {"beta"}},
-        Match{R"({"rules":[{"field":"genre","op":"not_contains","value":"rock"}],"sort":"title"})", {"beta", "x' OR '1'='1"}},
+        Match{R"({"rules":[{"field":"genre","op":"not_contains","value":"rock"}],"sort":"title"})",
+              {"beta", "x' OR '1'='1"}},
         Match{R"({"rules":[{"field":"artist","op":"contains","value":"various"}]})", {"beta"}},
         Match{R"({"rules":[{"field":"path","op":"contains","value":"100%"}]})", {"x' OR '1'='1"}},
         Match{R"({"rules":[{"field":"composer","op":"is","value":"ann"}]})", {"beta"}},
@@ -92,10 +117,12 @@ INSTANTIATE_TEST_SUITE_P(playlists, SmartMatch,
         Match{R"({"rules":[{"field":"last_played","op":"within_days","value":7.9}]})", {"Alpha"}},
         Match{R"({"rules":[{"field":"last_played","op":"not_within_days","value":30}],"sort":"title"})",
               {"beta", "x' OR '1'='1"}},
-        Match{R"({"match":"any","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}],"sort":"title"})",
-              {"Alpha", "beta"}},
-        Match{R"({"match":"ANY","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}]})",
-              {}}));
+        Match{
+            R"({"match":"any","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}],"sort":"title"})",
+            {"Alpha", "beta"}},
+        Match{
+            R"({"match":"ANY","rules":[{"field":"title","op":"is","value":"alpha"},{"field":"genre","op":"is","value":"jazz"}]})",
+            {}}));
 
 TEST_F(playlists_library, RulesThatDoNotReadAreRefusedAndNothingIsStored) {
   std::string many = R"({"rules":[)";
@@ -105,8 +132,9 @@ TEST_F(playlists_library, RulesThatDoNotReadAreRefusedAndNothingIsStored) {
     std::string rules;
     std::string starts;
   };
-  for (const Case& k : {Case{R"({"limit":12.5})", "Invalid rules: "}, Case{R"({"sort":"x","sort":"y"})", "Invalid rules: "},
-                        Case{"", "Invalid rules: "}, Case{many, "Invalid rules: "}}) {
+  for (const Case& k :
+       {Case{R"({"limit":12.5})", "Invalid rules: "}, Case{R"({"sort":"x","sort":"y"})", "Invalid rules: "},
+        Case{"", "Invalid rules: "}, Case{many, "Invalid rules: "}}) {
     auto [ok, err] = app.call("new_playlist", {{"name", "n"}, {"kind", "smart"}, {"rules", k.rules}});
     ASSERT_FALSE(ok);
     EXPECT_EQ(err.get<std::string>().rfind(k.starts, 0), 0u) << err;
@@ -174,15 +202,18 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
   {
     auto c = app.state().db.lock();
     // Text of every kind, and measured loudness (numbers that are not whole).
-    add_song(*c, {.title = "bad \xFF\xC3 utf-8 \"quoted\"\ttab", .artist = "\xE2\x82", .album = "Zeta",
-                  .duration = 0.1, .path = "/music/\x80\\back.mp3"});
+    add_song(*c, {.title = "bad \xFF\xC3 utf-8 \"quoted\"\ttab",
+                  .artist = "\xE2\x82",
+                  .album = "Zeta",
+                  .duration = 0.1,
+                  .path = "/music/\x80\\back.mp3"});
     c->exec("UPDATE songs SET loudness = -9.25 + id / 3.0, peak = 0.1 * id WHERE id IN (1, 5)");
     c->prepare("UPDATE songs SET composer = ?1 WHERE id = 5").bind_values(std::string("C\u00e9 \"q\"\t\\ \x01")).exec();
     auto add = c->prepare("INSERT INTO playlist_songs (playlist_id, song_id, position, side) VALUES (?1, ?2, ?3, ?4)");
     // Ties on position, sides out of order, the missing song 4 among them.
-    const std::vector<std::tuple<int64_t, int64_t, std::string>> rows = {
-        {3, 2, "B"}, {1, 1, "A"}, {2, 1, "A"}, {4, 0, "A"}, {2, 0, "B"}, {1, 2, "B"}, {3, 1, "A"}, {1, 0, "A"},
-        {5, 3, "A"}};
+    const std::vector<std::tuple<int64_t, int64_t, std::string>> rows = {{3, 2, "B"}, {1, 1, "A"}, {2, 1, "A"},
+                                                                         {4, 0, "A"}, {2, 0, "B"}, {1, 2, "B"},
+                                                                         {3, 1, "A"}, {1, 0, "A"}, {5, 3, "A"}};
     for (const auto& [song, position, side] : rows) {
       add.bind_values(id, song, position, side).exec();
       add.reset();
@@ -304,8 +335,10 @@ TEST_F(playlists_library, SmartCountsEqualThePlainCount) {
     auto c = fresh.state().db.lock();
     for (int i = 0; i < 320; ++i) {
       // Days ago: 0.5 to 79.5 in half days, four songs per date; every fifth missing.
-      add_song(*c, {.title = "t" + std::to_string(i), .date_added = now - 43200 - (i / 4) * 86400,
-                    .play_count = i % 3 == 0 ? 0 : i % 7, .missing = i % 5 == 0 ? 1 : 0});
+      add_song(*c, {.title = "t" + std::to_string(i),
+                    .date_added = now - 43200 - (i / 4) * 86400,
+                    .play_count = i % 3 == 0 ? 0 : i % 7,
+                    .missing = i % 5 == 0 ? 1 : 0});
     }
   }
   struct Case {
@@ -315,11 +348,15 @@ TEST_F(playlists_library, SmartCountsEqualThePlainCount) {
   };
   const std::string days30 = std::to_string(now - 30 * 86400), days10 = std::to_string(now - 10 * 86400);
   const std::vector<Case> cases = {
-      {R"({"rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":200})", "date_added >= D30", 200},
-      {R"({"rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":50})", "date_added >= D30", 50},
+      {R"({"rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":200})",
+       "date_added >= D30", 200},
+      {R"({"rules":[{"field":"date_added","op":"within_days","value":30}],"sort":"date_added","limit":50})",
+       "date_added >= D30", 50},
       {R"({"rules":[{"field":"date_added","op":"within_days","value":10}]})", "date_added >= D10", 0},
-      {R"({"rules":[{"field":"play_count","op":"gte","value":1}],"sort":"play_count","limit":100})", "play_count >= 1", 100},
-      {R"({"rules":[{"field":"play_count","op":"gte","value":1}],"sort":"play_count","limit":500})", "play_count >= 1", 500},
+      {R"({"rules":[{"field":"play_count","op":"gte","value":1}],"sort":"play_count","limit":100})", "play_count >= 1",
+       100},
+      {R"({"rules":[{"field":"play_count","op":"gte","value":1}],"sort":"play_count","limit":500})", "play_count >= 1",
+       500},
       {R"({"rules":[{"field":"play_count","op":"gt","value":5}]})", "play_count > 5", 0},
   };
   std::vector<int64_t> ids;

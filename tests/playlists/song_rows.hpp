@@ -25,7 +25,7 @@ struct SongRow {
   int64_t rating = 0;
   int64_t favorite = 0;
   int64_t missing = 0;
-  std::vector<std::string> artists;                           // credited artists (song_artists)
+  std::vector<std::string> artists;                            // credited artists (song_artists)
   std::vector<std::pair<std::string, std::string>> composers;  // (name, source)
   std::optional<std::string> path;
 };

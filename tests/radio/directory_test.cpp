@@ -27,11 +27,11 @@ std::vector<Station> read(const std::string& body) {
 }
 
 TEST(DirectoryRows, KeptAndDropped) {
-  auto list = read("[" + row("a") + "," + row("b", R"(,"codec":"aac+")") + "," + row("c", R"(,"hls":1)") + "," +
-                   row("d", R"(,"codec":"FLAC")") + "," + row("e", R"(,"codec":"MP3,AAC")") + "," +
-                   R"({"stationuuid":"f","name":"F","url_resolved":"","codec":"MP3"})" + "," +
-                   R"({"stationuuid":"g","name":"G","url_resolved":"http://g"})" + "," + row("h", R"(,"codec":"")") +
-                   "]");
+  auto list =
+      read("[" + row("a") + "," + row("b", R"(,"codec":"aac+")") + "," + row("c", R"(,"hls":1)") + "," +
+           row("d", R"(,"codec":"FLAC")") + "," + row("e", R"(,"codec":"MP3,AAC")") + "," +
+           R"({"stationuuid":"f","name":"F","url_resolved":"","codec":"MP3"})" + "," +
+           R"({"stationuuid":"g","name":"G","url_resolved":"http://g"})" + "," + row("h", R"(,"codec":"")") + "]");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].uuid, "a");
   EXPECT_EQ(list[0].name, "Name a");
@@ -41,12 +41,12 @@ TEST(DirectoryRows, KeptAndDropped) {
 }
 
 TEST(DirectoryRows, FieldRules) {
-  auto list = read("[" +
-                   row("a", R"(,"bitrate":0,"favicon":"http://i","homepage":"","country":"","tags":"")") + "," +
-                   row("b", R"(,"bitrate":-5,"favicon":"HTTPS://i","homepage":null)") + "," +
-                   row("c", R"(,"bitrate":128,"favicon":"https://i","homepage":"https://h","country":"India","tags":"x,y","other":[1,{"q":2}])") +
-                   "," + R"({"stationuuid":"d","name":" \n ","url_resolved":"http://d","codec":"ogg","bitrate":null})" +
-                   "]");
+  auto list = read(
+      "[" + row("a", R"(,"bitrate":0,"favicon":"http://i","homepage":"","country":"","tags":"")") + "," +
+      row("b", R"(,"bitrate":-5,"favicon":"HTTPS://i","homepage":null)") + "," +
+      row("c",
+          R"(,"bitrate":128,"favicon":"https://i","homepage":"https://h","country":"India","tags":"x,y","other":[1,{"q":2}])") +
+      "," + R"({"stationuuid":"d","name":" \n ","url_resolved":"http://d","codec":"ogg","bitrate":null})" + "]");
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0].bitrate, std::nullopt);
   EXPECT_EQ(list[0].favicon, std::nullopt);
@@ -104,8 +104,9 @@ class FakeDirectory {
     bool tag = target.find("?tag=") != std::string::npos;
     int status = tag ? tag_status : 200;
     const std::string& body = tag ? tag_answer : name_answer;
-    test::send_text(fd, "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    test::send_text(fd, "HTTP/1.1 " + std::to_string(status) +
+                            " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + body);
   }};
   FakeDirectory() { ::setenv("ORVANTA_STATION_DIRECTORY", server.url("/").c_str(), 1); }
   ~FakeDirectory() { ::unsetenv("ORVANTA_STATION_DIRECTORY"); }

@@ -136,7 +136,8 @@ TEST_F(Relay, RefusalsInOrder) {
   uint16_t port = relay_->port();
   const std::string t = relay_->token();
   EXPECT_EQ(test::raw_exchange(port, "GET /stream/known HTTP/1.1\r\n\r\n"), plain("403 Forbidden", "forbidden"));
-  EXPECT_EQ(test::raw_exchange(port, "GET /stream/unknown?t=nope HTTP/1.1\r\n\r\n"), plain("403 Forbidden", "forbidden"));
+  EXPECT_EQ(test::raw_exchange(port, "GET /stream/unknown?t=nope HTTP/1.1\r\n\r\n"),
+            plain("403 Forbidden", "forbidden"));
   EXPECT_EQ(test::raw_exchange(port, "HEAD /stream/known?T=" + t + " HTTP/1.1\r\n\r\n"),
             plain("403 Forbidden", "forbidden", true));
   EXPECT_EQ(test::raw_exchange(port, "GET /stream/unknown?t=" + t + " HTTP/1.1\r\n\r\n"),
@@ -177,9 +178,7 @@ TEST_F(Relay, StripsMetadataAndReportsTitlesOnce) {
   EXPECT_EQ(titles_.of("icy-2"), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST_F(Relay, HeadRequestGetsTheHeadOnly) {
-  EXPECT_EQ(play("h", station.link("/icy"), "HEAD"), ok_head("audio/aacp"));
-}
+TEST_F(Relay, HeadRequestGetsTheHeadOnly) { EXPECT_EQ(play("h", station.link("/icy"), "HEAD"), ok_head("audio/aacp")); }
 
 TEST_F(Relay, WithoutMetadataEverythingIsRelayed) {
   EXPECT_EQ(play("p", station.link("/plain")), ok_head() + "just bytes");
@@ -196,10 +195,8 @@ TEST_F(Relay, Playlists) {
   EXPECT_EQ(pls.substr(ok_head("audio/aacp").size()), station.icy_audio);
   EXPECT_EQ(play("m3u", station.link("/list.m3u")), ok_head() + "just bytes");
   EXPECT_EQ(play("none", station.link("/comments.m3u")), plain("502 Bad Gateway", "No stream found in the playlist"));
-  EXPECT_EQ(play("huge", station.link("/huge.pls")),
-            plain("502 Bad Gateway", "the answer is longer than 65536 bytes"));
-  EXPECT_EQ(play("gone", station.link("/gone.pls")),
-            plain("502 Bad Gateway", "The requested URL returned error: 404"));
+  EXPECT_EQ(play("huge", station.link("/huge.pls")), plain("502 Bad Gateway", "the answer is longer than 65536 bytes"));
+  EXPECT_EQ(play("gone", station.link("/gone.pls")), plain("502 Bad Gateway", "The requested URL returned error: 404"));
 }
 
 TEST_F(Relay, UnreachableStations) {
@@ -257,7 +254,8 @@ TEST(RadioStreamUrl, OneRelayManyKeys) {
 
   auto missing = app.call("radio_stream_url", {{"key", "k"}});
   EXPECT_FALSE(missing.first);
-  EXPECT_EQ(missing.second, "invalid args `url` for command `radio_stream_url`: command radio_stream_url missing required key url");
+  EXPECT_EQ(missing.second,
+            "invalid args `url` for command `radio_stream_url`: command radio_stream_url missing required key url");
   EXPECT_FALSE(app.call("radio_stream_url", {{"key", 1}, {"url", "x"}}).first);
 }
 

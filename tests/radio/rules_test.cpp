@@ -61,9 +61,19 @@ TEST(RelayRequest, HeadEndAndToken) {
 
 TEST(Icy, Metaint) {
   const std::pair<std::optional<std::string>, uint64_t> cases[] = {
-      {"16000", 16000},          {" 16000\t", 16000},  {"+16000", 16000}, {"-16000", 0}, {"16k", 0},
-      {"", 0},                   {std::nullopt, 0},    {"+", 0},          {"0", 0},      {"18446744073709551615", 18446744073709551615ull},
-      {"18446744073709551616", 0}, {"16\xC3\xA9", 0}, {"1 6", 0},
+      {"16000", 16000},
+      {" 16000\t", 16000},
+      {"+16000", 16000},
+      {"-16000", 0},
+      {"16k", 0},
+      {"", 0},
+      {std::nullopt, 0},
+      {"+", 0},
+      {"0", 0},
+      {"18446744073709551615", 18446744073709551615ull},
+      {"18446744073709551616", 0},
+      {"16\xC3\xA9", 0},
+      {"1 6", 0},
   };
   for (const auto& [value, want] : cases) EXPECT_EQ(parse_icy_metaint(value), want) << value.value_or("(none)");
 }
@@ -178,23 +188,37 @@ TEST(Icy, LongestBlockAndNoInterval) {
   bytes += std::string(10, 'b');
   std::string audio;
   std::vector<size_t> sizes;
-  IcyStripper strip(10, [&](const char* d, size_t n) { audio.append(d, n); return true; },
-                    [&](std::string_view b) { sizes.push_back(b.size()); });
+  IcyStripper strip(
+      10,
+      [&](const char* d, size_t n) {
+        audio.append(d, n);
+        return true;
+      },
+      [&](std::string_view b) { sizes.push_back(b.size()); });
   strip.feed(bytes.data(), bytes.size());
   EXPECT_EQ(audio, std::string(10, 'a').append(10, 'b'));
   EXPECT_EQ(sizes, std::vector<size_t>{4080});
 
   std::string plain(20000, 'p'), out;
-  IcyStripper none(0, [&](const char* d, size_t n) { out.append(d, n); return n <= 8192; }, [](std::string_view) {});
+  IcyStripper none(
+      0,
+      [&](const char* d, size_t n) {
+        out.append(d, n);
+        return n <= 8192;
+      },
+      [](std::string_view) {});
   EXPECT_TRUE(none.feed(plain.data(), plain.size()));
   EXPECT_EQ(out, plain);
 }
 
 TEST(Playlist, LinkKinds) {
   const std::pair<const char*, LinkKind> cases[] = {
-      {"http://x/live.m3u8", LinkKind::Hls},          {"http://x/LIVE.M3U8?a=1", LinkKind::Hls},
-      {"http://x/list.PLS", LinkKind::Playlist},      {"http://x/list.m3u", LinkKind::Playlist},
-      {"http://x/a.mp3?b=.pls", LinkKind::Stream},    {"http://x/stream", LinkKind::Stream},
+      {"http://x/live.m3u8", LinkKind::Hls},
+      {"http://x/LIVE.M3U8?a=1", LinkKind::Hls},
+      {"http://x/list.PLS", LinkKind::Playlist},
+      {"http://x/list.m3u", LinkKind::Playlist},
+      {"http://x/a.mp3?b=.pls", LinkKind::Stream},
+      {"http://x/stream", LinkKind::Stream},
       {"http://x/list.m3u?x=.m3u8", LinkKind::Playlist},
   };
   for (const auto& [url, kind] : cases) EXPECT_EQ(link_kind(url), kind) << url;

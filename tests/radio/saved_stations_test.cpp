@@ -7,8 +7,16 @@ namespace orvanta::radio {
 namespace {
 
 Json directory_station(const std::string& uuid, const std::string& name, const std::string& url) {
-  return Json{{"id", 0},          {"uuid", uuid},   {"name", name},    {"url", url},       {"homepage", "https://h"},
-              {"favicon", nullptr}, {"country", "India"}, {"codec", "MP3"}, {"bitrate", 128}, {"tags", "film,tamil"}};
+  return Json{{"id", 0},
+              {"uuid", uuid},
+              {"name", name},
+              {"url", url},
+              {"homepage", "https://h"},
+              {"favicon", nullptr},
+              {"country", "India"},
+              {"codec", "MP3"},
+              {"bitrate", 128},
+              {"tags", "film,tamil"}};
 }
 
 Json link_station(const std::string& name, const std::string& url) { return Json{{"name", name}, {"url", url}}; }
@@ -18,9 +26,16 @@ TEST(SavedStations, SaveTwiceKeepsOneRow) {
   auto [ok, first] = app.call("radio_save", {{"station", directory_station("u1", "One", "http://s/1")}});
   ASSERT_TRUE(ok) << first;
   EXPECT_GT(first["id"].get<int64_t>(), 0);
-  EXPECT_EQ(first.dump(), Json({{"id", first["id"]}, {"uuid", "u1"}, {"name", "One"}, {"url", "http://s/1"},
-                                {"homepage", "https://h"}, {"favicon", nullptr}, {"country", "India"},
-                                {"codec", "MP3"}, {"bitrate", 128}, {"tags", "film,tamil"}})
+  EXPECT_EQ(first.dump(), Json({{"id", first["id"]},
+                                {"uuid", "u1"},
+                                {"name", "One"},
+                                {"url", "http://s/1"},
+                                {"homepage", "https://h"},
+                                {"favicon", nullptr},
+                                {"country", "India"},
+                                {"codec", "MP3"},
+                                {"bitrate", 128},
+                                {"tags", "film,tamil"}})
                               .dump());
   // Same uuid, new name and link: the stored row comes back unchanged.
   auto [ok2, again] = app.call("radio_save", {{"station", directory_station("u1", "Renamed", "http://s/other")}});

@@ -27,7 +27,7 @@ constexpr const char* kNotNow = "The receiver can't do that right now (is it swi
 TEST(ReceiverCall, AnswerRules) {
   struct Case {
     const char* body;
-    const char* result;   // the result as compact JSON, or nullptr when it fails
+    const char* result;  // the result as compact JSON, or nullptr when it fails
     const char* failure;
   };
   const Case cases[] = {
@@ -145,8 +145,8 @@ TEST(ReceiverCall, UnreachableAndSlowReceivers) {
     FakeHttp gone([](const test::SeenRequest&) { return CannedReply{}; });
     closed_port = gone.port();
   }
-  std::string refused =
-      failure_of([&] { receiver_call("http://127.0.0.1:" + std::to_string(closed_port) + "/sony", "system", "m", {}); });
+  std::string refused = failure_of(
+      [&] { receiver_call("http://127.0.0.1:" + std::to_string(closed_port) + "/sony", "system", "m", {}); });
   EXPECT_EQ(refused.rfind("Can't reach the receiver: ", 0), 0u) << refused;
 
   FakeHttp slow([](const test::SeenRequest&) {

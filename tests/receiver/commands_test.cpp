@@ -50,10 +50,11 @@ std::optional<std::string> stored(test::TestApp& app) {
 TEST(SavedReceiver, ReadsTheStoredText) {
   EXPECT_EQ(read_receiver(R"({"name":"AV","model":"M1","baseUrl":"http://192.168.1.20:10000/sony","x":1})")->model,
             "M1");
-  EXPECT_EQ(read_receiver(R"(["AV","M1","http://192.168.1.20:10000/sony"])")->base_url, "http://192.168.1.20:10000/sony");
-  for (const char* bad : {R"({"name":"AV","baseUrl":"http://192.168.1.20:10000/sony"})",
-                          R"({"name":"AV","model":1,"baseUrl":"u"})", R"({"name":"A","name":"B","model":"","baseUrl":"u"})",
-                          R"(["AV","M1"])", "not json", "null"}) {
+  EXPECT_EQ(read_receiver(R"(["AV","M1","http://192.168.1.20:10000/sony"])")->base_url,
+            "http://192.168.1.20:10000/sony");
+  for (const char* bad :
+       {R"({"name":"AV","baseUrl":"http://192.168.1.20:10000/sony"})", R"({"name":"AV","model":1,"baseUrl":"u"})",
+        R"({"name":"A","name":"B","model":"","baseUrl":"u"})", R"(["AV","M1"])", "not json", "null"}) {
     EXPECT_FALSE(read_receiver(bad)) << bad;
   }
   EXPECT_EQ(dump_json(receiver_json({"AV", "", "http://192.168.1.20:10000/sony"})),
@@ -61,8 +62,8 @@ TEST(SavedReceiver, ReadsTheStoredText) {
 }
 
 TEST(ReceiverCommands, AllRunOnTheBlockingPool) {
-  for (const char* name : {"receiver_discover", "receiver_connect", "receiver_forget", "receiver_status", "receiver_power",
-                           "receiver_set_sound_field"}) {
+  for (const char* name : {"receiver_discover", "receiver_connect", "receiver_forget", "receiver_status",
+                           "receiver_power", "receiver_set_sound_field"}) {
     const auto* def = commands::registry().find(name);
     ASSERT_NE(def, nullptr) << name;
     EXPECT_EQ(def->pool, commands::Pool::Blocking) << name;
@@ -91,9 +92,10 @@ TEST(ReceiverCommands, StatusOfAnActiveReceiver) {
   save_raw(app, dump_json(receiver_json({"AV", "M1", fake.base()})));
   auto [ok, status] = app.call("receiver_status");
   ASSERT_TRUE(ok);
-  EXPECT_EQ(status.dump(),
-            R"({"receiver":{"name":"AV","model":"M1","baseUrl":")" + fake.base() +
-                R"("},"power":"active","soundFields":{"current":"direct","options":[{"value":"direct","title":"Direct","available":true},{"value":"afd","title":"afd","available":true}]},"error":null})");
+  EXPECT_EQ(
+      status.dump(),
+      R"({"receiver":{"name":"AV","model":"M1","baseUrl":")" + fake.base() +
+          R"("},"power":"active","soundFields":{"current":"direct","options":[{"value":"direct","title":"Direct","available":true},{"value":"afd","title":"afd","available":true}]},"error":null})");
   auto seen = fake.server.requests();
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].target, "/sony/system");
@@ -153,8 +155,9 @@ TEST(ReceiverCommands, PowerAndSoundField) {
   EXPECT_EQ(seen[0].body, R"({"id":1,"method":"setPowerStatus","params":[{"status":"active"}],"version":"1.1"})");
   EXPECT_EQ(seen[1].body, R"({"id":1,"method":"setPowerStatus","params":[{"status":"off"}],"version":"1.1"})");
   EXPECT_EQ(seen[2].target, "/sony/audio");
-  EXPECT_EQ(seen[2].body,
-            R"({"id":1,"method":"setSoundSettings","params":[{"settings":[{"target":"soundField","value":"dolby\"Surround"}]}],"version":"1.1"})");
+  EXPECT_EQ(
+      seen[2].body,
+      R"({"id":1,"method":"setSoundSettings","params":[{"settings":[{"target":"soundField","value":"dolby\"Surround"}]}],"version":"1.1"})");
   EXPECT_EQ(seen[3].body, R"({"id":1,"method":"getSoundSettings","params":[{"target":"soundField"}],"version":"1.1"})");
 
   fake.answers["setSoundSettings"] = R"({"error":[3,"bad"]})";
@@ -162,14 +165,19 @@ TEST(ReceiverCommands, PowerAndSoundField) {
 }
 
 TEST(ReceiverCommands, SoundFieldShapes) {
-  auto fields = [](const char* result) { return sound_field_status_json(sound_fields_from_result(Json::parse(result))); };
+  auto fields = [](const char* result) {
+    return sound_field_status_json(sound_fields_from_result(Json::parse(result)));
+  };
   EXPECT_EQ(fields(R"([[{"target":"other"},{"target":"soundField"}]])").dump(), R"({"current":null,"options":[]})");
   EXPECT_EQ(fields(R"([["x",{"target":"soundField","currentValue":1,"candidate":{}}]])").dump(),
             R"({"current":null,"options":[]})");
-  EXPECT_EQ(fields(R"([[{"target":"soundField","candidate":[{"value":"a","title":"A","isAvailable":false},{"value":"b","isAvailable":"no"}]}]])")
-                .dump(),
-            R"({"current":null,"options":[{"value":"a","title":"A","available":false},{"value":"b","title":"b","available":true}]})");
-  for (const char* none : {R"([[{"target":"volume"}]])", R"([{"target":"soundField"}])", "[]", "null", R"([[{"target":"SoundField"}]])"}) {
+  EXPECT_EQ(
+      fields(
+          R"([[{"target":"soundField","candidate":[{"value":"a","title":"A","isAvailable":false},{"value":"b","isAvailable":"no"}]}]])")
+          .dump(),
+      R"({"current":null,"options":[{"value":"a","title":"A","available":false},{"value":"b","title":"b","available":true}]})");
+  for (const char* none :
+       {R"([[{"target":"volume"}]])", R"([{"target":"soundField"}])", "[]", "null", R"([[{"target":"SoundField"}]])"}) {
     EXPECT_THROW(sound_fields_from_result(Json::parse(none)), AppError) << none;
   }
 }
@@ -206,7 +214,8 @@ TEST(ReceiverCommands, ConnectProbesThenSaves) {
       {" Den ", " M2 ", " Den ", " M2 "},
   };
   for (const auto& c : cases) {
-    Json r = connect_receiver_at(app.state(), fake.base(), c.name.is_null() ? std::nullopt : std::optional(c.name.get<std::string>()),
+    Json r = connect_receiver_at(app.state(), fake.base(),
+                                 c.name.is_null() ? std::nullopt : std::optional(c.name.get<std::string>()),
                                  c.model.is_null() ? std::nullopt : std::optional(c.model.get<std::string>()));
     Json expected = receiver_json({c.saved_name, c.saved_model, fake.base()});
     EXPECT_EQ(r, expected);

@@ -14,7 +14,8 @@ using test::FakeHttp;
 std::string description(const std::string& services, const std::string& extra = "") {
   std::string s = "<?xml version=\"1.0\"?>\n<root xmlns:av=\"urn:schemas-sony-com:av\"><device>";
   s += "<friendlyName>STR-DN1080</friendlyName><modelName>STR-DN1080</modelName>" + extra;
-  s += "<av:X_ScalarWebAPI_DeviceInfo><av:X_ScalarWebAPI_BaseURL>http://192.168.1.20:10000/sony</av:X_ScalarWebAPI_BaseURL>";
+  s += "<av:X_ScalarWebAPI_DeviceInfo><av:X_ScalarWebAPI_BaseURL>http://192.168.1.20:10000/sony</"
+       "av:X_ScalarWebAPI_BaseURL>";
   s += "<av:X_ScalarWebAPI_ServiceList>";
   for (size_t start = 0; start <= services.size();) {
     size_t comma = services.find(',', start);
@@ -113,8 +114,9 @@ TEST(Description, ReceiverItNames) {
   EXPECT_TRUE(receiver_from_description(description(" audio\n"), from));
 
   // A base URL with a trailing slash, and one that is missing.
-  std::string slash = "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"
-                      "<av:X_ScalarWebAPI_BaseURL>http://192.168.1.20:10000/sony/</av:X_ScalarWebAPI_BaseURL>";
+  std::string slash =
+      "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"
+      "<av:X_ScalarWebAPI_BaseURL>http://192.168.1.20:10000/sony/</av:X_ScalarWebAPI_BaseURL>";
   EXPECT_EQ(receiver_from_description(slash, from)->base_url, "http://192.168.1.20:10000/sony");
   std::string bare = "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>";
   auto guessed = receiver_from_description(bare, from);
@@ -125,11 +127,13 @@ TEST(Description, ReceiverItNames) {
   EXPECT_EQ(receiver_from_description(bare + "<friendlyName></friendlyName>", from)->name, "");
 
   // A base URL that is not on the home network is refused.
-  std::string public_base = "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"
-                            "<X_ScalarWebAPI_BaseURL>http://203.0.113.7:10000/sony</X_ScalarWebAPI_BaseURL>";
+  std::string public_base =
+      "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"
+      "<X_ScalarWebAPI_BaseURL>http://203.0.113.7:10000/sony</X_ScalarWebAPI_BaseURL>";
   EXPECT_FALSE(receiver_from_description(public_base, from));
-  std::string named_base = "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"
-                           "<X_ScalarWebAPI_BaseURL>http://evil.example/sony</X_ScalarWebAPI_BaseURL>";
+  std::string named_base =
+      "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"
+      "<X_ScalarWebAPI_BaseURL>http://evil.example/sony</X_ScalarWebAPI_BaseURL>";
   EXPECT_FALSE(receiver_from_description(named_base, from));
 }
 

@@ -1,13 +1,14 @@
 // Discovery against a fake SSDP responder on 127.0.0.1 (never the multicast group);
 // descriptions come from a recording stand-in, since home-network hosts cannot
 // be served from loopback.
+#include "receiver/discovery.hpp"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <thread>
 
 #include "lib/app_error.hpp"
-#include "receiver/discovery.hpp"
 
 namespace orvanta::receiver {
 namespace {
@@ -79,8 +79,11 @@ std::string answer(const std::string& header, const std::string& location) {
 }
 
 std::string audio_description(const std::string& name, const std::string& base) {
-  return "<root><device><friendlyName>" + name + "</friendlyName><modelName>STR-DN1080</modelName>"
-         "<av:X_ScalarWebAPI_BaseURL>" + base + "</av:X_ScalarWebAPI_BaseURL>"
+  return "<root><device><friendlyName>" + name +
+         "</friendlyName><modelName>STR-DN1080</modelName>"
+         "<av:X_ScalarWebAPI_BaseURL>" +
+         base +
+         "</av:X_ScalarWebAPI_BaseURL>"
          "<av:X_ScalarWebAPI_ServiceType>audio</av:X_ScalarWebAPI_ServiceType></device></root>";
 }
 
@@ -103,8 +106,7 @@ TEST(Discovery, SearchesAndDescribesWhatAnswers) {
   const std::map<std::string, std::string> descriptions = {
       {"http://192.168.1.20:52323/dd.xml", audio_description("Living Room", "http://192.168.1.20:10000/sony")},
       {"http://192.168.1.20:60000/dd.xml", audio_description("Duplicate", "http://192.168.1.20:10000/sony/")},
-      {"http://10.0.0.7/system-only.xml",
-       "<X_ScalarWebAPI_ServiceType>system</X_ScalarWebAPI_ServiceType>"},
+      {"http://10.0.0.7/system-only.xml", "<X_ScalarWebAPI_ServiceType>system</X_ScalarWebAPI_ServiceType>"},
       {"http://10.0.0.8/dd.xml", "<X_ScalarWebAPI_ServiceType>audio</X_ScalarWebAPI_ServiceType>"},
   };
   DiscoveryOptions options;

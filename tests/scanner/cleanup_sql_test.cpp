@@ -66,9 +66,12 @@ std::string dump(db::Connection& conn) {
     auto st = conn.prepare(sql);
     while (st.step()) {
       for (int c = 0; c < st.column_count(); ++c) {
-        if (st.is_null(c)) out += "<null>";
-        else if (st.column_type(c) == SQLITE_INTEGER) out += std::to_string(st.get_i64(c));
-        else out += st.get_text(c);
+        if (st.is_null(c))
+          out += "<null>";
+        else if (st.column_type(c) == SQLITE_INTEGER)
+          out += std::to_string(st.get_i64(c));
+        else
+          out += st.get_text(c);
         out += "|";
       }
       out += "\n";
@@ -97,7 +100,8 @@ TEST(scanner_cleanup, GivesWhatThePlainStatementsGiveAndWritesNothingTheSecondTi
   EXPECT_EQ(data_version_of(ours), before);
 
   // A song moved to another album, one gone missing: the same again.
-  for (db::Connection* c : {&plain, &ours}) c->exec("UPDATE songs SET album_id = 5 WHERE id = 4; UPDATE songs SET missing = 1 WHERE id = 2");
+  for (db::Connection* c : {&plain, &ours})
+    c->exec("UPDATE songs SET album_id = 5 WHERE id = 4; UPDATE songs SET missing = 1 WHERE id = 2");
   plain.exec(kPlainCleanup);
   scanner::run_library_cleanup(ours);
   EXPECT_EQ(dump(ours), dump(plain));

@@ -1,5 +1,7 @@
 // The file reader against the committed fixtures of every format, the fallbacks
 // for unreadable files, and cover art from files and folders.
+#include "scanner/file_reader.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include "lib/text.hpp"
 #include "scan_fixtures.hpp"
 #include "scanner/artwork.hpp"
-#include "scanner/file_reader.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -34,9 +35,11 @@ TEST(scanner_FileReader, ReadsTagsOfEveryFormat) {
     bool album_artist;  // the WAV INFO chunk has no album artist, composer or disc
     double min_duration;
   } cases[] = {
-      {"tone.mp3", "MP3 Tone", true, 0.9},   {"cover.mp3", "MP3 Cover", true, 0.9}, {"tone.m4a", "M4A Tone", true, 0.9},
-      {"cover.m4a", "M4A Cover", true, 0.9}, {"tone.aac", "AAC Tone", true, 0.9},   {"tone.wav", "WAV Tone", false, 0.9},
-      {"tone.ogg", "OGG Tone", true, 0.9},   {"tone.aiff", "AIFF Tone", true, 0.9}, {"cover.flac", "FLAC Cover", true, 0.9},
+      {"tone.mp3", "MP3 Tone", true, 0.9},     {"cover.mp3", "MP3 Cover", true, 0.9},
+      {"tone.m4a", "M4A Tone", true, 0.9},     {"cover.m4a", "M4A Cover", true, 0.9},
+      {"tone.aac", "AAC Tone", true, 0.9},     {"tone.wav", "WAV Tone", false, 0.9},
+      {"tone.ogg", "OGG Tone", true, 0.9},     {"tone.aiff", "AIFF Tone", true, 0.9},
+      {"cover.flac", "FLAC Cover", true, 0.9},
   };
   for (const auto& c : cases) {
     fs::path lib = tmp / "lib";
@@ -72,7 +75,7 @@ TEST(scanner_FileReader, SavesEmbeddedCoversOnceUnderTheirHash) {
   fs::create_directories(ctx.artwork_dir);
   copy_fixture("cover.mp3", lib / "A" / "1.mp3");
   copy_fixture("cover.flac", lib / "A" / "2.flac");  // the same PNG picture
-  copy_fixture("cover.m4a", lib / "B" / "3.m4a");   // a JPEG picture
+  copy_fixture("cover.m4a", lib / "B" / "3.m4a");    // a JPEG picture
   auto a = read_audio_file(lib / "A" / "1.mp3", lib, ctx);
   auto b = read_audio_file(lib / "A" / "2.flac", lib, ctx);
   auto c = read_audio_file(lib / "B" / "3.m4a", lib, ctx);

@@ -1,8 +1,9 @@
 // Tables of cases for the pure rules of the file reader and the path rules.
+#include "scanner/name_rules.hpp"
+
 #include <gtest/gtest.h>
 
 #include "scanner/artwork.hpp"
-#include "scanner/name_rules.hpp"
 #include "scanner/path_rules.hpp"
 #include "tags/save_leftovers.hpp"
 
@@ -16,9 +17,9 @@ TEST(scanner_NameRules, TitleAndTrackFromStem) {
     const char* title;
     std::optional<int64_t> track;
   } cases[] = {
-      {"01 - Intro", "Intro", 1},    {"07", "07", 7},          {"2021 Mix", "2021 Mix", std::nullopt},
-      {"1-2 Song", "2 Song", 1},     {"007_Bond", "Bond", 7},  {"Song", "Song", std::nullopt},
-      {"  Song  ", "Song", std::nullopt}, {"12. ", "12.", 12}, {"3\u00a0Tab", "Tab", 3},
+      {"01 - Intro", "Intro", 1},         {"07", "07", 7},         {"2021 Mix", "2021 Mix", std::nullopt},
+      {"1-2 Song", "2 Song", 1},          {"007_Bond", "Bond", 7}, {"Song", "Song", std::nullopt},
+      {"  Song  ", "Song", std::nullopt}, {"12. ", "12.", 12},     {"3\u00a0Tab", "Tab", 3},
   };
   for (const auto& c : cases) {
     StemFallback fb = title_from_stem(c.stem);
@@ -32,12 +33,9 @@ TEST(scanner_NameRules, CleanTagText) {
   struct Case {
     O in, out;
   } cases[] = {
-      {std::string("  Song\0\0", 8), "Song"},
-      {"   ", std::nullopt},
-      {std::nullopt, std::nullopt},
-      {std::string("a \0", 3), "a "},  // white space that a U+0000 hid stays
-      {"\u3000Title\u2003", "Title"},
-      {std::string("\0x\0", 3), "x"},
+      {std::string("  Song\0\0", 8), "Song"}, {"   ", std::nullopt},
+      {std::nullopt, std::nullopt},           {std::string("a \0", 3), "a "},  // white space that a U+0000 hid stays
+      {"\u3000Title\u2003", "Title"},         {std::string("\0x\0", 3), "x"},
   };
   for (const auto& c : cases) EXPECT_EQ(clean_tag_text(c.in), c.out);
 }
@@ -85,9 +83,15 @@ TEST(scanner_PathRules, FolderContainment) {
     const char* path;
     bool inside;
   } cases[] = {
-      {"/Music", "/Music/Old", true},     {"/Music", "/Music2", false},       {"/Music/", "/Music", true},
-      {"/Music//A", "/Music/A/b.mp3", true}, {"/Music/./A", "/Music/A", true}, {"/Music/A", "/Music/a", false},
-      {"/Music/Album", "/Music/Album 2/x.mp3", false}, {"/", "/x", true},      {"", "/x", false},
+      {"/Music", "/Music/Old", true},
+      {"/Music", "/Music2", false},
+      {"/Music/", "/Music", true},
+      {"/Music//A", "/Music/A/b.mp3", true},
+      {"/Music/./A", "/Music/A", true},
+      {"/Music/A", "/Music/a", false},
+      {"/Music/Album", "/Music/Album 2/x.mp3", false},
+      {"/", "/x", true},
+      {"", "/x", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folder_contains(c.folder, c.path), c.inside) << c.folder << " " << c.path;
@@ -111,14 +115,41 @@ TEST(scanner_PathRules, RangesOutsideTheFolders) {
     return false;
   };
   const std::vector<std::vector<std::string>> folder_lists = {
-      {"/Music"}, {"/Music/"}, {"/Music//A/."}, {"/Music", "/Music/A"}, {"/Music/A", "/Music"},
-      {"/Music", "/Music2", "/M"}, {"/"}, {"rel/dir"}, {"/a/../b"}, {}, {""},
+      {"/Music"},
+      {"/Music/"},
+      {"/Music//A/."},
+      {"/Music", "/Music/A"},
+      {"/Music/A", "/Music"},
+      {"/Music", "/Music2", "/M"},
+      {"/"},
+      {"rel/dir"},
+      {"/a/../b"},
+      {},
+      {""},
   };
   const char* const paths[] = {
-      "/Music",        "/Music/",     "/Music/x.mp3", "/Music//x.mp3", "/Music/./A/x.mp3", "/Music/A/x.mp3",
-      "/Music2/x.mp3", "/Music 2/x",  "/Musi",        "/M/x",          "/Mz",              "//Music/x.mp3",
-      "/a/../b/x",     "/b/x",        "rel/dir/x",    "rel/dirx",      "",                 "\xff/x",
-      "/Music0",       "/Music.",     "0",            "/",
+      "/Music",
+      "/Music/",
+      "/Music/x.mp3",
+      "/Music//x.mp3",
+      "/Music/./A/x.mp3",
+      "/Music/A/x.mp3",
+      "/Music2/x.mp3",
+      "/Music 2/x",
+      "/Musi",
+      "/M/x",
+      "/Mz",
+      "//Music/x.mp3",
+      "/a/../b/x",
+      "/b/x",
+      "rel/dir/x",
+      "rel/dirx",
+      "",
+      "\xff/x",
+      "/Music0",
+      "/Music.",
+      "0",
+      "/",
   };
   for (const auto& folders : folder_lists) {
     FolderSet set(folders);
@@ -134,9 +165,12 @@ TEST(scanner_PathRules, RangesOutsideTheFolders) {
     std::vector<std::string> folders;
     const char* path;
   } skipped[] = {
-      {{"/Music"}, "/Music/x.mp3"},         {{"/Music//A/."}, "/Music/A/B/x.mp3"},
-      {{"/Music", "/Music/A"}, "/Music/A/x"}, {{"/Music/A", "/Music"}, "/Music/B/x"},
-      {{"/M", "/Music2"}, "/Music2/x"},      {{"/"}, "/x"},
+      {{"/Music"}, "/Music/x.mp3"},
+      {{"/Music//A/."}, "/Music/A/B/x.mp3"},
+      {{"/Music", "/Music/A"}, "/Music/A/x"},
+      {{"/Music/A", "/Music"}, "/Music/B/x"},
+      {{"/M", "/Music2"}, "/Music2/x"},
+      {{"/"}, "/x"},
       {{"rel/dir"}, "rel/dir/x"},
   };
   for (const auto& c : skipped) EXPECT_FALSE(in_ranges(FolderSet(c.folders), c.path)) << c.path;
@@ -162,11 +196,13 @@ TEST(scanner_NameRules, SaveLeftoverNames) {
     const char* name;
     bool leftover;
   } cases[] = {
-      {".orvanta-0a1b2c3d4e.mp3", true},   {".orvanta-abcdefghij", true},        {".orvanta-abcdefghij.", true},
-      {".orvanta-zzzzzzzzzz.flac", true},  {".orvanta-abcdefghi.mp3", false},   {".orvanta-abcdefghijk.mp3", false},
-      {".orvanta-ABCDEFGHIJ.mp3", false},  {".orvanta-abcdefghij.tar.gz", false}, {".orvanta-abcde-ghij.mp3", false},
-      {"x.orvanta-abcdefghij.mp3", false}, {".orvanta-abcdefghijmp3", false},    {"orvanta-abcdefghij.mp3", false},
-      {".Orvanta-abcdefghij.mp3", false},  {"", false},
+      {".orvanta-0a1b2c3d4e.mp3", true},  {".orvanta-abcdefghij", true},
+      {".orvanta-abcdefghij.", true},     {".orvanta-zzzzzzzzzz.flac", true},
+      {".orvanta-abcdefghi.mp3", false},  {".orvanta-abcdefghijk.mp3", false},
+      {".orvanta-ABCDEFGHIJ.mp3", false}, {".orvanta-abcdefghij.tar.gz", false},
+      {".orvanta-abcde-ghij.mp3", false}, {"x.orvanta-abcdefghij.mp3", false},
+      {".orvanta-abcdefghijmp3", false},  {"orvanta-abcdefghij.mp3", false},
+      {".Orvanta-abcdefghij.mp3", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_save_leftover_name(c.name), c.leftover) << c.name;
   EXPECT_TRUE(is_save_leftover_name(save_copy_name("0123456789", ".m4a")));

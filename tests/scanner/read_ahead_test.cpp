@@ -2,6 +2,8 @@
 // once and handed over in order and in whole batches, readers held to the window,
 // readers added only while the writer waits, a read's exception handed to the
 // writer, and stopping early.
+#include "scanner/read_ahead.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,8 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include "scanner/read_ahead.hpp"
 
 using orvanta::library::ScannedSong;
 using orvanta::scanner::ReadAhead;
@@ -55,12 +55,12 @@ TEST(scanner_ReadAhead, EveryItemOnceInOrderAndInBatches) {
     size_t count, batch, ahead;
     unsigned threads;
   } cases[] = {
-      {0, 250, 2, 4},   {1, 250, 2, 4},   {7, 3, 1, 2},    {250, 250, 2, 4}, {251, 250, 2, 4},
-      {1000, 7, 3, 8},  {1000, 250, 2, 0}, {1000, 250, 2, 1}, {999, 10, 1, 3},  {5, 1, 1, 16},
+      {0, 250, 2, 4},  {1, 250, 2, 4},    {7, 3, 1, 2},      {250, 250, 2, 4}, {251, 250, 2, 4},
+      {1000, 7, 3, 8}, {1000, 250, 2, 0}, {1000, 250, 2, 1}, {999, 10, 1, 3},  {5, 1, 1, 16},
   };
   for (const Case& c : cases) {
-    const std::string label = std::to_string(c.count) + "/" + std::to_string(c.batch) + "/" +
-                              std::to_string(c.ahead) + "/" + std::to_string(c.threads);
+    const std::string label = std::to_string(c.count) + "/" + std::to_string(c.batch) + "/" + std::to_string(c.ahead) +
+                              "/" + std::to_string(c.threads);
     Reads reads(c.count);
     ReadAhead ahead(c.count, c.batch, c.ahead, c.threads, reads.fn());
     EXPECT_LE(ahead.reader_count(), c.threads) << label;

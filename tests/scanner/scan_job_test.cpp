@@ -18,7 +18,7 @@ using namespace orvanta;
 using namespace orvanta::test;
 
 namespace {
-const char* const kFormats[] = {"tone.mp3", "cover.mp3", "tone.m4a", "cover.m4a", "tone.aac",
+const char* const kFormats[] = {"tone.mp3", "cover.mp3", "tone.m4a",  "cover.m4a",  "tone.aac",
                                 "tone.wav", "tone.ogg",  "tone.aiff", "cover.flac", "untagged.flac"};
 
 // Whether the thread is in a sleep call, as SQLite's wait for a busy database is.
@@ -81,9 +81,9 @@ TEST(scanner_ScanJob, FirstScanThenUnchangedRescan) {
   app.events().clear();
   app.scan();
   EXPECT_EQ(app.last("scan-finished"), summary(0, 0, 0, 0, n));
-  EXPECT_THAT(app.payloads("scan-progress"),
-              ::testing::ElementsAre(progress("discovering", 0, 0), progress("reading", 0, 0),
-                                     progress("finishing", 0, 0)));
+  EXPECT_THAT(
+      app.payloads("scan-progress"),
+      ::testing::ElementsAre(progress("discovering", 0, 0), progress("reading", 0, 0), progress("finishing", 0, 0)));
 }
 
 TEST(scanner_ScanJob, ReadsInBatchesOf250) {
@@ -164,15 +164,22 @@ TEST(scanner_ScanJob, MissingRowsUnderAndOutsideTheFolders) {
     std::string path;
     bool kept;
   } rows[] = {
-      {lib + "/gone.mp3", true},        {lib + "//odd/./gone.mp3", true}, {lib, true},
-      {other + "/a/gone.mp3", true},    {lib + "2/gone.mp3", false},      {lib + " x/gone.mp3", false},
-      {app.dir().string() + "/x.mp3", false}, {"/elsewhere/gone.mp3", false}, {"relative.mp3", false},
+      {lib + "/gone.mp3", true},
+      {lib + "//odd/./gone.mp3", true},
+      {lib, true},
+      {other + "/a/gone.mp3", true},
+      {lib + "2/gone.mp3", false},
+      {lib + " x/gone.mp3", false},
+      {app.dir().string() + "/x.mp3", false},
+      {"/elsewhere/gone.mp3", false},
+      {"relative.mp3", false},
       {other + "/back.ogg", true},
   };
   {
     auto conn = app.state().db.lock();
     auto st = conn->prepare(
-        "INSERT INTO songs (path, title, artist, file_size, file_mtime, date_added, missing) VALUES (?1, 't', 'a', 1, 1, 0, 1)");
+        "INSERT INTO songs (path, title, artist, file_size, file_mtime, date_added, missing) VALUES (?1, 't', 'a', 1, "
+        "1, 0, 1)");
     for (const Row& r : rows) {
       st.bind_values(r.path);
       st.exec();
@@ -254,16 +261,21 @@ TEST(scanner_ScanJob, DiscoveryFollowsTheRules) {
   EXPECT_THAT(names(scanner::collect_audio_files(lib)), ::testing::ElementsAre("Song.MP3", "b.FlAc"));
   EXPECT_THAT(names(scanner::collect_audio_files(tmp / "libAlias")), ::testing::ElementsAre("Song.MP3", "b.FlAc"));
   EXPECT_TRUE(scanner::collect_audio_files(tmp / ".hiddenlib").empty());
-  EXPECT_EQ(scanner::discover_audio_files({(tmp / "none").string(), (lib / "a" / "Song.MP3").string(), lib.string()}).size(),
-            2u);
+  EXPECT_EQ(
+      scanner::discover_audio_files({(tmp / "none").string(), (lib / "a" / "Song.MP3").string(), lib.string()}).size(),
+      2u);
 }
 
 TEST(scanner_ScanJob, DiscoveryRemovesOnlyTheCopiesAKilledSaveLeft) {
   TempDir tmp;
   fs::path lib = tmp / "lib";
   const char* removed[] = {".orvanta-0123456789.mp3", "a/.orvanta-abcdefghij.flac", "a/b/.orvanta-zzzzzzzzzz"};
-  const char* kept[] = {"a/Song.mp3", ".orvanta-012345678.mp3", "a/.orvanta-ABCDEFGHIJ.mp3",
-                        ".orvanta-0123456789.tar.gz", "a/x.orvanta-0123456789.mp3", ".h/.orvanta-0123456789.mp3"};
+  const char* kept[] = {"a/Song.mp3",
+                        ".orvanta-012345678.mp3",
+                        "a/.orvanta-ABCDEFGHIJ.mp3",
+                        ".orvanta-0123456789.tar.gz",
+                        "a/x.orvanta-0123456789.mp3",
+                        ".h/.orvanta-0123456789.mp3"};
   for (const char* f : removed) write_file(lib / f, "copy");
   for (const char* f : kept) write_file(lib / f, "keep");
   fs::create_directories(lib / ".orvanta-dddddddddd.mp3" / "inside");  // a folder of that name stays

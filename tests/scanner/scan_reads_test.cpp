@@ -20,7 +20,8 @@ namespace {
 
 void add_files(const fs::path& dir, int from, int to) {
   for (int i = from; i < to; ++i)
-    copy_fixture(i % 2 ? "tone.ogg" : "tone.mp3", dir / ("d" + std::to_string(i % 7)) / (std::to_string(i) + (i % 2 ? ".ogg" : ".mp3")));
+    copy_fixture(i % 2 ? "tone.ogg" : "tone.mp3",
+                 dir / ("d" + std::to_string(i % 7)) / (std::to_string(i) + (i % 2 ? ".ogg" : ".mp3")));
 }
 
 // The start-up warming's reads, on a connection of their own as it makes them.

@@ -4,7 +4,6 @@
 // one frame, ID3v2 user frames, APE or ID3v1 alone, RIFF INFO, a format its
 // extension does not name).
 #include <gtest/gtest.h>
-
 #include <taglib/apetag.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
@@ -63,8 +62,8 @@ void ape_only_mp3(const fs::path& to) {
   TagLib::APE::Tag* t = f.APETag(true);
   for (auto [key, value] : {std::pair{"Title", "APE Title"}, std::pair{"Artist", "Fixture Artist"},
                             std::pair{"Album Artist", "Fixture Band"}, std::pair{"Composer", "Fixture Composer"},
-                            std::pair{"Genre", "Ambient"}, std::pair{"Year", "2019-05-03"},
-                            std::pair{"Track", "4/9"}, std::pair{"Disc", "2"}})
+                            std::pair{"Genre", "Ambient"}, std::pair{"Year", "2019-05-03"}, std::pair{"Track", "4/9"},
+                            std::pair{"Disc", "2"}})
     t->addValue(key, u(value));
   std::string png = test::read_file(test::fixture("cover.png"));
   TagLib::ByteVector raw("cover.png");
@@ -124,8 +123,7 @@ TEST(scanner_TagAgreement, ScannerAndEditorReadTheSameValues) {
       {"ogg vorbis", "tone.ogg", copy_of("tone.ogg"), "OGG Tone", A, B, C, G, 2021, 3, 1, false},
       {"aiff", "tone.aiff", copy_of("tone.aiff"), "AIFF Tone", A, B, C, G, 2021, 3, 1, false},
       {"flac with a cover", "cover.flac", copy_of("cover.flac"), "FLAC Cover", A, B, C, G, 2021, 3, 1, true},
-      {"flac without tags", "untagged.flac", copy_of("untagged.flac"), none, none, none, none, none, no, no, no,
-       false},
+      {"flac without tags", "untagged.flac", copy_of("untagged.flac"), none, none, none, none, none, no, no, no, false},
       {"flac named as ogg", "flac.ogg", copy_of("cover.flac"), "FLAC Cover", A, B, C, G, 2021, 3, 1, true},
       {"id3v2 several values", "several.mp3", several_values_mp3, "MP3 Tone", "First", none, C, "Rock", no, 3, 1,
        false},

@@ -100,9 +100,8 @@ struct WsClient::Impl {
 WsClient::WsClient(uint16_t port, const std::string& target, const Headers& headers, int* status)
     : impl_(std::make_unique<Impl>()) {
   beast::get_lowest_layer(impl_->ws) = connect_to(impl_->ioc, port);
-  impl_->ws.set_option(websocket::stream_base::decorator([port, headers](websocket::request_type& req) {
-    apply_headers(req, port, headers);
-  }));
+  impl_->ws.set_option(websocket::stream_base::decorator(
+      [port, headers](websocket::request_type& req) { apply_headers(req, port, headers); }));
   websocket::response_type res;
   beast::error_code ec;
   impl_->ws.handshake(res, "127.0.0.1:" + std::to_string(port), target, ec);

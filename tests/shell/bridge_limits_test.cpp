@@ -1,9 +1,8 @@
 // The bridge under hostile clients: silent and half-sent requests time out, a
 // descriptor shortage never stops it for good, oversized bodies are refused
 // before they are read, and /asset serves only regular files, never as active content.
-#include "shell/bridge_server.hpp"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -11,15 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <future>
 
 #include "app/app.hpp"
 #include "lib/database.hpp"
-#include "shell/bridge_client.hpp"
-#include "shell/event_hub.hpp"
 #include "lib/file_scope.hpp"
+#include "shell/bridge_client.hpp"
+#include "shell/bridge_server.hpp"
+#include "shell/event_hub.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -89,7 +87,8 @@ class BridgeLimitsTest : public ::testing::Test {
     fs::create_directories(dir / "cache/artwork");
     db::Connection conn = open_database((data / "library.db").string());
     migrate_database(conn);
-    app.set_state(std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
+    app.set_state(
+        std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
   }
 
   void start(BridgeOptions options = {}) {
@@ -168,7 +167,8 @@ TEST_F(shell_bridge_limits, AFifoNamedLikeASongIsNotServedAndDoesNotHang) {
   ASSERT_EQ(::mkfifo((dir / "music/song.mp3").c_str(), 0600), 0);
   scope.allow(dir / "music");
   start();
-  auto r = std::async(std::launch::async, [&] { return http(port, "GET", asset_target(dir / "music/song.mp3"), bearer()); });
+  auto r =
+      std::async(std::launch::async, [&] { return http(port, "GET", asset_target(dir / "music/song.mp3"), bearer()); });
   if (r.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     int w = ::open((dir / "music/song.mp3").c_str(), O_WRONLY | O_NONBLOCK);  // let the stuck request go
     if (w >= 0) ::close(w);
@@ -225,10 +225,10 @@ TEST_F(shell_bridge_limits, ABurstOfConnectionsWaitsInsteadOfBeingReset) {
   start();
   constexpr int kBurst = 2000;
   const std::string body = R"({"pad":")" + std::string(20000, 'x') + R"("})";
-  const std::string request = "POST /invoke/plugin%3Aapp%7Cname HTTP/1.1\r\nHost: " + host() +
-                              "\r\nAuthorization: Bearer " + server->key() +
-                              "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                              "\r\n\r\n" + body;
+  const std::string request =
+      "POST /invoke/plugin%3Aapp%7Cname HTTP/1.1\r\nHost: " + host() + "\r\nAuthorization: Bearer " + server->key() +
+      "\r\nConnection: close\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
   std::vector<int> fds;
   int refused = 0;
   for (int i = 0; i < kBurst; ++i) {

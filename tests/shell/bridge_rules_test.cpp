@@ -50,12 +50,18 @@ TEST(shell_bridge_access, HostAndOriginMustNameThisServer) {
     bool host_ok;
     bool origin_ok;
   } cases[] = {
-      {"127.0.0.1:4000", true, false},       {"localhost:4000", true, false},
-      {"LocalHost:4000", true, false},       {"http://127.0.0.1:4000", false, true},
-      {"http://localhost:4000", false, true}, {"127.0.0.1:4001", false, false},
-      {"127.0.0.1", false, false},           {"evil.com:4000", false, false},
-      {"127.0.0.1:4000.evil.com", false, false}, {"https://127.0.0.1:4000", false, false},
-      {"http://127.0.0.1:4000/", false, false}, {"null", false, false},
+      {"127.0.0.1:4000", true, false},
+      {"localhost:4000", true, false},
+      {"LocalHost:4000", true, false},
+      {"http://127.0.0.1:4000", false, true},
+      {"http://localhost:4000", false, true},
+      {"127.0.0.1:4001", false, false},
+      {"127.0.0.1", false, false},
+      {"evil.com:4000", false, false},
+      {"127.0.0.1:4000.evil.com", false, false},
+      {"https://127.0.0.1:4000", false, false},
+      {"http://127.0.0.1:4000/", false, false},
+      {"null", false, false},
       {"", false, false},
   };
   for (const auto& c : cases) {
@@ -103,8 +109,8 @@ TEST(shell_bridge_access, BrotliAcceptance) {
     const char* header;
     bool br;
   } cases[] = {
-      {"gzip, deflate, br", true}, {"br", true},         {"BR;q=0.5", true}, {"gzip", false},
-      {"br;q=0", false},           {"br; q=0.000", false}, {"", false},      {"brotli", false},
+      {"gzip, deflate, br", true}, {"br", true},           {"BR;q=0.5", true}, {"gzip", false},
+      {"br;q=0", false},           {"br; q=0.000", false}, {"", false},        {"brotli", false},
   };
   for (const auto& c : cases) EXPECT_EQ(accepts_brotli(c.header), c.br) << c.header;
 }
@@ -136,9 +142,15 @@ TEST(shell_asset_lookup, MimeByExtension) {
     const char* path;
     const char* mime;
   } cases[] = {
-      {"/index.html", "text/html"},  {"/assets/a.JS", "text/javascript"}, {"/assets/a.css", "text/css"},
-      {"/cassette.svg", "image/svg+xml"}, {"/m/a.flac", "audio/flac"},    {"/m/a.mp3", "audio/mpeg"},
-      {"/m/a.m4a", "audio/mp4"},     {"/m/cover.jpg", "image/jpeg"},      {"/m.dir/noext", "application/octet-stream"},
+      {"/index.html", "text/html"},
+      {"/assets/a.JS", "text/javascript"},
+      {"/assets/a.css", "text/css"},
+      {"/cassette.svg", "image/svg+xml"},
+      {"/m/a.flac", "audio/flac"},
+      {"/m/a.mp3", "audio/mpeg"},
+      {"/m/a.m4a", "audio/mp4"},
+      {"/m/cover.jpg", "image/jpeg"},
+      {"/m.dir/noext", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(mime_for_path(c.path), c.mime) << c.path;
 }
@@ -148,11 +160,17 @@ TEST(shell_bridge_access, MusicFolderFilesAreServedAsAudioImagesOrBytes) {
     const char* path;
     const char* mime;
   } cases[] = {
-      {"/m/a.mp3", "audio/mpeg"},        {"/m/a.FLAC", "audio/flac"},       {"/m/cover.png", "image/png"},
-      {"/m/x.svg", "image/svg+xml"},     {"/m/x.html", "application/octet-stream"},
-      {"/m/x.htm", "application/octet-stream"}, {"/m/x.js", "application/octet-stream"},
-      {"/m/x.css", "application/octet-stream"}, {"/m/x.json", "application/octet-stream"},
-      {"/m/x.wasm", "application/octet-stream"}, {"/m/x.txt", "application/octet-stream"},
+      {"/m/a.mp3", "audio/mpeg"},
+      {"/m/a.FLAC", "audio/flac"},
+      {"/m/cover.png", "image/png"},
+      {"/m/x.svg", "image/svg+xml"},
+      {"/m/x.html", "application/octet-stream"},
+      {"/m/x.htm", "application/octet-stream"},
+      {"/m/x.js", "application/octet-stream"},
+      {"/m/x.css", "application/octet-stream"},
+      {"/m/x.json", "application/octet-stream"},
+      {"/m/x.wasm", "application/octet-stream"},
+      {"/m/x.txt", "application/octet-stream"},
       {"/m/noext", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(served_file_mime(c.path), c.mime) << c.path;

@@ -10,10 +10,10 @@
 #include "app/app.hpp"
 #include "lib/app_error.hpp"
 #include "lib/database.hpp"
+#include "lib/file_scope.hpp"
 #include "shell/asset_lookup.hpp"
 #include "shell/bridge_client.hpp"
 #include "shell/event_hub.hpp"
-#include "lib/file_scope.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -51,7 +51,8 @@ class BridgeServerTest : public ::testing::Test {
     fs::create_directories(dir / "cache/artwork");
     db::Connection conn = open_database((data / "library.db").string());
     migrate_database(conn);
-    app.set_state(std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
+    app.set_state(
+        std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
   }
 
   fs::path port_file() const { return dir / "data/bridge-port"; }

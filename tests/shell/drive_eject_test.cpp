@@ -1,12 +1,13 @@
 // Ejecting a drive with udisks: finding the device of a mount folder, and the
 // tool's answers (a stand-in udisksctl on PATH).
+#include "shell/drive_eject.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "lib/app_error.hpp"
-#include "shell/drive_eject.hpp"
 #include "support/test_support.hpp"
 
 namespace orvanta::shell {

@@ -57,11 +57,16 @@ TEST_F(shell_event_hub, UnsubscribedSendersAndFailingSendersAreSkipped) {
 
 TEST_F(shell_event_hub, InvalidUtf8IsReplacedAndListenersSeeTheLabel) {
   std::vector<std::string> seen;
-  hub.on_emit([&](const std::string& label, const std::string& event, const Json&) { seen.push_back(label + "/" + event); });
+  hub.on_emit(
+      [&](const std::string& label, const std::string& event, const Json&) { seen.push_back(label + "/" + event); });
   record("main");
-  hub.emit_all("title", "a\xff" "b");
+  hub.emit_all("title",
+               "a\xff"
+               "b");
   hub.emit_to("mini", "only-mini", nullptr);
-  EXPECT_EQ(frames["main"][0], "{\"event\":\"title\",\"id\":1,\"payload\":\"a\xEF\xBF\xBD" "b\"}");
+  EXPECT_EQ(frames["main"][0],
+            "{\"event\":\"title\",\"id\":1,\"payload\":\"a\xEF\xBF\xBD"
+            "b\"}");
   EXPECT_EQ(seen, (std::vector<std::string>{"/title", "mini/only-mini"}));
 }
 

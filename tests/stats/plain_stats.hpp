@@ -55,7 +55,8 @@ inline stats::ListeningStats plain_listening_stats(db::Connection& c, const std:
   }
   for (const std::string& label : stats::calendar_labels(c, by_day, start, now)) {
     auto it = buckets.find(label);
-    out.timeline.push_back({label, it == buckets.end() ? 0 : it->second.first, it == buckets.end() ? 0.0 : it->second.second});
+    out.timeline.push_back(
+        {label, it == buckets.end() ? 0 : it->second.first, it == buckets.end() ? 0.0 : it->second.second});
   }
   {
     auto st = c.prepare(
@@ -78,21 +79,21 @@ inline stats::ListeningStats plain_listening_stats(db::Connection& c, const std:
       "JOIN songs s ON s.id = h.song_id LEFT JOIN albums al ON al.id = s.album_id\n"
       "WHERE h.played_at >= ?1 GROUP BY ar.id ORDER BY n DESC, ar.id LIMIT ?2",
       since);
-  out.top_composers = plain_top_items(
-      c,
-      std::string("SELECT c.id, c.name, COUNT(*) AS n, MAX(al.artwork_path)\n"
-                  "FROM play_history h JOIN song_composers sc ON sc.song_id = h.song_id") +
-          (fallback ? "" : " AND sc.source = 'tag'") +
-          " JOIN composers c ON c.id = sc.composer_id\n"
-          "JOIN songs s ON s.id = h.song_id LEFT JOIN albums al ON al.id = s.album_id\n"
-          "WHERE h.played_at >= ?1 GROUP BY c.id ORDER BY n DESC, c.id LIMIT ?2",
-      since);
-  out.top_albums = plain_top_items(
-      c,
-      "SELECT al.id, al.name, COUNT(*) AS n, al.artwork_path\n"
-      "FROM play_history h JOIN songs s ON s.id = h.song_id JOIN albums al ON al.id = s.album_id\n"
-      "WHERE h.played_at >= ?1 GROUP BY al.id ORDER BY n DESC, al.id LIMIT ?2",
-      since);
+  out.top_composers =
+      plain_top_items(c,
+                      std::string("SELECT c.id, c.name, COUNT(*) AS n, MAX(al.artwork_path)\n"
+                                  "FROM play_history h JOIN song_composers sc ON sc.song_id = h.song_id") +
+                          (fallback ? "" : " AND sc.source = 'tag'") +
+                          " JOIN composers c ON c.id = sc.composer_id\n"
+                          "JOIN songs s ON s.id = h.song_id LEFT JOIN albums al ON al.id = s.album_id\n"
+                          "WHERE h.played_at >= ?1 GROUP BY c.id ORDER BY n DESC, c.id LIMIT ?2",
+                      since);
+  out.top_albums =
+      plain_top_items(c,
+                      "SELECT al.id, al.name, COUNT(*) AS n, al.artwork_path\n"
+                      "FROM play_history h JOIN songs s ON s.id = h.song_id JOIN albums al ON al.id = s.album_id\n"
+                      "WHERE h.played_at >= ?1 GROUP BY al.id ORDER BY n DESC, al.id LIMIT ?2",
+                      since);
   {
     auto st = c.prepare(
         "SELECT CAST(strftime('%w', played_at, 'unixepoch', 'localtime') AS INTEGER),\n"

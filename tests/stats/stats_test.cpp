@@ -54,10 +54,10 @@ using stats_in_berlin = InBerlin;
 // 2024-04-09 23:30 CEST: 30 days earlier is 23:30 on 2024-03-10 (CET), so stepping
 // whole days of seconds from there would jump over 2024-03-31, a 23-hour day.
 constexpr int64_t kNow = 1712698200;
-constexpr int64_t kMar31_0130 = 1711845000;  // CET, before the clocks go forward
-constexpr int64_t kMar31_0330 = 1711848600;  // CEST, after
-constexpr int64_t kMar31_2350 = 1711921800;  // still March locally, 21:50 UTC
-constexpr int64_t kApr01_0010 = 1711923000;  // April locally, March 31 in UTC
+constexpr int64_t kMar31_0130 = 1711845000;   // CET, before the clocks go forward
+constexpr int64_t kMar31_0330 = 1711848600;   // CEST, after
+constexpr int64_t kMar31_2350 = 1711921800;   // still March locally, 21:50 UTC
+constexpr int64_t kApr01_0010 = 1711923000;   // April locally, March 31 in UTC
 constexpr int64_t kOct29_0230a = 1698539400;  // 02:30 CEST, the first of the repeated hour
 constexpr int64_t kOct29_0230b = 1698543000;  // 02:30 CET, the second
 
@@ -153,10 +153,18 @@ class Figures : public ::testing::Test {
   void SetUp() override {
     const int64_t now = db::now_seconds();
     auto c = app.state().db.lock();
-    a = add_song(*c, {.title = "A", .album = "Red", .album_artwork = "/art/red.jpg", .duration = 100,
-                      .artists = {"Ann", "Bob"}, .composers = {{"Bach", "tag"}}});
-    b = add_song(*c, {.title = "B", .album = "Blue", .album_artwork = "/art/blue.jpg", .duration = 10,
-                      .artists = {"Bob"}, .composers = {{"Cage", "album_artist"}}});
+    a = add_song(*c, {.title = "A",
+                      .album = "Red",
+                      .album_artwork = "/art/red.jpg",
+                      .duration = 100,
+                      .artists = {"Ann", "Bob"},
+                      .composers = {{"Bach", "tag"}}});
+    b = add_song(*c, {.title = "B",
+                      .album = "Blue",
+                      .album_artwork = "/art/blue.jpg",
+                      .duration = 10,
+                      .artists = {"Bob"},
+                      .composers = {{"Cage", "album_artist"}}});
     gone = add_song(*c, {.title = "Gone", .album = "Red", .duration = 1000, .missing = 1, .artists = {"Cy"}});
     fav = add_song(*c, {.title = "Fav", .play_count = 9, .favorite = 1});
     rated = add_song(*c, {.title = "Rated", .play_count = 3, .last_played = now - 400 * 86400, .rating = 4});
@@ -192,9 +200,9 @@ TEST_F(stats_figures, TopListsAndTotals) {
   Json s = stats();
   std::vector<std::string> keys;
   for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"period", "plays", "seconds", "songs", "activeDays", "bucket", "timeline",
-                                            "topSongs", "topArtists", "topComposers", "topAlbums", "heatmap",
-                                            "forgotten"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"period", "plays", "seconds", "songs", "activeDays", "bucket", "timeline",
+                                      "topSongs", "topArtists", "topComposers", "topAlbums", "heatmap", "forgotten"}));
   EXPECT_EQ(s["plays"], 7);
   EXPECT_EQ(s["seconds"], 3220.0);
   EXPECT_EQ(s["songs"], 3);
@@ -221,7 +229,9 @@ TEST_F(stats_figures, TopListsAndTotals) {
 TEST_F(stats_figures, FiguresAreThoseOfThePlainQueries) {
   const int64_t now = db::now_seconds();
   auto c = app.state().db.lock();
-  c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)").bind_values(rated, now - 200 * 86400).exec();
+  c->prepare("INSERT INTO play_history (song_id, played_at) VALUES (?1, ?2)")
+      .bind_values(rated, now - 200 * 86400)
+      .exec();
   ReadCache cache;
   for (const char* period : {"month", "year", "all"})
     for (bool fallback : {true, false}) {

@@ -1,8 +1,8 @@
 // The clean-up rules as a table of inputs and outputs, non-ASCII cases included:
 // digits, white space and word boundaries must follow Unicode, not ASCII.
-#include <gtest/gtest.h>
-
 #include "tags/cleanup_rules.hpp"
+
+#include <gtest/gtest.h>
 
 namespace orvanta::tags {
 namespace {
@@ -30,7 +30,7 @@ TEST(tags_cleanup_rules, BuiltInRulesTable) {
       {"Song – VBR", "Song"},
       {"High  Quality Song", "Song"},
       {"Plain Title", "Plain Title"},
-      {"Hqx", "Hqx"},                // not a whole word
+      {"Hqx", "Hqx"},                  // not a whole word
       {"Song.comedy", "Song.comedy"},  // the domain must end at a word boundary
       // Non-ASCII letters are word characters: no boundary inside these words.
       {"Éhq", "Éhq"},

@@ -47,8 +47,10 @@ const Recipe kRecipes[] = {
     {"empty", [](std::string) { return std::string(); }},
     {"first 16 bytes", [](std::string b) { return b.substr(0, 16); }},
     {"cut in half", [](std::string b) { return b.substr(0, b.size() / 2); }},
-    {"header zeroed", [](std::string b) { return b.replace(0, std::min<size_t>(64, b.size()), std::min<size_t>(64, b.size()), '\0'); }},
-    {"tail of 0xff", [](std::string b) { return b.replace(b.size() / 3, b.size() - b.size() / 3, b.size() - b.size() / 3, '\xff'); }},
+    {"header zeroed",
+     [](std::string b) { return b.replace(0, std::min<size_t>(64, b.size()), std::min<size_t>(64, b.size()), '\0'); }},
+    {"tail of 0xff",
+     [](std::string b) { return b.replace(b.size() / 3, b.size() - b.size() / 3, b.size() - b.size() / 3, '\xff'); }},
     {"every 97th byte flipped",
      [](std::string b) {
        for (size_t i = 7; i < b.size(); i += 97) b[i] = static_cast<char>(~b[i]);
@@ -63,8 +65,8 @@ const Recipe kRecipes[] = {
     {"huge chunk table", huge_chunk_table},
 };
 
-const char* const kFixtureNames[] = {"tone.mp3", "cover.mp3", "tone.m4a", "cover.m4a", "tone.ogg",
-                                     "cover.flac", "untagged.flac", "tone.aiff", "tone.wav", "tone.aac"};
+const char* const kFixtureNames[] = {"tone.mp3",   "cover.mp3",     "tone.m4a",  "cover.m4a", "tone.ogg",
+                                     "cover.flac", "untagged.flac", "tone.aiff", "tone.wav",  "tone.aac"};
 
 std::vector<std::string> leftovers(const fs::path& dir) {
   std::vector<std::string> out;

@@ -1,13 +1,13 @@
 // Lyrics: sidecar variants in order, blank sidecars passed over, invalid UTF-8
 // replaced, byte order marks removed, FIFOs and huge files never read.
-#include <gtest/gtest.h>
+#include "tags/lyrics.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "support/test_support.hpp"
-#include "tags/lyrics.hpp"
 #include "tags/tag_io.hpp"
 
 namespace orvanta::tags {

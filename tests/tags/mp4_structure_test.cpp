@@ -1,11 +1,11 @@
 // The MP4 box-tree check: sound trees pass, and each way a box can lie about its
 // size or the size of its chunk offset table is told.
+#include "tags/mp4_structure.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "tags/mp4_structure.hpp"
 
 namespace orvanta::tags {
 namespace {

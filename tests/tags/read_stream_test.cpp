@@ -1,12 +1,13 @@
 // The cached read-only stream hands TagLib the same bytes as the file holds,
 // whatever the order of seeks and reads: inside a window, across windows, at the
 // tail, past the end, and in blocks larger than a window.
+#include "tags/read_stream.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/test_support.hpp"
-#include "tags/read_stream.hpp"
 
 namespace orvanta::tags {
 namespace {
@@ -28,11 +29,13 @@ TEST(tags_read_stream, ReadsWhatTheFileHolds) {
   using P = TagLib::IOStream::Position;
   const long W = static_cast<long>(ReadStream::kWindow);
   const Step steps[] = {
-      {0, P::Beginning, 10},           {0, P::Current, 4000},         {-128, P::End, 128},
-      {-160, P::End, 32},              {W - 5, P::Beginning, 10},     {100, P::Beginning, 3 * W},
-      {-10, P::Current, 20},           {size - 3, P::Beginning, 100}, {size + 50, P::Beginning, 10},
-      {-(size + 1), P::Current, 4},    {W / 2, P::Beginning, W - 1},  {-W - 4, P::End, W + 8},
-      {5000, P::Beginning, 0},         {-1, P::End, 1},
+      {0, P::Beginning, 10},         {0, P::Current, 4000},
+      {-128, P::End, 128},           {-160, P::End, 32},
+      {W - 5, P::Beginning, 10},     {100, P::Beginning, 3 * W},
+      {-10, P::Current, 20},         {size - 3, P::Beginning, 100},
+      {size + 50, P::Beginning, 10}, {-(size + 1), P::Current, 4},
+      {W / 2, P::Beginning, W - 1},  {-W - 4, P::End, W + 8},
+      {5000, P::Beginning, 0},       {-1, P::End, 1},
   };
   ReadStream s((dir / "f.bin").string());
   ASSERT_TRUE(s.isOpen());

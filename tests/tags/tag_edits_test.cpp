@@ -84,12 +84,10 @@ TEST_F(tags_edits, TwoEditsAndTwoUndosRestoreEachStateExactly) {
   const TagFields a1 = read_file_tags(path_of("a.mp3")).fields;
   EXPECT_EQ(title_row(a), "First");
 
-  Json r2 = call_ok("write_tags", {{"songIds", {a}},
-                                   {"patch",
-                                    {{"title", "Second"},
-                                     {"lyrics", "words"},
-                                     {"clearArtwork", true},
-                                     {"artist", nullptr}}}});
+  Json r2 =
+      call_ok("write_tags",
+              {{"songIds", {a}},
+               {"patch", {{"title", "Second"}, {"lyrics", "words"}, {"clearArtwork", true}, {"artist", nullptr}}}});
   EXPECT_EQ(r2["written"], 1);
   EXPECT_FALSE(read_file_tags(path_of("a.mp3")).fields.has_artwork);
   EXPECT_EQ(app.events().count("library-changed"), 2u);
@@ -220,9 +218,9 @@ TEST_F(tags_edits, PathsHoldingANulAreRefused) {
   auto [ok, err] = app.call("write_tags", {{"songIds", {a}}, {"patch", {{"artworkPath", nul_path}}}});
   EXPECT_FALSE(ok);
   EXPECT_EQ(err, "invalid args `patch` for command `write_tags`: a path can't hold a NUL character");
-  std::tie(ok, err) = app.call(
-      "cleanup_apply",
-      {{"changes", {{{"songId", a}, {"path", nul_path}, {"field", "title"}, {"old", "x"}, {"new", "y"}}}}});
+  std::tie(ok, err) =
+      app.call("cleanup_apply",
+               {{"changes", {{{"songId", a}, {"path", nul_path}, {"field", "title"}, {"old", "x"}, {"new", "y"}}}}});
   EXPECT_FALSE(ok);
   EXPECT_EQ(err, "invalid args `changes` for command `cleanup_apply`: a path can't hold a NUL character");
   EXPECT_EQ(backup_rows(), 0);

@@ -1,29 +1,28 @@
 // Reading and writing tags in copies of the fixture files: the values land where
 // they should, saving twice does not grow the file, and a failed save leaves the
 // original byte-identical.
-#include <gtest/gtest.h>
+#include "tags/tag_io.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 
-#include <taglib/attachedpictureframe.h>
-#include <taglib/id3v1tag.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/flacfile.h>
-#include <taglib/xiphcomment.h>
-#include <taglib/mp4file.h>
-#include <taglib/wavfile.h>
-
 #include "lib/app_error.hpp"
 #include "loudness/replaygain.hpp"
 #include "support/test_support.hpp"
 #include "tags/safe_replace.hpp"
-#include "tags/tag_io.hpp"
 
 namespace orvanta::tags {
 namespace {

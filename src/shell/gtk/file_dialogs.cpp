@@ -1,9 +1,10 @@
-#include "lib/text.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "lib/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -162,10 +163,11 @@ void show_save_dialog(GtkWindow* parent, const Json& options, DialogDone done) {
 void show_message_dialog(GtkWindow* parent, const Json& args, DialogDone done) {
   const Json& o = args.is_object() && args.contains("options") && args["options"].is_object() ? args["options"] : args;
   std::string kind = text_option(o, "kind").value_or("info");
-  GtkMessageType type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+  GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
+                        : kind == "warning" ? GTK_MESSAGE_WARNING
+                                            : GTK_MESSAGE_INFO;
   std::string message = text_option(o, "message").value_or("");
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
-                                             type, GTK_BUTTONS_NONE, "%s", message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", message.c_str());
   std::string title = text_option(o, "title").value_or("Orvanta");
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   std::string ok = text_option(o, "okButtonLabel").value_or(text_option(o, "okLabel").value_or("OK"));

@@ -16,9 +16,9 @@ constexpr gint64 kOverIntervalUs = 100000;
 struct DropState {
   GtkWidget* web_view = nullptr;
   std::string label;
-  bool inside = false;       // a drag is over the window
-  gint64 last_over_us = 0;   // when the last drag-over went out
-  guint pending_leave = 0;   // GTK reports a leave just before every drop: sent from idle unless a drop follows
+  bool inside = false;      // a drag is over the window
+  gint64 last_over_us = 0;  // when the last drag-over went out
+  guint pending_leave = 0;  // GTK reports a leave just before every drop: sent from idle unless a drop follows
   Json position = Json::object();
 };
 

@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "lib/app_error.hpp"
-#include "shell/gtk/app_windows.hpp"
 #include "shell/drive_eject.hpp"
+#include "shell/gtk/app_windows.hpp"
 #include "shell/gtk/desktop_actions.hpp"
 #include "shell/gtk/file_dialogs.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -77,9 +77,8 @@ void GtkPlatform::toggle_mini_now() {
 }
 
 void GtkPlatform::build_tray(std::function<void(const std::string& item_id)> on_item) {
-  run_on_main<void>([this, on_item = std::move(on_item)] {
-    tray_.build(cache_dir_ / "tray", on_item, [this] { quit(); });
-  });
+  run_on_main<void>(
+      [this, on_item = std::move(on_item)] { tray_.build(cache_dir_ / "tray", on_item, [this] { quit(); }); });
 }
 
 void GtkPlatform::set_tray_state(const std::string& now_label, const std::string& toggle_label,
@@ -103,8 +102,7 @@ Json GtkPlatform::dialog_save(const Json& options) {
 }
 
 Json GtkPlatform::dialog_message(const Json& options) {
-  return await_on_main<Json>(
-      [this, options](DialogDone done) { show_message_dialog(dialog_parent(), options, done); });
+  return await_on_main<Json>([this, options](DialogDone done) { show_message_dialog(dialog_parent(), options, done); });
 }
 
 void GtkPlatform::reveal_in_file_manager(const std::string& path) { gtk::reveal_in_file_manager(path); }

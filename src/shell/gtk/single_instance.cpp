@@ -42,7 +42,8 @@ void SingleInstance::serve(std::function<void()> on_activate) {
   GError* error = nullptr;
   app_ = registered_application(&error);
   if (!app_) {
-    std::cerr << "shell: single-instance activation is off: " << (error ? error->message : "no session bus") << std::endl;
+    std::cerr << "shell: single-instance activation is off: " << (error ? error->message : "no session bus")
+              << std::endl;
     if (error) g_error_free(error);
     return;
   }
@@ -62,7 +63,8 @@ bool SingleInstance::ask_running_program() {
   bool remote = g_application_get_is_remote(app);
   if (remote) {
     g_application_activate(app);
-    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    if (GDBusConnection* bus = g_application_get_dbus_connection(app))
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
   }
   g_object_unref(app);
   return remote;

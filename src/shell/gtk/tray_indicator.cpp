@@ -69,8 +69,7 @@ void TrayIndicator::build(const std::filesystem::path& icon_folder, ItemHandler 
   gtk_widget_show_all(menu);
 
   AppIndicator* indicator = app_indicator_new_with_path("orvanta", kTrayIconName,
-                                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                        icon_folder.c_str());
+                                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_folder.c_str());
   app_indicator_set_title(indicator, "Orvanta");
   app_indicator_set_menu(indicator, GTK_MENU(menu));
   app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
