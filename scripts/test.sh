@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# The C++ tree in the style of .clang-format.
+bash scripts/check-format.sh
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 if [ -x scripts/test-ui.sh ]; then
   bash scripts/test-ui.sh
