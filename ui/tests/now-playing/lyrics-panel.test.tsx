@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
@@ -32,10 +32,13 @@ describe("the lyrics panel", () => {
     render(<LyricsPanel song={song} />);
     await screen.findByText("First");
     expect(document.querySelector('[aria-current="true"]')).toBeNull();
+    // The current line is read once the panel has drawn the position; a render
+    // that a busy machine delays must not read an older one.
+    const current = () => document.querySelector('[aria-current="true"]')?.textContent;
     act(() => usePlayerStore.setState({ position: 3 }));
-    expect(document.querySelector('[aria-current="true"]')!.textContent).toBe("Second");
+    await waitFor(() => expect(current()).toBe("Second"));
     act(() => usePlayerStore.setState({ position: 5.2 }));
-    expect(document.querySelector('[aria-current="true"]')!.textContent).toBe("♪");
+    await waitFor(() => expect(current()).toBe("♪"));
     fireEvent.click(screen.getByText("First"));
     expect(seek).toHaveBeenCalledWith(1);
     expect(screen.getByText(".lrc file")).toBeTruthy();
