@@ -15,6 +15,11 @@ namespace {
 // Resident bytes after memory was last given back.
 std::atomic<size_t> g_after_give_back{0};
 
+// Whether configure() made the scalable allocator SQLite's. Its caches are
+// cleaned only then: asked to clean before its first allocation, the
+// allocator reads state it has not set up (it crashes under the sanitizers).
+std::atomic<bool> g_scalable_in_use{false};
+
 size_t resident_bytes() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return 0;
@@ -56,13 +61,18 @@ void configure() {
   mallopt(M_TRIM_THRESHOLD, 32 << 20);
   // Before SQLite's first use. Its memory statistics (nothing here reads them)
   // would take a global lock for every allocation.
-  sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqliteMemory);
+  if (sqlite3_config(SQLITE_CONFIG_MALLOC, &kSqliteMemory) == SQLITE_OK) {
+    // Its first allocation here, before any thread may ask it to clean up.
+    scalable_free(scalable_malloc(1));
+    g_scalable_in_use.store(true, std::memory_order_release);
+  }
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 void give_back() {
   malloc_trim(0);
-  scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
+  if (g_scalable_in_use.load(std::memory_order_acquire))
+    scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
   g_after_give_back.store(resident_bytes(), std::memory_order_relaxed);
 }
 
