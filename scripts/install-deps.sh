@@ -23,12 +23,12 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 # What only the tests need: GoogleTest, the browser and its virtual display, the
-# screenshot and window tools and the sound server of the desktop smoke test,
-# ffmpeg for the browser tests' made tones, sqlite3, and clang-format for the
-# style check.
+# screenshot and window tools, curl and the sound server of the desktop smoke
+# test, ffmpeg for the browser tests' made tones, sqlite3, and clang-format for
+# the style check.
 test_packages=(
   googletest libgtest-dev libgmock-dev
-  chromium xvfb xauth xdotool imagemagick pulseaudio ffmpeg sqlite3 clang-format
+  chromium xvfb xauth xdotool curl imagemagick pulseaudio ffmpeg sqlite3 clang-format
 )
 [ "$with_tests" = yes ] && packages+=("${test_packages[@]}")
 
