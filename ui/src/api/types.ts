@@ -84,6 +84,12 @@ export interface PlaylistContents {
   sides: MixtapeSide[];
 }
 
+/** The start of a playlist's contents: the playlist and its first songs. */
+export interface PlaylistStart {
+  playlist: Playlist;
+  songs: Song[];
+}
+
 export interface TimelinePoint {
   label: string;
   plays: number;

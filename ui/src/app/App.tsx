@@ -7,6 +7,7 @@ import { PlayerBar } from "./PlayerBar";
 import { startPlayerStatePublisher } from "../player/publisher";
 import { toastError, useAppStore } from "../stores/app-store";
 import { LIBRARY_ROUTES } from "../stores/route";
+import type { Route } from "../stores/route";
 import { BlankTape } from "./BlankTape";
 import { DropOverlay } from "./DropOverlay";
 import { afterFirstPage } from "../hooks/first-page";
@@ -21,15 +22,35 @@ import { ToastHost } from "./ToastHost";
 import { TopBar } from "./TopBar";
 import { WelcomeScreen } from "./WelcomeScreen";
 
-function MainLayout() {
+/**
+ * Back to the top on a route change. It stands before the page so that its
+ * layout effect runs before the page's own, which may open the page further
+ * down.
+ */
+function ScrollReset({ route, scroller }: { route: Route; scroller: HTMLElement }) {
+  useLayoutEffect(() => {
+    scroller.scrollTo({ top: 0 });
+  }, [route, scroller]);
+  return null;
+}
+
+/**
+ * The route's page. The route is read here, not by the layout, so that a change
+ * of page does not draw the sidebar and the bars again.
+ */
+function CurrentPage({ scroller }: { scroller: HTMLElement }) {
   const route = useAppStore((s) => s.route);
   const hasFolder = useAppStore((s) => Boolean(s.settings?.musicFolder));
+  return (
+    <>
+      <ScrollReset route={route} scroller={scroller} />
+      {!hasFolder && LIBRARY_ROUTES.has(route.name) ? <BlankTape /> : <RouteView key={JSON.stringify(route)} route={route} />}
+    </>
+  );
+}
+
+function MainLayout() {
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
-  // Before the new page's own effects, which may scroll it elsewhere.
-  useLayoutEffect(() => {
-    scroller?.scrollTo({ top: 0 });
-  }, [route, scroller]);
-  const key = JSON.stringify(route);
   return (
     <div className="flex h-full flex-col">
       <div className="flex min-h-0 flex-1">
@@ -38,7 +59,7 @@ function MainLayout() {
           <TopBar />
           <div ref={setScroller} className="min-h-0 flex-1 overflow-y-auto" data-scroll-area="">
             <ScrollContext.Provider value={scroller}>
-              {scroller ? !hasFolder && LIBRARY_ROUTES.has(route.name) ? <BlankTape /> : <RouteView key={key} route={route} /> : null}
+              {scroller ? <CurrentPage scroller={scroller} /> : null}
             </ScrollContext.Provider>
           </div>
         </main>

@@ -70,7 +70,7 @@ const NavButton = memo(function NavButton({
         onClick?.();
       }}
       className={cx(
-        "flex h-8 w-full items-center gap-3 rounded-lg px-3 text-left text-sm transition-colors",
+        "flex h-8 w-full items-center gap-3 rounded-lg px-3 text-left text-sm transition-colors [contain-intrinsic-size:auto_2rem] [content-visibility:auto]",
         active ? "bg-raised text-cream" : "text-muted hover:bg-raised/60 hover:text-cream",
         targeted && "ring-2 ring-amber",
       )}
@@ -130,7 +130,7 @@ function LibraryFolders() {
   const { data } = useLibraryQuery(fetchTopFolder, []);
   const body = useRef<HTMLDivElement>(null);
   const folders = data?.folders ?? [];
-  const [start, end] = useVisibleRange(body, folders.length, FOLDER_ROW, 40, undefined, 8);
+  const [start, end] = useVisibleRange(body, folders.length, FOLDER_ROW, 40, { overscan: 8 });
   const open = useAppStore(openFolder);
   if (!data || folders.length === 0) return null;
   const items = [];

@@ -82,15 +82,12 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
   // Songs
 
   const remember = (songs: Song[]) => {
-    if (songs.length === 0) return;
-    const next = { ...get().songs };
-    for (const s of songs) next[s.id] = s;
-    set({ songs: next });
+    if (songs.length > 0) set({ songs: get().songs.with(songs) });
   };
 
   const getSong = async (id: number | undefined): Promise<Song | null> => {
     if (id === undefined) return null;
-    const cached = get().songs[id];
+    const cached = get().songs.get(id);
     if (cached) return cached;
     try {
       const found = (await api.getSongs([id]))[0];
@@ -434,9 +431,9 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
     remember,
     patchSong: (id, patch) => {
       const s = get();
-      const cached = s.songs[id];
+      const cached = s.songs.get(id);
       const update: Partial<PlayerState> = {};
-      if (cached) update.songs = { ...s.songs, [id]: { ...cached, ...patch } };
+      if (cached) update.songs = s.songs.with([{ ...cached, ...patch }]);
       if (s.current?.id === id) update.current = { ...s.current, ...patch };
       if (update.songs || update.current) set(update);
     },

@@ -1,7 +1,9 @@
 // The player before anything is restored or played.
+import { SongCache } from "./song-cache";
 import type { PlayerState } from "./types";
 
-export const INITIAL_PLAYER_STATE: PlayerState = {
+/** A fresh starting state (each store gets a song cache of its own). */
+export const initialPlayerState = (): PlayerState => ({
   queue: [],
   original: null,
   index: 0,
@@ -16,7 +18,7 @@ export const INITIAL_PLAYER_STATE: PlayerState = {
   crossfade: 0,
   crossfadeAlbums: false,
   levelling: "off",
-  songs: {},
+  songs: SongCache.empty(),
   radio: null,
   tape: null,
-};
+});

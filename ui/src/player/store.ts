@@ -1,7 +1,7 @@
 // The player store: the queue, what plays and the playback settings. Every
 // other part of the page drives playback only through its actions.
 import { create } from "zustand";
-import { INITIAL_PLAYER_STATE } from "./initial-state";
+import { initialPlayerState } from "./initial-state";
 import type { PlayerStore } from "./types";
 import { createEngine } from "./engine";
 import type { Engine } from "./engine";
@@ -20,7 +20,7 @@ export type {
 
 
 export const usePlayerStore = create<PlayerStore>()(() => ({
-  ...INITIAL_PLAYER_STATE,
+  ...initialPlayerState(),
   playIds: (ids, start, options) => engine.playIds(ids, start, options),
   playSongs: (songs, start, options) =>
     engine.playIds(

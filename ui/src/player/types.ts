@@ -1,6 +1,7 @@
 // The player's records: the store's state, radio state and the saved form.
 import type { Station } from "../api";
 import type { Song } from "../api/records";
+import type { SongCache } from "./song-cache";
 
 export type { Song, Station };
 
@@ -38,7 +39,7 @@ export interface PlayerState {
   crossfade: number;
   crossfadeAlbums: boolean;
   levelling: Levelling;
-  songs: Record<number, Song>;
+  songs: SongCache;
   radio: RadioState | null;
   tape: unknown | null;
 }

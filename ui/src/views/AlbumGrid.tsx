@@ -108,7 +108,7 @@ export function AlbumGrid({ albums, mode = "covers" }: { albums: Album[]; mode?:
   }, []);
   const layout = gridLayout(width, mode);
   const rowCount = Math.ceil(albums.length / layout.columns);
-  const [startRow, endRow, fast] = useVisibleRange(body, rowCount, layout.rowPitch, 6, undefined, 2);
+  const [startRow, endRow, fast] = useVisibleRange(body, rowCount, layout.rowPitch, 6, { overscan: 2 });
   const currentAlbum = useCurrentAlbumId();
   const playing = useIsPlaying();
 

@@ -3,8 +3,8 @@ import { Button } from "../shared";
 import { copySongFiles, exportSongsToFolder } from "../actions/song-actions";
 import type { Song } from "../api/records";
 
-export function CopyExportButtons({ songs, name }: { songs: Song[]; name: string }) {
-  const none = songs.length === 0;
+export function CopyExportButtons({ songs, name, disabled = false }: { songs: Song[]; name: string; disabled?: boolean }) {
+  const none = disabled || songs.length === 0;
   return (
     <>
       <Button

@@ -14,7 +14,7 @@ import { PlayingIndicator } from "./PlayingIndicator";
 import { FavouriteButton } from "./FavouriteButton";
 import { RowStarRating } from "./StarRating";
 import { SETTLE_MS, useVisibleRange } from "./use-visible-range";
-import { INITIAL_ROWS, ROW_HEIGHT } from "./visible-range";
+import { initialRows, ROW_HEIGHT } from "./visible-range";
 
 export interface VirtualSongListProps {
   count: number;
@@ -26,6 +26,8 @@ export interface VirtualSongListProps {
   showRating?: boolean;
   extraMenu?: (song: Song, index: number) => MenuItem[];
   onMove?: (from: number, to: number) => void;
+  /** The row shown a third of the way down when the list opens. */
+  openAt?: number;
 }
 
 function columns(showAlbum: boolean, showRating: boolean): string {
@@ -174,10 +176,17 @@ export function useFlying(start: number, end: number): boolean {
   const [flying, setFlying] = useState(false);
   const last = useRef(start);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  // Rows that were never on screen did not fly by: where the list opens (at the
+  // top or further down) it draws in full from its first frame.
+  const shown = useRef(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => (shown.current = true));
+    return () => cancelAnimationFrame(frame);
+  }, []);
   useEffect(() => {
     const jump = Math.abs(start - last.current);
     last.current = start;
-    if (jump * 2 < Math.max(1, end - start)) return;
+    if (!shown.current || jump * 2 < Math.max(1, end - start)) return;
     setFlying(true);
     clearTimeout(timer.current);
     timer.current = setTimeout(() => setFlying(false), SETTLE_MS);
@@ -197,11 +206,12 @@ export function VirtualSongList({
   showRating = false,
   extraMenu,
   onMove,
+  openAt,
 }: VirtualSongListProps) {
   const list = useId();
   const body = useRef<HTMLDivElement>(null);
   // A fast scroll draws only the rows in view, and those as text (fast).
-  const [start, end, fast] = useVisibleRange(body, count, ROW_HEIGHT, INITIAL_ROWS, onVisibleRange);
+  const [start, end, fast] = useVisibleRange(body, count, ROW_HEIGHT, initialRows(), { onRange: onVisibleRange, openAt });
   const [selected, setSelected] = useState(-1);
   const currentId = useCurrentSongId();
   const playing = useIsPlaying();

@@ -6,6 +6,18 @@ import { isFastStep, visibleRange } from "./visible-range";
 /** How long after the last fast step the list counts as settled again. */
 export const SETTLE_MS = 150;
 
+export interface RangeOptions {
+  /** Told the range each time it is measured anew. */
+  onRange?: (start: number, end: number) => void;
+  /** Rows drawn beyond the view on each side while not scrolling fast. */
+  overscan?: number;
+  /**
+   * The row to show a third of the way down the view when the list first
+   * appears; the list opens there directly, which is not a scroll step.
+   */
+  openAt?: number;
+}
+
 /**
  * The rows of a list body to draw, measured against the main scroll area after
  * layout, on every scroll and on every size change, and whether the area is
@@ -19,8 +31,7 @@ export function useVisibleRange(
   count: number,
   rowHeight: number,
   initialRows: number,
-  onRange?: (start: number, end: number) => void,
-  overscan?: number,
+  { onRange, overscan, openAt }: RangeOptions = {},
 ): [number, number, boolean] {
   const scroller = useContext(ScrollContext);
   const [range, setRange] = useState<[number, number]>(() => [0, scroller ? Math.min(count, initialRows) : count]);
@@ -28,6 +39,7 @@ export function useVisibleRange(
   const current = useRef(range);
   const onRangeRef = useRef(onRange);
   onRangeRef.current = onRange;
+  const opening = useRef(openAt);
 
   useLayoutEffect(() => {
     if (!scroller) {
@@ -40,6 +52,11 @@ export function useVisibleRange(
       return;
     }
     let first = true;
+    if (opening.current !== undefined && body.current) {
+      const top = body.current.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+      scroller.scrollTop = Math.max(0, top + opening.current * rowHeight - scroller.clientHeight / 3);
+      opening.current = undefined;
+    }
     let lastTop = scroller.scrollTop;
     let moving = false;
     let settle: ReturnType<typeof setTimeout> | undefined;

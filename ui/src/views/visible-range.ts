@@ -3,8 +3,18 @@
 
 export const ROW_HEIGHT = 44;
 export const OVERSCAN = 10;
-/** Rows drawn before the first measurement. */
+/** Rows fetched for the first page of a list before it is measured. */
 export const INITIAL_ROWS = 60;
+
+/**
+ * Rows drawn before the list's first measurement (which comes before the first
+ * frame): as many as the window could show, since rows beyond them are dropped
+ * unseen once measured.
+ */
+export function initialRows(): number {
+  const height = typeof window === "undefined" ? 0 : window.innerHeight;
+  return height > 0 ? Math.min(INITIAL_ROWS, Math.ceil(height / ROW_HEIGHT) + 1) : INITIAL_ROWS;
+}
 
 export interface RangeInput {
   /** The list body's top edge inside the scroll area's content. */

@@ -100,3 +100,46 @@ describe("convertFileSrc", () => {
     expect(convertFileSrc(path)).toBe(url);
   });
 });
+
+describe("invoke watching a long answer arrive", () => {
+  // An answer sent in pieces, as a long one arrives over the bridge.
+  function piecewise(status: number, pieces: (string | Uint8Array)[]) {
+    const bytes = new TextEncoder();
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => {
+        const body = new ReadableStream<Uint8Array>({
+          start(controller) {
+            for (const p of pieces) controller.enqueue(typeof p === "string" ? bytes.encode(p) : p);
+            controller.close();
+          },
+        });
+        return new Response(body, { status });
+      }),
+    );
+  }
+
+  it("shows the text so far after each piece until told to stop, then answers the whole", async () => {
+    // A two-byte character split between pieces arrives whole.
+    const text = '{"songs":[{"t":"Sigur Rós"},{"t":"b"}],"n":2}';
+    const all = new TextEncoder().encode(text);
+    const cut = new TextEncoder().encode(text.slice(0, text.indexOf("ó"))).length + 1;
+    const pieces = [all.slice(0, 12), all.slice(12, cut), all.slice(cut, 34), all.slice(34)];
+    piecewise(200, pieces);
+    const seen: string[] = [];
+    const answer = await invoke("playlist", { id: 1 }, (soFar) => {
+      seen.push(soFar);
+      return soFar.includes("Rós");
+    });
+    expect(answer).toEqual(JSON.parse(text));
+    expect(seen.length).toBeLessThan(pieces.length);
+    expect(seen.at(-1)).toContain("Sigur Rós");
+  });
+
+  it("does not watch a refusal", async () => {
+    piecewise(400, ['"no such', ' playlist"']);
+    const watch = vi.fn(() => false);
+    await expect(invoke("playlist", { id: 9 }, watch)).rejects.toBe("no such playlist");
+    expect(watch).not.toHaveBeenCalled();
+  });
+});

@@ -16,6 +16,7 @@ import { QueuePanel } from "../../src/pages/now-playing/QueuePanel";
 import { queueLine, queuePageLine, queueRange, scrollForIndex, timeLeft } from "../../src/pages/now-playing/queue-rows";
 import { asTape, tapeHolds, tapeProgress } from "../../src/pages/now-playing/tape";
 import { blockIds, QueuePage } from "../../src/pages/queue/QueuePage";
+import { SongCache } from "../../src/player/song-cache";
 import type { Song } from "../../src/api/records";
 
 const song = (id: number, duration = 30): Song => ({ id, title: `Song ${id}`, artist: `Artist ${id}`, duration, albumId: null }) as Song;
@@ -61,7 +62,7 @@ describe("queue panel rows", () => {
   });
 
   it("time left counts the cached songs after the current one", () => {
-    expect(timeLeft([1, 2, 3, 4], 1, { 1: song(1, 100), 3: song(3, 180) })).toBe(180);
+    expect(timeLeft([1, 2, 3, 4], 1, new Map([[1, song(1, 100)], [3, song(3, 180)]]))).toBe(180);
   });
 });
 
@@ -110,7 +111,7 @@ beforeEach(() => {
   vi.mocked(invoke).mockImplementation(async (name: string, args?: unknown) =>
     name === "get_songs" ? (args as { ids: number[] }).ids.map((id) => song(id)) : null,
   );
-  usePlayerStore.setState({ queue: bigQueue, index: 0, songs: {}, tape: null, current: null });
+  usePlayerStore.setState({ queue: bigQueue, index: 0, songs: SongCache.empty(), tape: null, current: null });
 });
 afterEach(cleanup);
 

@@ -14,7 +14,7 @@ import { invoke } from "../../src/bridge/invoke";
 import { createEngine } from "../../src/player/engine";
 import type { Engine } from "../../src/player/engine";
 import { PLAYER_KEY } from "../../src/player/persist";
-import { INITIAL_PLAYER_STATE } from "../../src/player/initial-state";
+import { initialPlayerState } from "../../src/player/initial-state";
 import type { PlayerStore, Song } from "../../src/player/types";
 import { asElements, fakePair } from "./fake-element";
 import type { FakeElement } from "./fake-element";
@@ -27,7 +27,7 @@ let songsFail: boolean;
 const calls = (name: string) => vi.mocked(invoke).mock.calls.filter(([n]) => n === name);
 
 function start(): { engine: Engine; store: StoreApi<PlayerStore>; els: [FakeElement, FakeElement] } {
-  const store = createStore<PlayerStore>()(() => ({ ...INITIAL_PLAYER_STATE }) as PlayerStore);
+  const store = createStore<PlayerStore>()(() => initialPlayerState() as PlayerStore);
   const els = fakePair();
   const engine = createEngine(store, { clock: { now: () => Date.now(), setTimeout, clearTimeout, setInterval }, elements: asElements(els) });
   return { engine, store, els };

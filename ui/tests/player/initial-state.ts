@@ -1,2 +1,4 @@
 // The store's starting state, for tests of the pure player modules.
-export { INITIAL_PLAYER_STATE as INITIAL_STATE_FOR_TESTS } from "../../src/player/initial-state";
+import { initialPlayerState } from "../../src/player/initial-state";
+
+export const INITIAL_STATE_FOR_TESTS = initialPlayerState();

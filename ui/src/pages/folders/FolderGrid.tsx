@@ -66,7 +66,7 @@ export function FolderGrid({ folders, mainFolder }: { folders: FolderEntry[]; ma
   }, []);
   const layout = gridLayout(width, "covers");
   const rowCount = Math.ceil(folders.length / layout.columns);
-  const [startRow, endRow] = useVisibleRange(body, rowCount, layout.rowPitch, 6, undefined, 2);
+  const [startRow, endRow] = useVisibleRange(body, rowCount, layout.rowPitch, 6, { overscan: 2 });
   const cards = [];
   if (width > 0) {
     const last = Math.min(folders.length, endRow * layout.columns);

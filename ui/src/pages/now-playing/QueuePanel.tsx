@@ -154,7 +154,7 @@ export function QueuePanel({ onHide, className }: { onHide: () => void; classNam
       <QueueRow
         key={i % slots}
         position={i}
-        song={songs[queue[i]]}
+        song={songs.get(queue[i])}
         current={i === index}
         past={i < index}
         playing={i === index && playing}

@@ -22,7 +22,7 @@ export function UpNext() {
     <div className="mt-8 w-full max-w-[640px]">
       <h2 className="mb-2 text-[11px] font-semibold tracking-[0.18em] text-dim uppercase">Up next</h2>
       {ids.map((id, k) => {
-        const song = songs[id];
+        const song = songs.get(id);
         const position = index + 1 + k;
         return (
           <div

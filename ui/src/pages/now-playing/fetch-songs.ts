@@ -15,7 +15,7 @@ export function fetchMissingSongs(ids: readonly number[]): void {
   const cached = usePlayerStore.getState().songs;
   const wanted: number[] = [];
   for (const id of ids) {
-    if (cached[id] || asked.has(id)) continue;
+    if (cached.get(id) || asked.has(id)) continue;
     asked.add(id);
     wanted.push(id);
   }

@@ -22,9 +22,9 @@ export function scrollForIndex(index: number, offset: number, height: number): n
 }
 
 /** The summed durations of the cached songs after `index` (songs not cached count 0). */
-export function timeLeft(queue: readonly number[], index: number, songs: Readonly<Record<number, Song>>): number {
+export function timeLeft(queue: readonly number[], index: number, songs: { get(id: number): Song | undefined }): number {
   let total = 0;
-  for (let i = index + 1; i < queue.length; i++) total += songs[queue[i]]?.duration ?? 0;
+  for (let i = index + 1; i < queue.length; i++) total += songs.get(queue[i])?.duration ?? 0;
   return total;
 }
 

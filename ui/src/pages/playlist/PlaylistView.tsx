@@ -1,4 +1,4 @@
-import { useCallback } from "react";
+import { useCallback, useState } from "react";
 import { ListMusic, Pencil, Shuffle, Sparkles, Trash2, Wand2 } from "lucide-react";
 import { api, Button, countNoun, EmptyState, formatMinutes, PageHeader, paletteColor, Play } from "../../shared";
 import { player } from "../../player/player";
@@ -11,21 +11,31 @@ import { SongList } from "../../views/SongList";
 import { MixtapeView } from "./MixtapeView";
 import { confirmDeletePlaylist, renamePlaylistPrompt } from "./playlist-edits";
 import type { PlaylistContents } from "./playlist-edits";
+import type { PlaylistStart } from "../../shared";
 
-const fetchPlaylist = (id: number): Promise<PlaylistContents> => api.playlist(id);
+const ignore = () => {};
 
 /** The page of one playlist; mixtapes get their own page. */
 export function PlaylistView({ id }: { id: number }) {
+  // A long list's first rows are drawn from the start of its answer; the page is
+  // whole (its length, its actions) once all of it has arrived.
+  const [start, setStart] = useState<PlaylistStart | null>(null);
+  const fetchPlaylist = useCallback((listId: number) => api.playlist(listId, setStart), []);
   const { data, reload } = useLibraryQuery(fetchPlaylist, [id]);
-  if (!data) return null;
+  if (!data) {
+    if (!start || start.playlist.id !== id || start.playlist.kind === "mixtape") return null;
+    return <ListPage contents={{ ...start, entryIds: [], sides: [] }} reload={reload} arriving />;
+  }
   if (data.playlist.kind === "mixtape") return <MixtapeView key={data.playlist.id} contents={data} />;
   return <ListPage contents={data} reload={reload} />;
 }
 
-function ListPage({ contents, reload }: { contents: PlaylistContents; reload: () => void }) {
+/** `arriving`: only the first songs are here yet; the rows after them wait, and so do the actions. */
+function ListPage({ contents, reload, arriving = false }: { contents: PlaylistContents; reload: () => void; arriving?: boolean }) {
   const { playlist, songs, entryIds } = contents;
   const smart = playlist.kind === "smart";
-  const none = songs.length === 0;
+  const count = arriving ? Math.max(playlist.songCount, songs.length) : songs.length;
+  const none = count === 0;
   const total = songs.reduce((sum, s) => sum + (Number.isFinite(s.duration) ? s.duration : 0), 0);
 
   const move = useCallback(
@@ -68,17 +78,17 @@ function ListPage({ contents, reload }: { contents: PlaylistContents; reload: ()
       <PageHeader
         eyebrow={smart ? "Smart Playlist" : "Playlist"}
         title={playlist.name}
-        meta={none ? "Empty" : `${countNoun(songs.length, "song")} · ${formatMinutes(total)}`}
+        meta={none ? "Empty" : arriving ? countNoun(count, "song") : `${countNoun(count, "song")} · ${formatMinutes(total)}`}
         art={art}
         actions={
           <>
-            <Button variant="primary" disabled={none} onClick={() => player.playSongs(songs, 0)}>
+            <Button variant="primary" disabled={none || arriving} onClick={() => player.playSongs(songs, 0)}>
               <Play size={15} className="fill-current" /> Play
             </Button>
-            <Button disabled={none} onClick={() => player.playSongs(songs, undefined, { shuffle: true })}>
+            <Button disabled={none || arriving} onClick={() => player.playSongs(songs, undefined, { shuffle: true })}>
               <Shuffle size={15} /> Shuffle
             </Button>
-            <CopyExportButtons songs={songs} name={playlist.name} />
+            <CopyExportButtons songs={songs} name={playlist.name} disabled={arriving} />
             {smart ? (
               <Button variant="ghost" onClick={() => useAppStore.getState().openDialog({ kind: "smart", playlist })}>
                 <Wand2 size={15} /> Edit Rules
@@ -103,6 +113,8 @@ function ListPage({ contents, reload }: { contents: PlaylistContents; reload: ()
             Drag songs onto this playlist in the sidebar, or use “Add to Playlist” from any song's menu.
           </EmptyState>
         )
+      ) : arriving ? (
+        <SongList songs={songs} count={count} onPlay={ignore} />
       ) : smart ? (
         <SongList songs={songs} />
       ) : (

@@ -1,11 +1,9 @@
-import { useCallback, useContext, useEffect, useRef } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { ListOrdered, X } from "lucide-react";
 import { Button, EmptyState, PageHeader } from "../../shared";
 import { usePlayerStore } from "../../player/player";
 import type { MenuItem } from "../../stores/app-store";
 import type { Song } from "../../api/records";
-import { ScrollContext } from "../../hooks/scroll-context";
-import { ROW_HEIGHT } from "../../views/visible-range";
 import { VirtualSongList } from "../../views/VirtualSongList";
 import { fetchMissingSongs } from "../now-playing/fetch-songs";
 import { queuePageLine } from "../now-playing/queue-rows";
@@ -28,21 +26,11 @@ export function QueuePage() {
   const clearUpcoming = usePlayerStore((s) => s.clearUpcoming);
 
   const range = useRef<[number, number]>([0, 0]);
-  const scroller = useContext(ScrollContext);
-  const list = useRef<HTMLDivElement>(null);
+  // The page opens with the current song a third of the way down the view, the
+  // songs before it above.
+  const [openedAt] = useState(index);
 
-  // The page opens with the current song a third of the way down the view (below
-  // the sticky column heads, the songs before it above): after the layout's own
-  // return to the top on a route change.
-  const openedAt = useRef(index);
-  useEffect(() => {
-    const first = list.current?.querySelector("[data-row-index]");
-    if (!scroller || !first) return;
-    const top = first.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-    scroller.scrollTop = Math.max(0, top + openedAt.current * ROW_HEIGHT - scroller.clientHeight / 3);
-  }, [scroller]);
-
-  const getSong = useCallback((i: number): Song | undefined => songs[queue[i]], [songs, queue]);
+  const getSong = useCallback((i: number): Song | undefined => songs.get(queue[i]), [songs, queue]);
   const onVisibleRange = useCallback(
     (start: number, end: number) => {
       range.current = [start, end];
@@ -80,9 +68,7 @@ export function QueuePage() {
           </Button>
         }
       />
-      <div ref={list}>
-        <VirtualSongList count={queue.length} getSong={getSong} onPlay={jump} onVisibleRange={onVisibleRange} extraMenu={extraMenu} />
-      </div>
+      <VirtualSongList count={queue.length} getSong={getSong} onPlay={jump} onVisibleRange={onVisibleRange} extraMenu={extraMenu} openAt={openedAt} />
     </div>
   );
 }
