@@ -60,3 +60,35 @@ export const scrollFrames = ({ selector = "[data-scroll-area]", closest = null, 
     };
     requestAnimationFrame(tick);
   });
+
+/**
+ * Clicks `target` (a locator of `page`) and resolves with the time in the page
+ * from the click event to the end of the first frame drawn with an element
+ * matching `rows` in it: what a user waits, without the test driver's own work
+ * of finding the target.
+ */
+export async function clickToRows(page, target, rows = '[data-song-list] [role="row"]') {
+  await target.waitFor();
+  await page.evaluate((selector) => {
+    window.__clickToRows = new Promise((resolve) => {
+      let clicked = 0;
+      const check = () => {
+        if (!clicked || !document.querySelector(selector)) return;
+        observer.disconnect();
+        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - clicked), 0));
+      };
+      const observer = new MutationObserver(check);
+      observer.observe(document.body, { childList: true, subtree: true, attributes: true });
+      document.addEventListener(
+        "click",
+        () => {
+          clicked = performance.now();
+          queueMicrotask(check);
+        },
+        { capture: true, once: true },
+      );
+    });
+  }, rows);
+  await target.click();
+  return page.evaluate(() => window.__clickToRows);
+}

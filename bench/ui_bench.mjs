@@ -18,7 +18,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { repoRoot } from "../tests/e2e/support/program.mjs";
-import { MAKE_LIBRARY, ms, percentile, scrollFrames, startHeadless } from "./headless_program.mjs";
+import { clickToRows, MAKE_LIBRARY, ms, percentile, scrollFrames, startHeadless } from "./headless_program.mjs";
 import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
 import { idsByTitle, openMain, startWithLibrary } from "../tests/e2e/support/playback-library.mjs";
 import { scriptSummary, tracePage } from "./page_trace.mjs";
@@ -68,14 +68,15 @@ try {
     await page.locator('[data-song-list] [role="row"]').first().waitFor({ timeout: 30000 });
     songsRuns.push(Date.now() - start);
   }
-  // Of that, the part after the click on "Songs".
-  await page.locator("aside").getByRole("button", { name: "Albums", exact: true }).click();
-  const clickStart = Date.now();
-  await page.locator("aside").getByRole("button", { name: "Songs", exact: true }).click();
-  await page.locator('[data-song-list] [role="row"]').first().waitFor();
-  const afterClick = Date.now() - clickStart;
+  // Of that, the part after the click on "Songs", as the page sees it.
+  const afterClick = [];
+  for (let run = 0; run < 3; run++) {
+    await page.locator("aside").getByRole("button", { name: "Albums", exact: true }).click();
+    await page.locator("[data-album-card]").first().waitFor({ timeout: 30000 });
+    afterClick.push(await clickToRows(page, page.locator("aside").getByRole("button", { name: "Songs", exact: true })));
+  }
   const rowsInDom = await page.locator("[data-song-list] > div").count();
-  console.log(`songs page: first rows ${songsRuns.map((v) => `${v} ms`).join(", ")} from navigation; ${afterClick} ms after the click`);
+  console.log(`songs page: first rows ${songsRuns.map((v) => `${v} ms`).join(", ")} from navigation; drawn ${afterClick.map((v) => ms(v)).join(", ")} after the click`);
   console.log(`songs page: ${rowsInDom} rows in the DOM at 1280 x 820`);
 
   // Scroll through 10,000 rows (440,000 px) in 400 frames of 1,100 px.
@@ -148,14 +149,11 @@ try {
   const listRuns = [];
   for (let run = 0; run < 3; run++) {
     await leave();
-    const start = Date.now();
-    await page.locator("[data-drop-playlist]", { hasText: /^Long list/ }).click();
-    await page.locator('[data-song-list] [role="row"]').first().waitFor({ timeout: 30000 });
-    listRuns.push(Date.now() - start);
+    listRuns.push(await clickToRows(page, page.locator("[data-drop-playlist]", { hasText: /^Long list/ })));
   }
   const listFrames = await page.evaluate(scrollFrames, { step: 1100, frames: 400 });
   console.log(
-    `10,000-entry playlist: first rows ${listRuns.map((v) => `${v} ms`).join(", ")} from the click; scroll p50 ${ms(percentile(listFrames, 50))}, p95 ${ms(percentile(listFrames, 95))}, max ${ms(Math.max(...listFrames))}`,
+    `10,000-entry playlist: first rows drawn ${listRuns.map((v) => ms(v)).join(", ")} after the click (the first open reads it anew); scroll p50 ${ms(percentile(listFrames, 50))}, p95 ${ms(percentile(listFrames, 95))}, max ${ms(Math.max(...listFrames))}`,
   );
 
   // Folder browser root: the library folder's 3,001 sub-folders as cards.
@@ -222,8 +220,17 @@ try {
     await page.locator('[data-song-list] [role="row"]').first().waitFor({ timeout: 30000 });
     queueRuns.push(Date.now() - start);
   }
+  // From the click on Queue, as the page sees it.
+  const queueClicks = [];
+  for (let run = 0; run < 3; run++) {
+    await page.locator("aside").getByRole("button", { name: "Albums", exact: true }).click();
+    await page.locator("[data-album-card]").first().waitFor({ timeout: 30000 });
+    queueClicks.push(await clickToRows(page, page.locator("footer").getByRole("button", { name: "Queue", exact: true })));
+  }
   const queueRows = await page.locator("[data-song-list] > div").count();
-  console.log(`queue page (10,000 songs): first rows ${queueRuns.map((v) => `${v} ms`).join(", ")} from navigation (songs page: ${songsRuns.map((v) => `${v} ms`).join(", ")}); ${queueRows} rows in the DOM (songs page: ${rowsInDom})`);
+  console.log(
+    `queue page (10,000 songs): first rows ${queueRuns.map((v) => `${v} ms`).join(", ")} from navigation (songs page: ${songsRuns.map((v) => `${v} ms`).join(", ")}); drawn ${queueClicks.map((v) => ms(v)).join(", ")} after the click; ${queueRows} rows in the DOM (songs page: ${rowsInDom})`,
+  );
   await page.evaluate(() => (document.querySelector("[data-scroll-area]").scrollTop = 0));
   const queueFrames = await page.evaluate(scrollFrames, { step: 1100, frames: 400 });
   const queueAsked = await page.evaluate(() => performance.getEntriesByType("resource").filter((e) => e.name.includes("/invoke/get_songs")).length);
