@@ -131,6 +131,7 @@ void first_and_unchanged_rescans(AppState& state, size_t files, int rescans) {
   scanner::ScanSummary s;
   double first = timed_scan(state, s);
   report("first full scan", first, files, s);
+  const double rss_first = rss_mb();
   std::vector<double> later;
   double first_rescan = 0;
   for (int i = 0; i < rescans; ++i) {
@@ -152,6 +153,7 @@ void first_and_unchanged_rescans(AppState& state, size_t files, int rescans) {
   double median = later[later.size() / 2];
   std::printf("first unchanged rescan %.1f ms, later ones' median %.1f ms: %.2fx\n", first_rescan * 1e3, median * 1e3,
               first_rescan / median);
+  std::printf("memory: %.0f MB after the first scan, %.0f MB after the rescans\n", rss_first, rss_mb());
 }
 
 }  // namespace
