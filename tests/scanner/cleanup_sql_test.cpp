@@ -82,16 +82,28 @@ std::string dump(db::Connection& conn) {
   return out;
 }
 
-TEST(scanner_cleanup, GivesWhatThePlainStatementsGiveAndWritesNothingTheSecondTime) {
+// The library in two files, one cleaned by the plain statements, one by ours.
+struct PlainAndOurs {
   test::TempDir dir;
   db::Connection plain = open_database((dir / "plain.db").string());
   db::Connection ours = open_database((dir / "ours.db").string());
-  for (db::Connection* c : {&plain, &ours}) {
-    migrate_database(*c);
-    c->exec(kLibrary);
+  PlainAndOurs() {
+    for (db::Connection* c : {&plain, &ours}) {
+      migrate_database(*c);
+      c->exec(kLibrary);
+    }
   }
-  plain.exec(kPlainCleanup);
-  scanner::run_library_cleanup(ours);
+  void clean() {
+    plain.exec(kPlainCleanup);
+    scanner::run_library_cleanup(ours);
+  }
+};
+
+TEST(scanner_cleanup, GivesWhatThePlainStatementsGiveAndWritesNothingTheSecondTime) {
+  PlainAndOurs both;
+  db::Connection& plain = both.plain;
+  db::Connection& ours = both.ours;
+  both.clean();
   EXPECT_EQ(dump(ours), dump(plain));
   EXPECT_NE(dump(ours).find("Various Artists"), std::string::npos);
 
@@ -147,24 +159,16 @@ TEST(scanner_cleanup, RunsAgainOnlyAfterAChangeToWhatItReadsAndThenGivesWhatTheP
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::TempDir dir;
-    db::Connection plain = open_database((dir / "plain.db").string());
-    db::Connection ours = open_database((dir / "ours.db").string());
-    for (db::Connection* conn : {&plain, &ours}) {
-      migrate_database(*conn);
-      conn->exec(kLibrary);
-    }
-    plain.exec(kPlainCleanup);
-    scanner::run_library_cleanup(ours);
-
+    PlainAndOurs both;
+    both.clean();
     // The change made on another connection, as the program's commands make theirs.
-    plain.exec(std::string("BEGIN;") + c.change + ";COMMIT;");
-    open_database((dir / "ours.db").string()).exec(std::string("BEGIN;") + c.change + ";COMMIT;");
-    plain.exec(kPlainCleanup);
-    AlbumDeletes deletes(ours);
-    scanner::run_library_cleanup(ours);
+    const std::string change = std::string("BEGIN;") + c.change + ";COMMIT;";
+    both.plain.exec(change);
+    open_database((both.dir / "ours.db").string()).exec(change);
+    AlbumDeletes deletes(both.ours);
+    both.clean();
     EXPECT_EQ(deletes.n() > 0, c.runs);
-    EXPECT_EQ(dump(ours), dump(plain));
+    EXPECT_EQ(dump(both.ours), dump(both.plain));
   }
 }
 
