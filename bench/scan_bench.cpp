@@ -3,9 +3,12 @@
 // single-thread TagLib loop. Then 100,000 missing rows and moved files, to show
 // the moved-file lookup stays fast and an unchanged rescan does not grow with
 // them, and the memory ten more unchanged rescans leave.
-//   scan_bench [file count, 20000] [--first-only]
+//   scan_bench [file count, 20000] [--first-only] [--rescans N]
 //   --first-only stops after the bare loop and the first scan (their CPU side by
 //   side, for runs repeated back to back).
+//   --rescans N skips the bare loop, and after the first scan runs N unchanged
+//   rescans, each with its phases (walk and compare, read, clean-up), to set the
+//   first rescan beside the later ones.
 //   ORVANTA_SCAN_BENCH_LIB=<folder> makes the files once there and reuses them.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -89,11 +92,22 @@ double bare_taglib_loop(const std::vector<fs::path>& files) {
   return s;
 }
 
+// When each phase of the last timed scan began, in seconds from its start:
+// reading (after the walk and the comparison with the rows), finishing (the
+// clean-up after the files are written), and when the run returned (the rest
+// is the memory given back).
+double phase_reading = 0, phase_finishing = 0, phase_done = 0;
+
 double timed_scan(AppState& state, scanner::ScanSummary& out) {
   auto t0 = Clock::now();
   double c0 = cpu_seconds();
   long f0 = page_faults();
-  out = scanner::run_library_scan(state, nullptr);
+  phase_reading = phase_finishing = -1;
+  out = scanner::run_library_scan(state, [t0](const scanner::ScanProgress& p) {
+    if (p.phase == "reading" && phase_reading < 0) phase_reading = seconds_since(t0);
+    if (p.phase == "finishing" && phase_finishing < 0) phase_finishing = seconds_since(t0);
+  });
+  phase_done = seconds_since(t0);
 #if __has_include("lib/heap.hpp")
   scanner::give_back_run_memory();  // as the program does after each run
 #endif
@@ -109,6 +123,37 @@ void report(const char* what, double secs, size_t files, const scanner::ScanSumm
       what, secs, files / secs, last_cpu, last_faults, static_cast<long long>(s.added),
       static_cast<long long>(s.updated), static_cast<long long>(s.missing), static_cast<long long>(s.removed),
       static_cast<long long>(s.total));
+}
+
+// The first scan, then `rescans` unchanged ones with their phases; the first
+// rescan beside the median of the later ones.
+void first_and_unchanged_rescans(AppState& state, size_t files, int rescans) {
+  scanner::ScanSummary s;
+  double first = timed_scan(state, s);
+  report("first full scan", first, files, s);
+  const double rss_first = rss_mb();
+  std::vector<double> later;
+  double first_rescan = 0;
+  for (int i = 0; i < rescans; ++i) {
+    double wall = timed_scan(state, s);
+    std::printf(
+        "unchanged rescan %2d  %6.1f ms  cpu %6.1f ms  faults %5ld  walk and compare %6.1f ms  read %5.1f ms  "
+        "clean-up %5.1f ms  give back %4.1f ms  (changed %lld)\n",
+        i + 1, wall * 1e3, last_cpu * 1e3, last_faults, phase_reading * 1e3, (phase_finishing - phase_reading) * 1e3,
+        (phase_done - phase_finishing) * 1e3, (wall - phase_done) * 1e3,
+        static_cast<long long>(s.added + s.updated + s.missing + s.removed));
+    if (i == 0) {
+      first_rescan = wall;
+    } else {
+      later.push_back(wall);
+    }
+  }
+  if (later.empty()) return;
+  std::sort(later.begin(), later.end());
+  double median = later[later.size() / 2];
+  std::printf("first unchanged rescan %.1f ms, later ones' median %.1f ms: %.2fx\n", first_rescan * 1e3, median * 1e3,
+              first_rescan / median);
+  std::printf("memory: %.0f MB after the first scan, %.0f MB after the rescans\n", rss_first, rss_mb());
 }
 
 }  // namespace
@@ -144,9 +189,12 @@ int main(int argc, char** argv) {
 #endif
   size_t count = 20000;
   bool first_only = false;
+  int rescans = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--first-only") {
       first_only = true;
+    } else if (std::string(argv[i]) == "--rescans" && i + 1 < argc) {
+      rescans = std::stoi(argv[++i]);
     } else {
       count = std::stoul(argv[i]);
     }
@@ -166,6 +214,11 @@ int main(int argc, char** argv) {
     {
       auto c = state.db.lock();
       save_library_folders(*c, {lib.string()});
+    }
+    if (rescans > 0) {
+      first_and_unchanged_rescans(state, files.size(), rescans);
+      fs::remove_all(root);
+      return 0;
     }
 
     double bare_cpu0 = cpu_seconds();

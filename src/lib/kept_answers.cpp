@@ -21,6 +21,12 @@ bool agrees_with(db::Connection& conn, const std::string& key, const DataVersion
   return kept && kept->agrees(now, reads);
 }
 
+void write_kept(db::Connection& conn, const std::string& key, const DataVersion& now, std::string_view text) {
+  conn.prepare("INSERT OR REPLACE INTO kept_answers (key, counts, answer) VALUES (?1, ?2, ?3)")
+      .bind_values(key, counts_text(now), text)
+      .exec();
+}
+
 }  // namespace
 
 std::optional<std::string> kept_answer(db::Connection& conn, const std::string& key, Reads reads) {
@@ -57,10 +63,15 @@ bool keep_answer(db::Connection& conn, const std::string& key, const DataVersion
   // snapshot is no longer the newest) instead of keeping an out-of-date text.
   std::optional<DataVersion> now = read_change_counts(conn);
   if (!now || !now->agrees(v, reads) || agrees_with(conn, key, *now, reads)) return false;
-  conn.prepare("INSERT OR REPLACE INTO kept_answers (key, counts, answer) VALUES (?1, ?2, ?3)")
-      .bind_values(key, counts_text(*now), text)
-      .exec();
+  write_kept(conn, key, *now, text);
   tx.commit();
+  return true;
+}
+
+bool keep_answer_in_transaction(db::Connection& conn, const std::string& key, std::string_view text) {
+  std::optional<DataVersion> now = read_change_counts(conn);
+  if (!now) return false;
+  write_kept(conn, key, *now, text);
   return true;
 }
 

@@ -32,4 +32,10 @@ bool has_kept_answer(db::Connection& conn, const std::string& key, Reads reads);
 bool keep_answer(db::Connection& conn, const std::string& key, const DataVersion& v, Reads reads,
                  std::string_view text);
 
+// Keeps `text` for `key` at the counts as they stand, inside the write
+// transaction the caller has open: for an answer about what that transaction
+// leaves, kept or undone with it. False, keeping nothing, when there are no
+// counts that cover the schema.
+bool keep_answer_in_transaction(db::Connection& conn, const std::string& key, std::string_view text);
+
 }  // namespace orvanta

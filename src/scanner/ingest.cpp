@@ -5,6 +5,7 @@
 #include <iostream>
 #include <span>
 
+#include "lib/kept_answers.hpp"
 #include "scanner/path_rules.hpp"
 #include "scanner/read_ahead.hpp"
 
@@ -16,8 +17,7 @@ namespace orvanta::scanner {
 // whole column of the songs, and the albums are written only where a value
 // changes: a run that changed nothing writes nothing, so the read cache stays.
 const char* const LIBRARY_CLEANUP_SQL =
-    "BEGIN IMMEDIATE;\n"
-    "        DELETE FROM albums WHERE NOT EXISTS (SELECT 1 FROM songs WHERE album_id = albums.id);\n"
+    "DELETE FROM albums WHERE NOT EXISTS (SELECT 1 FROM songs WHERE album_id = albums.id);\n"
     "        UPDATE albums SET year = n.year, artwork_path = n.artwork_path, display_artist = n.display_artist\n"
     "        FROM (SELECT al.id AS id,\n"
     "            (SELECT MAX(year) FROM songs WHERE album_id = al.id) AS year,\n"
@@ -36,21 +36,33 @@ const char* const LIBRARY_CLEANUP_SQL =
     "            WHERE NOT EXISTS (SELECT 1 FROM song_artists WHERE artist_id = artists.id)\n"
     "              AND id NOT IN (SELECT artist_id FROM albums WHERE artist_id IS NOT NULL);\n"
     "        DELETE FROM genres WHERE NOT EXISTS (SELECT 1 FROM songs WHERE genre_id = genres.id);\n"
-    "        DELETE FROM composers WHERE NOT EXISTS (SELECT 1 FROM song_composers WHERE composer_id = composers.id);\n"
-    "        COMMIT;";
+    "        DELETE FROM composers WHERE NOT EXISTS (SELECT 1 FROM song_composers WHERE composer_id = composers.id);";
+
+namespace {
+
+// Kept (as an empty answer) at the change counts each run of the clean-up
+// leaves. Every table the clean-up reads or writes counts its changes under the
+// library; of the songs only the listening and loudness columns count apart,
+// and the clean-up reads neither. A run right after a run changes nothing: no
+// step changes what an earlier step reads (the artists it deletes are no
+// album's, so no album's display artist moves). So while the library's count
+// has not moved since, a run is left out: an unchanged rescan of 20,000 files
+// would spend a quarter of its time in it.
+const char* const kTidiedAtKey = "library-cleanup";
+
+}  // namespace
 
 void run_library_cleanup(db::Connection& conn) {
+  if (has_kept_answer(conn, kTidiedAtKey, Reads::library_only())) return;
+  WriteTransaction tx(conn);
+  conn.exec(LIBRARY_CLEANUP_SQL);
   try {
-    conn.exec(LIBRARY_CLEANUP_SQL);
-  } catch (...) {
-    if (!sqlite3_get_autocommit(conn.raw())) {
-      try {
-        conn.exec("ROLLBACK");
-      } catch (...) {
-      }
-    }
-    throw;
+    keep_answer_in_transaction(conn, kTidiedAtKey, "");
+  } catch (const AppError&) {
+    // No table for kept answers (a database this program has not migrated):
+    // the clean-up runs every time.
   }
+  tx.commit();
 }
 
 Json scan_progress_json(const ScanProgress& p) {

@@ -38,11 +38,13 @@ struct IngestCounters {
 inline constexpr size_t kIngestBatch = 250;
 
 // Tidies albums (year, cover, display artist), and drops albums, artists, genres
-// and composers without songs. Carries its own BEGIN IMMEDIATE and COMMIT: run it
-// with exec() on a connection with no transaction open.
+// and composers without songs. Its statements only: run_library_cleanup runs
+// them inside a write transaction of its own.
 extern const char* const LIBRARY_CLEANUP_SQL;
 
-// Runs LIBRARY_CLEANUP_SQL; on failure rolls back what it left open and throws.
+// Runs LIBRARY_CLEANUP_SQL in one write transaction on a connection with no
+// transaction open, unless the library has not changed since its last run
+// (then it would change nothing). On failure rolls back and throws.
 void run_library_cleanup(db::Connection& conn);
 
 // "BEGIN IMMEDIATE" ... "COMMIT": a writer that waits on the busy timeout for the

@@ -1,7 +1,8 @@
 // The library clean-up after a scan gives, table by table, what the plain
 // statements give (albums without songs deleted, every album's year, artwork
 // and display artist recomputed, unused artists, genres and composers deleted),
-// and writes nothing when nothing changed.
+// and writes nothing when nothing changed. While nothing it reads has changed
+// since its last run, it does not run at all.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -81,16 +82,28 @@ std::string dump(db::Connection& conn) {
   return out;
 }
 
-TEST(scanner_cleanup, GivesWhatThePlainStatementsGiveAndWritesNothingTheSecondTime) {
+// The library in two files, one cleaned by the plain statements, one by ours.
+struct PlainAndOurs {
   test::TempDir dir;
   db::Connection plain = open_database((dir / "plain.db").string());
   db::Connection ours = open_database((dir / "ours.db").string());
-  for (db::Connection* c : {&plain, &ours}) {
-    migrate_database(*c);
-    c->exec(kLibrary);
+  PlainAndOurs() {
+    for (db::Connection* c : {&plain, &ours}) {
+      migrate_database(*c);
+      c->exec(kLibrary);
+    }
   }
-  plain.exec(kPlainCleanup);
-  scanner::run_library_cleanup(ours);
+  void clean() {
+    plain.exec(kPlainCleanup);
+    scanner::run_library_cleanup(ours);
+  }
+};
+
+TEST(scanner_cleanup, GivesWhatThePlainStatementsGiveAndWritesNothingTheSecondTime) {
+  PlainAndOurs both;
+  db::Connection& plain = both.plain;
+  db::Connection& ours = both.ours;
+  both.clean();
   EXPECT_EQ(dump(ours), dump(plain));
   EXPECT_NE(dump(ours).find("Various Artists"), std::string::npos);
 
@@ -105,6 +118,58 @@ TEST(scanner_cleanup, GivesWhatThePlainStatementsGiveAndWritesNothingTheSecondTi
   plain.exec(kPlainCleanup);
   scanner::run_library_cleanup(ours);
   EXPECT_EQ(dump(ours), dump(plain));
+}
+
+// How many statements deleting albums the connection prepares while set.
+class AlbumDeletes {
+ public:
+  explicit AlbumDeletes(db::Connection& conn) : conn_(conn) { sqlite3_set_authorizer(conn.raw(), &count, &n_); }
+  ~AlbumDeletes() { sqlite3_set_authorizer(conn_.raw(), nullptr, nullptr); }
+  int n() const { return n_; }
+
+ private:
+  static int count(void* n, int action, const char* table, const char*, const char*, const char*) {
+    if (action == SQLITE_DELETE && table && std::string(table) == "albums") ++*static_cast<int*>(n);
+    return SQLITE_OK;
+  }
+  db::Connection& conn_;
+  int n_ = 0;
+};
+
+TEST(scanner_cleanup, RunsAgainOnlyAfterAChangeToWhatItReadsAndThenGivesWhatThePlainStatementsGive) {
+  struct Case {
+    const char* what;
+    const char* change;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"nothing", "", false},
+      {"plays, a rating and a favourite",
+       "UPDATE songs SET play_count = 3, last_played = 9, rating = 4, favorite = 1 WHERE id = 1;\n"
+       "INSERT INTO play_history (song_id, played_at) VALUES (1, 9)",
+       false},
+      {"a measured loudness", "UPDATE songs SET loudness = -9, peak = 0.9, loudness_state = 1 WHERE id = 2", false},
+      {"a song gone missing", "UPDATE songs SET missing = 1 WHERE id = 2", true},
+      {"the last song of an album deleted", "DELETE FROM songs WHERE id = 7", true},
+      {"a song's year and cover", "UPDATE songs SET year = 2020, artwork_path = '/n.jpg' WHERE id = 4", true},
+      {"an album artist renamed", "UPDATE artists SET name = 'Owner' WHERE id = 4", true},
+      {"a genre's last song moved to none", "UPDATE songs SET genre_id = NULL WHERE id = 1", true},
+      {"a composer's last link", "DELETE FROM song_composers", true},
+      {"a title only", "UPDATE songs SET title = 'z' WHERE id = 1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlainAndOurs both;
+    both.clean();
+    // The change made on another connection, as the program's commands make theirs.
+    const std::string change = std::string("BEGIN;") + c.change + ";COMMIT;";
+    both.plain.exec(change);
+    open_database((both.dir / "ours.db").string()).exec(change);
+    AlbumDeletes deletes(both.ours);
+    both.clean();
+    EXPECT_EQ(deletes.n() > 0, c.runs);
+    EXPECT_EQ(dump(both.ours), dump(both.plain));
+  }
 }
 
 }  // namespace
