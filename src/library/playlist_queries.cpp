@@ -140,6 +140,17 @@ PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
   return out;
 }
 
+std::vector<std::pair<int64_t, int64_t>> long_lists(db::Connection& conn, int64_t min_entries) {
+  auto st = conn.prepare(
+      "SELECT c.playlist_id, c.n FROM (SELECT playlist_id, COUNT(*) AS n FROM playlist_songs\n"
+      "    GROUP BY playlist_id HAVING n >= ?1) c JOIN playlists p ON p.id = c.playlist_id\n"
+      "    WHERE p.kind <> 'smart' ORDER BY c.n DESC, c.playlist_id");
+  st.bind_values(min_entries);
+  std::vector<std::pair<int64_t, int64_t>> out;
+  while (st.step()) out.emplace_back(st.get_i64(0), st.get_i64(1));
+  return out;
+}
+
 SmartRules validate_rules_for_saving(db::Connection& conn, const std::string& text) {
   SmartRules rules;
   try {

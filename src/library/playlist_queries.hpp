@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib/db.hpp"
@@ -45,6 +46,10 @@ struct PlaylistContents {
   std::vector<std::string> sides;
 };
 PlaylistContents playlist_contents(db::Connection& conn, int64_t id);
+
+// The normal lists and mixtapes with at least `min_entries` entries (missing
+// songs' included), longest first: the ids with their entry counts.
+std::vector<std::pair<int64_t, int64_t>> long_lists(db::Connection& conn, int64_t min_entries);
 
 // Reads a rules text for saving: refuses text that does not read, or whose
 // translated query the database cannot prepare, with "Invalid rules: {}".

@@ -33,6 +33,16 @@ std::string contents_text(const PlaylistContents& c) {
   return w.take();
 }
 
+// A list's text is kept in the read cache under this key.
+std::string contents_key(int64_t id) { return "playlist:" + std::to_string(id); }
+
+size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
+
+// Lists shorter than this are read afresh in a few milliseconds: not warmed.
+constexpr int64_t kWarmListMinEntries = 2000;
+// The warmed texts hold at most this many entries together (about 10 MB).
+constexpr int64_t kWarmListsEntries = 20000;
+
 std::string stored_kind(const std::string& kind) {
   if (kind == "mixtape" || kind == "smart") return kind;
   return "normal";
@@ -60,8 +70,9 @@ Json playlists_command(commands::Call& c) {
 // afresh every time: its rules may read the clock.
 commands::Answer playlist_command(commands::Call& c) {
   int64_t id = commands::arg_i64(c, "id");
-  const std::string key = "playlist:" + std::to_string(id);
+  const std::string key = contents_key(id);
   ReadCache& cache = c.app().read_cache;
+  cache.await(key);  // start-up warming, if under way
   std::shared_ptr<const std::string> kept;
   if (std::optional<DataVersion> now = current_version(c.app())) kept = cache.find<std::string>(*now, key);
   if (kept) return commands::Answer::text(std::move(kept));
@@ -75,7 +86,7 @@ commands::Answer playlist_command(commands::Call& c) {
     contents = playlist_contents(*conn, id);
   }
   auto text = std::make_shared<const std::string>(contents_text(contents));
-  if (read_at && contents.playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text->size());
+  if (read_at && contents.playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text_bytes(*text));
   return commands::Answer::text(std::move(text));
 }
 
@@ -123,6 +134,22 @@ Json playlist_json(const Playlist& p) {
   j["meta"] = p.meta ? Json(*p.meta) : Json(nullptr);
   j["songCount"] = p.song_count;
   return j;
+}
+
+void warm_long_lists(AppState& app, db::Connection& side) {
+  int64_t entries = 0;
+  for (auto [id, n] : long_lists(side, kWarmListMinEntries)) {
+    if (entries + n > kWarmListsEntries) continue;
+    entries += n;
+    compute_ahead<std::string>(
+        app.read_cache, side, contents_key(id),
+        [id = id](db::Connection& cn) -> std::optional<std::string> {
+          PlaylistContents contents = playlist_contents(cn, id);
+          if (contents.playlist.kind == "smart") return std::nullopt;
+          return contents_text(contents);
+        },
+        text_bytes);
+  }
 }
 
 void register_playlist_commands(commands::Registry& r) {

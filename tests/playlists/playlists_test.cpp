@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/current_version.hpp"
+#include "lib/database.hpp"
 #include "lib/db.hpp"
 #include "library/records.hpp"
 #include "playlists/song_rows.hpp"
@@ -247,6 +249,67 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
     ASSERT_TRUE(ok2) << text;
     EXPECT_EQ(text, dump_json(expected));
   }
+}
+
+// Start-up warming keeps the texts of the longest normal lists and mixtapes, as
+// many as fit 20,000 entries together, longest first, none under 2,000 entries
+// and no smart list; a warmed text is the answer a fresh read gives, and after
+// a write the answer follows it.
+TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
+  struct List {
+    const char* kind;
+    int entries;
+    bool warmed;
+  };
+  const std::vector<List> lists = {{"normal", 15000, true}, {"mixtape", 6000, false}, {"mixtape", 4000, true},
+                                   {"normal", 1999, false}, {"smart", 3000, false},   {"normal", 2000, false}};
+  std::vector<int64_t> ids;
+  {
+    auto c = app.state().db.lock();
+    for (const List& l : lists) {
+      c->prepare("INSERT INTO playlists (name, kind, rules, created_at) VALUES ('l', ?1, ?2, 1)")
+          .bind_values(l.kind,
+                       std::string(l.kind) == "smart" ? std::optional<std::string>("{\"rules\":[]}") : std::nullopt)
+          .exec();
+      ids.push_back(c->last_insert_rowid());
+      // Songs 1 to 4 over and over, the missing song 4 among them.
+      c->prepare(
+           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?2)\n"
+           "INSERT INTO playlist_songs (playlist_id, song_id, position, side) SELECT ?1, i % 4 + 1, i, 'A' FROM n")
+          .bind_values(ids.back(), l.entries)
+          .exec();
+    }
+  }
+  auto kept = [&](int64_t id) {
+    return app.state().read_cache.find<std::string>(*current_version(app.state()), "playlist:" + std::to_string(id));
+  };
+  auto fresh = [&](int64_t id) {
+    app.state().read_cache.clear();
+    return app.call_text("playlist", {{"id", id}}).second;
+  };
+  {
+    db::Connection side = open_database(app.state().db_path.string());
+    side.exec("PRAGMA query_only = 1");
+    library::warm_long_lists(app.state(), side);
+  }
+  std::vector<std::shared_ptr<const std::string>> warmed;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    warmed.push_back(kept(ids[i]));
+    EXPECT_EQ(warmed.back() != nullptr, lists[i].warmed) << i;
+  }
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (!warmed[i]) continue;
+    auto [ok, text] = app.call_text("playlist", {{"id", ids[i]}});
+    ASSERT_TRUE(ok) << text;
+    EXPECT_EQ(text, *warmed[i]) << i;
+    EXPECT_EQ(text, fresh(ids[i])) << i;
+  }
+  // Kept again, then a play of a listed song: the next answer is a fresh read's.
+  const std::string before = app.call_text("playlist", {{"id", ids[0]}}).second;
+  ASSERT_TRUE(app.call("played", {{"songId", 2}}).first);
+  const std::string after = app.call_text("playlist", {{"id", ids[0]}}).second;
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, fresh(ids[0]));
 }
 
 // The album averages read album by album and in one walk of every album agree:
