@@ -1,8 +1,9 @@
 // The program against the 100,000-song synthetic library (its 201 playlists
 // hold one of 10,000 entries), without a page: how long the longest list's
 // answer takes on its first open after start (to its first byte and to its
-// last), and on the opens after. Each start opens it once the start-up reads
-// have had `--settle` milliseconds (a user's first click), then again.
+// last), on the opens after, and on an open after a play (which changes a
+// song of it: read afresh). Each start opens it once the start-up reads have
+// had `--settle` milliseconds (a user's first click), then again, then plays.
 //   node bench/playlist_bench.mjs [--starts N] [--settle MS]
 //   (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs; ORVANTA_BENCH_DATA
 //   keeps the written library in that folder and reuses it)
@@ -68,7 +69,7 @@ try {
     execFileSync(MAKE_LIBRARY, [dataHome], { stdio: ["ignore", "ignore", "inherit"] });
     console.log(`library: 100,000 songs written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   }
-  const firstByte = [], firstWhole = [], laterByte = [], laterWhole = [];
+  const firstByte = [], firstWhole = [], laterByte = [], laterWhole = [], playedByte = [], playedWhole = [];
   let size = 0;
   for (let i = 0; i < starts; i++) {
     const { child, ready } = await startHeadless({ dataHome, home });
@@ -81,6 +82,10 @@ try {
     const later = await ask(u.origin, key, "playlist", { id: longest.id });
     if (!first.text.equals(later.text)) throw new Error("the second answer differs from the first");
     size = first.text.length;
+    await ask(u.origin, key, "played", { songId: JSON.parse(first.text).songs[i].id });
+    const played = await ask(u.origin, key, "playlist", { id: longest.id });
+    playedByte.push(played.first);
+    playedWhole.push(played.all);
     firstByte.push(first.first);
     firstWhole.push(first.all);
     laterByte.push(later.first);
@@ -95,6 +100,8 @@ try {
   row("first open: whole answer", firstWhole);
   row("later open: first byte", laterByte);
   row("later open: whole answer", laterWhole);
+  row("open after a play: first byte", playedByte);
+  row("open after a play: whole answer", playedWhole);
 } finally {
   await rm(home, { recursive: true, force: true });
 }

@@ -104,6 +104,13 @@ std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& cou
   return lists;
 }
 
+int64_t entry_count(db::Connection& conn, int64_t id) {
+  auto st = conn.prepare("SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = ?1");
+  st.bind_values(id);
+  st.step();
+  return st.get_i64(0);
+}
+
 PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
   PlaylistContents out{playlist_row(conn, id), {}, {}, {}};
   Playlist& p = out.playlist;
@@ -116,13 +123,7 @@ PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
   // The entries with their songs' records in one pass, in the list's order
   // (walked along playlist_songs_side_order: no sort). A song listed twice comes
   // twice; entries of missing songs are left out, and so not counted.
-  size_t entries = 0;
-  {
-    auto st = conn.prepare("SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = ?1");
-    st.bind_values(id);
-    st.step();
-    entries = static_cast<size_t>(st.get_i64(0));
-  }
+  const size_t entries = static_cast<size_t>(entry_count(conn, id));
   out.songs.reserve(entries);
   out.entry_ids.reserve(entries);
   out.sides.reserve(entries);

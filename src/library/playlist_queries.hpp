@@ -37,6 +37,9 @@ EntryCounts entry_counts(db::Connection& conn);
 // counted here.
 std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts);
 
+// The list's entries, missing songs' included.
+int64_t entry_count(db::Connection& conn, int64_t id);
+
 // A list as its page shows it: the songs, and for normal lists and mixtapes the
 // entry id and side of each.
 struct PlaylistContents {

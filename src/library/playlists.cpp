@@ -6,6 +6,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/current_version.hpp"
+#include "lib/database.hpp"
 #include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
@@ -38,8 +39,9 @@ std::string contents_key(int64_t id) { return "playlist:" + std::to_string(id); 
 
 size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
 
-// Lists shorter than this are read afresh in a few milliseconds: not warmed.
-constexpr int64_t kWarmListMinEntries = 2000;
+// Lists shorter than this are read afresh in a few milliseconds on the main
+// connection, and not warmed. Longer ones are read on a connection of their own.
+constexpr int64_t kLongListEntries = 2000;
 // The warmed texts hold at most this many entries together (about 10 MB).
 constexpr int64_t kWarmListsEntries = 20000;
 
@@ -66,8 +68,11 @@ Json playlists_command(commands::Call& c) {
 }
 
 // A list's text (10,000 songs make 5 MB) is kept while the data it shows is
-// unchanged, and written outside the database lock. A smart list is read
-// afresh every time: its rules may read the clock.
+// unchanged, and written outside the database lock. A long list is read on a
+// side connection, which maps the pages it reads instead of copying them into
+// a page cache (the main connection's holds none of them after warming read
+// the list), and which leaves the main connection to other commands meanwhile.
+// A smart list is read afresh every time: its rules may read the clock.
 commands::Answer playlist_command(commands::Call& c) {
   int64_t id = commands::arg_i64(c, "id");
   const std::string key = contents_key(id);
@@ -77,16 +82,25 @@ commands::Answer playlist_command(commands::Call& c) {
   if (std::optional<DataVersion> now = current_version(c.app())) kept = cache.find<std::string>(*now, key);
   if (kept) return commands::Answer::text(std::move(kept));
   std::optional<DataVersion> read_at;
-  PlaylistContents contents;
+  std::optional<PlaylistContents> contents;
   {
     auto conn = c.app().db.lock();
     read_at = data_version_of(*conn);
     if (read_at) kept = cache.find<std::string>(*read_at, key);
     if (kept) return commands::Answer::text(std::move(kept));
-    contents = playlist_contents(*conn, id);
+    // Only the change counts agree between connections.
+    if (!read_at || read_at->whole != -1 || entry_count(*conn, id) < kLongListEntries)
+      contents = playlist_contents(*conn, id);
   }
-  auto text = std::make_shared<const std::string>(contents_text(contents));
-  if (read_at && contents.playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text_bytes(*text));
+  if (!contents) {
+    db::Connection side = open_side_reader(c.app().db_path.string());
+    db::Transaction tx(side);  // the counts and the list of one moment
+    read_at = read_change_counts(side);
+    contents = playlist_contents(side, id);
+    tx.commit();
+  }
+  auto text = std::make_shared<const std::string>(contents_text(*contents));
+  if (read_at && contents->playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text_bytes(*text));
   return commands::Answer::text(std::move(text));
 }
 
@@ -138,7 +152,7 @@ Json playlist_json(const Playlist& p) {
 
 void warm_long_lists(AppState& app, db::Connection& side) {
   int64_t entries = 0;
-  for (auto [id, n] : long_lists(side, kWarmListMinEntries)) {
+  for (auto [id, n] : long_lists(side, kLongListEntries)) {
     if (entries + n > kWarmListsEntries) continue;
     entries += n;
     compute_ahead<std::string>(

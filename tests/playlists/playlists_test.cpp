@@ -61,6 +61,29 @@ class Library : public ::testing::Test {
     return out;
   }
 
+  // A normal list's answer built as a tree from the plain query of its entries
+  // and songs_by_ids, on the main connection.
+  Json plain_answer(int64_t id) {
+    auto c = app.state().db.lock();
+    auto st = c->prepare(
+        "SELECT ps.id, ps.song_id, ps.side FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+        "    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
+    st.bind_values(id);
+    std::vector<int64_t> entry_ids, song_ids;
+    std::vector<std::string> sides;
+    while (st.step()) {
+      entry_ids.push_back(st.get_i64(0));
+      song_ids.push_back(st.get_i64(1));
+      sides.push_back(st.get_text(2));
+    }
+    Json expected = json_object(4);
+    expected["playlist"] = library::playlist_json(library::load_playlist(*c, id));
+    expected["songs"] = library::songs_json(library::songs_by_ids(*c, song_ids));
+    expected["entryIds"] = entry_ids;
+    expected["sides"] = sides;
+    return expected;
+  }
+
   Json smart(const std::string& rules) {
     auto [ok, p] = app.call("new_playlist", {{"name", "s"}, {"kind", "smart"}, {"rules", rules}});
     EXPECT_TRUE(ok) << p.dump();
@@ -224,26 +247,8 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
   for (bool with_index : {true, false}) {
     SCOPED_TRACE(with_index ? "with the index" : "without it");
     if (!with_index) app.state().db.lock()->exec("DROP INDEX playlist_songs_side_order");
-    std::vector<int64_t> entry_ids, song_ids;
-    std::vector<std::string> sides;
-    Json expected = json_object(4);
-    {
-      auto c = app.state().db.lock();
-      auto st = c->prepare(
-          "SELECT ps.id, ps.song_id, ps.side FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
-          "    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
-      st.bind_values(id);
-      while (st.step()) {
-        entry_ids.push_back(st.get_i64(0));
-        song_ids.push_back(st.get_i64(1));
-        sides.push_back(st.get_text(2));
-      }
-      expected["playlist"] = library::playlist_json(library::load_playlist(*c, id));
-      expected["songs"] = library::songs_json(library::songs_by_ids(*c, song_ids));
-      expected["entryIds"] = entry_ids;
-      expected["sides"] = sides;
-    }
-    ASSERT_EQ(entry_ids.size(), 8u);
+    Json expected = plain_answer(id);
+    ASSERT_EQ(expected["entryIds"].size(), 8u);
     EXPECT_EQ(expected["playlist"]["songCount"], 8);
     auto [ok2, text] = app.call_text("playlist", {{"id", id}});
     ASSERT_TRUE(ok2) << text;
@@ -253,8 +258,9 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
 
 // Start-up warming keeps the texts of the longest normal lists and mixtapes, as
 // many as fit 20,000 entries together, longest first, none under 2,000 entries
-// and no smart list; a warmed text is the answer a fresh read gives, and after
-// a write the answer follows it.
+// and no smart list. A warmed text, and a long list read afresh on a side
+// connection, are byte for byte the answer built from the plain query; after a
+// write the answer follows it.
 TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
   struct List {
     const char* kind;
@@ -288,8 +294,7 @@ TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
     return app.call_text("playlist", {{"id", id}}).second;
   };
   {
-    db::Connection side = open_database(app.state().db_path.string());
-    side.exec("PRAGMA query_only = 1");
+    db::Connection side = open_side_reader(app.state().db_path.string());
     library::warm_long_lists(app.state(), side);
   }
   std::vector<std::shared_ptr<const std::string>> warmed;
@@ -302,14 +307,21 @@ TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
     auto [ok, text] = app.call_text("playlist", {{"id", ids[i]}});
     ASSERT_TRUE(ok) << text;
     EXPECT_EQ(text, *warmed[i]) << i;
-    EXPECT_EQ(text, fresh(ids[i])) << i;
+    EXPECT_EQ(text, dump_json(plain_answer(ids[i]))) << i;
   }
-  // Kept again, then a play of a listed song: the next answer is a fresh read's.
-  const std::string before = app.call_text("playlist", {{"id", ids[0]}}).second;
-  ASSERT_TRUE(app.call("played", {{"songId", 2}}).first);
-  const std::string after = app.call_text("playlist", {{"id", ids[0]}}).second;
-  EXPECT_NE(after, before);
-  EXPECT_EQ(after, fresh(ids[0]));
+  // Every normal list and mixtape, long or short, read afresh.
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (std::string(lists[i].kind) != "smart") EXPECT_EQ(fresh(ids[i]), dump_json(plain_answer(ids[i]))) << i;
+  // Kept again, then a play of a listed song and a change of its album's
+  // loudness: each next answer is the plain one.
+  for (const char* write :
+       {"UPDATE songs SET play_count = play_count + 1 WHERE id = 2", "UPDATE songs SET loudness = -6.5 WHERE id = 1"}) {
+    const std::string before = app.call_text("playlist", {{"id", ids[0]}}).second;
+    app.state().db.lock()->exec(write);
+    const std::string after = app.call_text("playlist", {{"id", ids[0]}}).second;
+    EXPECT_NE(after, before) << write;
+    EXPECT_EQ(after, dump_json(plain_answer(ids[0]))) << write;
+  }
 }
 
 // The album averages read album by album and in one walk of every album agree:
