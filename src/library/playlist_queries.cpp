@@ -111,7 +111,7 @@ int64_t entry_count(db::Connection& conn, int64_t id) {
   return st.get_i64(0);
 }
 
-PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness) {
   PlaylistContents out{playlist_row(conn, id), {}, {}, {}};
   Playlist& p = out.playlist;
   if (p.kind == "smart") {
@@ -136,7 +136,10 @@ PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
     out.sides.push_back(st.get_text(1));
     out.songs.push_back(map_song_row(st, 2));
   }
-  fill_album_loudness(conn, out.songs);
+  if (album_loudness)
+    fill_album_loudness(out.songs, *album_loudness);
+  else
+    fill_album_loudness(conn, out.songs);
   p.song_count = static_cast<int64_t>(out.songs.size());
   return out;
 }

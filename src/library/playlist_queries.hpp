@@ -48,7 +48,9 @@ struct PlaylistContents {
   std::vector<int64_t> entry_ids;
   std::vector<std::string> sides;
 };
-PlaylistContents playlist_contents(db::Connection& conn, int64_t id);
+// `album_loudness`: every album's average, read before (for a long list), or
+// none to read the averages of the list's albums here.
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness = nullptr);
 
 // The normal lists and mixtapes with at least `min_entries` entries (missing
 // songs' included), longest first: the ids with their entry counts.

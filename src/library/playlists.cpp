@@ -42,6 +42,8 @@ size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.c
 // Lists shorter than this are read afresh in a few milliseconds on the main
 // connection, and not warmed. Longer ones are read on a connection of their own.
 constexpr int64_t kLongListEntries = 2000;
+// Every album's loudness average, in the read cache.
+const std::string kAlbumLoudnessKey = "album_loudness";
 // The warmed texts hold at most this many entries together (about 10 MB).
 constexpr int64_t kWarmListsEntries = 20000;
 
@@ -96,7 +98,16 @@ commands::Answer playlist_command(commands::Call& c) {
     db::Connection side = open_side_reader(c.app().db_path.string());
     db::Transaction tx(side);  // the counts and the list of one moment
     read_at = read_change_counts(side);
-    contents = playlist_contents(side, id);
+    // The album averages, kept apart: a play or a rating leaves them.
+    std::shared_ptr<const AlbumLoudness> averages;
+    if (read_at) averages = cache.find<AlbumLoudness>(*read_at, kAlbumLoudnessKey);
+    if (!averages) {
+      averages = std::make_shared<const AlbumLoudness>(album_loudness_averages(side));
+      if (read_at)
+        cache.keep<AlbumLoudness>(*read_at, kAlbumLoudnessKey, averages, 64 + averages->size() * 48,
+                                  kAlbumLoudnessReads);
+    }
+    contents = playlist_contents(side, id, averages.get());
     tx.commit();
   }
   auto text = std::make_shared<const std::string>(contents_text(*contents));

@@ -310,12 +310,16 @@ TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
     EXPECT_EQ(text, dump_json(plain_answer(ids[i]))) << i;
   }
   // Every normal list and mixtape, long or short, read afresh.
-  for (size_t i = 0; i < lists.size(); ++i)
-    if (std::string(lists[i].kind) != "smart") EXPECT_EQ(fresh(ids[i]), dump_json(plain_answer(ids[i]))) << i;
-  // Kept again, then a play of a listed song and a change of its album's
-  // loudness: each next answer is the plain one.
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (std::string(lists[i].kind) != "smart") {
+      EXPECT_EQ(fresh(ids[i]), dump_json(plain_answer(ids[i]))) << i;
+    }
+  }
+  // Kept again, then a play of a listed song, a change of its album's loudness,
+  // that measured song moved to another album: each next answer is the plain one.
   for (const char* write :
-       {"UPDATE songs SET play_count = play_count + 1 WHERE id = 2", "UPDATE songs SET loudness = -6.5 WHERE id = 1"}) {
+       {"UPDATE songs SET play_count = play_count + 1 WHERE id = 2", "UPDATE songs SET loudness = -6.5 WHERE id = 1",
+        "UPDATE songs SET album_id = (SELECT album_id FROM songs WHERE id = 2) WHERE id = 1"}) {
     const std::string before = app.call_text("playlist", {{"id", ids[0]}}).second;
     app.state().db.lock()->exec(write);
     const std::string after = app.call_text("playlist", {{"id", ids[0]}}).second;
