@@ -10,10 +10,9 @@
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { rm, mkdtemp } from "node:fs/promises";
-import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { MAKE_LIBRARY, percentile, startHeadless } from "./headless_program.mjs";
+import { MAKE_LIBRARY, askOnSocket, percentile, startHeadless } from "./headless_program.mjs";
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -25,41 +24,11 @@ const settle = Number(option("--settle", 1500));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // One ask on a plain socket: the times its first byte and its whole answer
-// arrived after the ask was sent, and the answer's text.
-const ask = (origin, key, name, args) =>
-  new Promise((resolve, reject) => {
-    const u = new URL(origin);
-    const body = JSON.stringify(args);
-    let t0 = 0;
-    const socket = net.connect({ host: u.hostname, port: Number(u.port) }, () => {
-      socket.setNoDelay(true);
-      t0 = performance.now();
-      socket.write(
-        `POST /invoke/${name} HTTP/1.1\r\nHost: ${u.host}\r\nAuthorization: Bearer ${key}\r\n` +
-          `Content-Type: application/json\r\nContent-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`,
-      );
-    });
-    const chunks = [];
-    let got = 0, end = -1, whole = -1, first = -1;
-    socket.on("data", (d) => {
-      if (first < 0) first = performance.now() - t0;
-      chunks.push(d);
-      got += d.length;
-      if (end < 0) {
-        const head = Buffer.concat(chunks);
-        end = head.indexOf("\r\n\r\n");
-        if (end < 0) return;
-        const fields = head.subarray(0, end).toString();
-        if (!/^HTTP\/1\.1 200/.test(fields)) return reject(new Error(`${name}: ${fields.split("\r\n")[0]}`));
-        whole = end + 4 + Number(/content-length:\s*(\d+)/i.exec(fields)[1]);
-      }
-      if (got < whole) return;
-      const all = performance.now() - t0;
-      socket.destroy();
-      resolve({ first, all, text: Buffer.concat(chunks).subarray(end + 4, whole) });
-    });
-    socket.on("error", reject);
-  });
+// arrived after the ask was sent, and the answer's bytes.
+const ask = async (url, key, name, args) => {
+  const { sent, first, at, bytes } = await askOnSocket(url, key, name, args);
+  return { first: first - sent, all: at - sent, text: bytes };
+};
 
 const home = await mkdtemp(path.join(tmpdir(), "orvanta-playlistbench-"));
 const dataHome = process.env.ORVANTA_BENCH_DATA || path.join(home, "data");
