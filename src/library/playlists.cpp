@@ -1,6 +1,7 @@
 #include "library/playlists.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/app_state.hpp"
@@ -44,6 +45,8 @@ size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.c
 constexpr int64_t kLongListEntries = 2000;
 // Every album's loudness average, in the read cache.
 const std::string kAlbumLoudnessKey = "album_loudness";
+size_t album_loudness_bytes(const AlbumLoudness& m) { return 64 + m.size() * 48; }
+
 // The warmed texts hold at most this many entries together (about 10 MB).
 constexpr int64_t kWarmListsEntries = 20000;
 
@@ -104,7 +107,7 @@ commands::Answer playlist_command(commands::Call& c) {
     if (!averages) {
       averages = std::make_shared<const AlbumLoudness>(album_loudness_averages(side));
       if (read_at)
-        cache.keep<AlbumLoudness>(*read_at, kAlbumLoudnessKey, averages, 64 + averages->size() * 48,
+        cache.keep<AlbumLoudness>(*read_at, kAlbumLoudnessKey, averages, album_loudness_bytes(*averages),
                                   kAlbumLoudnessReads);
     }
     contents = playlist_contents(side, id, averages.get());
@@ -162,8 +165,13 @@ Json playlist_json(const Playlist& p) {
 }
 
 void warm_long_lists(AppState& app, db::Connection& side) {
+  std::vector<std::pair<int64_t, int64_t>> lists = long_lists(side, kLongListEntries);
+  if (lists.empty()) return;
+  // The album averages as well, for a long list read again after a play.
+  compute_ahead<AlbumLoudness>(app.read_cache, side, kAlbumLoudnessKey, album_loudness_averages, album_loudness_bytes,
+                               kAlbumLoudnessReads);
   int64_t entries = 0;
-  for (auto [id, n] : long_lists(side, kLongListEntries)) {
+  for (auto [id, n] : lists) {
     if (entries + n > kWarmListsEntries) continue;
     entries += n;
     compute_ahead<std::string>(

@@ -297,6 +297,9 @@ TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
     db::Connection side = open_side_reader(app.state().db_path.string());
     library::warm_long_lists(app.state(), side);
   }
+  // The album averages with them, for a long list read again after a play.
+  EXPECT_NE(app.state().read_cache.find<library::AlbumLoudness>(*current_version(app.state()), "album_loudness"),
+            nullptr);
   std::vector<std::shared_ptr<const std::string>> warmed;
   for (size_t i = 0; i < lists.size(); ++i) {
     warmed.push_back(kept(ids[i]));
