@@ -2,6 +2,7 @@
 // of the benchmark's own, the percentile of a list of timings, and a scroll
 // timed frame by frame in the page.
 import { spawn } from "node:child_process";
+import net from "node:net";
 import path from "node:path";
 import { freePort, repoRoot } from "../tests/e2e/support/program.mjs";
 
@@ -37,6 +38,49 @@ export async function startHeadless({ dataHome, home }) {
   });
   return { child, ready };
 }
+
+/**
+ * One command asked on a plain socket of its own, from the launch address
+ * `url` and its key: resolves with the times (performance.now()) the ask was
+ * sent, its first byte arrived and the whole answer had arrived, and the
+ * answer's bytes. Node's fetch takes tens of milliseconds of its own to take in
+ * megabytes on a fresh process, which is no part of the program's answer (the
+ * page's web view reads it natively).
+ */
+export const askOnSocket = (url, key, name, args) =>
+  new Promise((resolve, reject) => {
+    const u = new URL(url);
+    const body = JSON.stringify(args);
+    let sent = 0;
+    const socket = net.connect({ host: u.hostname, port: Number(u.port) }, () => {
+      socket.setNoDelay(true);
+      sent = performance.now();
+      socket.write(
+        `POST /invoke/${name} HTTP/1.1\r\nHost: ${u.host}\r\nAuthorization: Bearer ${key}\r\n` +
+          `Content-Type: application/json\r\nContent-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`,
+      );
+    });
+    const chunks = [];
+    let got = 0, end = -1, whole = -1, first = -1;
+    socket.on("data", (d) => {
+      if (first < 0) first = performance.now();
+      chunks.push(d);
+      got += d.length;
+      if (end < 0) {
+        const head = Buffer.concat(chunks);
+        end = head.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const fields = head.subarray(0, end).toString();
+        if (!/^HTTP\/1\.1 200/.test(fields)) return reject(new Error(`${name}: ${fields.split("\r\n")[0]}`));
+        whole = end + 4 + Number(/content-length:\s*(\d+)/i.exec(fields)[1]);
+      }
+      if (got < whole) return;
+      const at = performance.now();
+      socket.destroy();
+      resolve({ sent, first, at, bytes: Buffer.concat(chunks).subarray(end + 4, whole) });
+    });
+    socket.on("error", reject);
+  });
 
 /**
  * Runs in the page (pass it to page.evaluate): scrolls the area `selector`

@@ -8,6 +8,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/command_table.hpp"
 #include "bench_services.hpp"
@@ -187,6 +190,18 @@ int main(int argc, char** argv) {
   run("recent_songs 200", "recent_songs", {{"limit", 200}});
   run("genre_names", "genre_names", Json::object());
   run("playlists", "playlists", Json::object());
+  // The longest list, where the library has lists (a library make_library_bench
+  // wrote, given with --db): its text, as the page receives it.
+  std::optional<std::pair<int64_t, int64_t>> longest;
+  {
+    auto c = state.db.lock();
+    auto st = c->prepare(
+        "SELECT playlist_id, COUNT(*) FROM playlist_songs GROUP BY playlist_id ORDER BY COUNT(*) DESC LIMIT 1");
+    if (st.step()) longest.emplace(st.get_i64(0), st.get_i64(1));
+  }
+  if (longest)
+    run("playlist (" + std::to_string(longest->second) + " entries) with its text", "playlist",
+        {{"id", longest->first}}, true);
 
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -7,11 +7,10 @@
 //   keeps the written library in that folder and reuses it)
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
-import net from "node:net";
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { MAKE_LIBRARY, percentile, startHeadless } from "./headless_program.mjs";
+import { MAKE_LIBRARY, askOnSocket, percentile, startHeadless } from "./headless_program.mjs";
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -47,40 +46,12 @@ async function start() {
     if (!res.ok) throw new Error(`${name}: ${JSON.stringify(body)}`);
     return body;
   };
-  // The first asks, on a plain socket: resolves with the time the whole answer
-  // had arrived, and its text. Node's fetch takes tens of milliseconds of its
-  // own to take in the album grid's 2 MB on a fresh process, which is no part
-  // of the program's answer (the page's web view reads it natively).
-  const firstAsk = (name, args) =>
-    new Promise((resolve, reject) => {
-      const body = JSON.stringify(args);
-      const socket = net.connect({ host: u.hostname, port: Number(u.port) }, () => {
-        socket.setNoDelay(true);
-        socket.write(
-          `POST /invoke/${name} HTTP/1.1\r\nHost: ${u.host}\r\nAuthorization: Bearer ${key}\r\n` +
-            `Content-Type: application/json\r\nContent-Length: ${Buffer.byteLength(body)}\r\nConnection: close\r\n\r\n${body}`,
-        );
-      });
-      const chunks = [];
-      let got = 0, end = -1, whole = -1;
-      socket.on("data", (d) => {
-        chunks.push(d);
-        got += d.length;
-        if (end < 0) {
-          const head = Buffer.concat(chunks);
-          end = head.indexOf("\r\n\r\n");
-          if (end < 0) return;
-          const fields = head.subarray(0, end).toString();
-          if (!/^HTTP\/1\.1 200/.test(fields)) return reject(new Error(`${name}: ${fields.split("\r\n")[0]}`));
-          whole = end + 4 + Number(/content-length:\s*(\d+)/i.exec(fields)[1]);
-        }
-        if (got < whole) return;
-        const at = performance.now();
-        socket.destroy();
-        resolve({ at, text: Buffer.concat(chunks).subarray(end + 4, whole).toString() });
-      });
-      socket.on("error", reject);
-    });
+  // The first asks, on a plain socket: the time the whole answer had arrived,
+  // and its text.
+  const firstAsk = async (name, args) => {
+    const { at, bytes } = await askOnSocket(url, key, name, args);
+    return { at, text: bytes.toString() };
+  };
   const stop = async () => {
     child.kill("SIGTERM");
     await new Promise((r) => child.once("exit", r));

@@ -200,6 +200,13 @@ db::Connection open_database(const std::string& path) {
   return conn;
 }
 
+db::Connection open_side_reader(const std::string& path) {
+  db::Connection conn = open_database(path);
+  conn.exec("PRAGMA query_only = 1");
+  conn.exec("PRAGMA mmap_size = 268435456");
+  return conn;
+}
+
 int schema_version(db::Connection& conn) {
   auto st = conn.prepare("PRAGMA user_version");
   st.step();

@@ -12,6 +12,11 @@ inline constexpr int kSchemaVersion = 6;
 // and foreign keys on. Throws AppError(Sql).
 db::Connection open_database(const std::string& path);
 
+// A read-only connection of its own for long reads beside the main one: its
+// page cache starts empty, so the pages it reads once are mapped from the file
+// instead of copied into it.
+db::Connection open_side_reader(const std::string& path);
+
 // Brings the schema to version 6; each step commits by itself. Throws AppError(Sql).
 void migrate_database(db::Connection& conn);
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "lib/json.hpp"
 
@@ -27,12 +29,30 @@ size_t utf8_sequence(std::string_view s, size_t i) {
   return 0;
 }
 
+// Whether any of the 8 bytes in `w` needs a look of its own: a control (below
+// 0x20), a quote, a backslash, or a byte of a multi-byte sequence (0x80 up).
+// Exact as to whether there is one, not as to which.
+bool needs_look(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto below = [](uint64_t x, uint64_t n) { return (x - kOnes * n) & ~x & kHighs; };
+  return ((w & kHighs) | below(w, 0x20) | below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1)) != 0;
+}
+
 // Appends `s` escaped as the serializer escapes it; false when `s` is not
 // well-formed UTF-8 (nothing useful is appended then).
 bool append_escaped(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   size_t run = 0;  // start of the bytes not yet copied
   for (size_t i = 0; i < s.size();) {
+    // Eight plain bytes at a time (most of a path or a title).
+    if (s.size() - i >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      if (!needs_look(w)) {
+        i += 8;
+        continue;
+      }
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       size_t n = utf8_sequence(s, i);

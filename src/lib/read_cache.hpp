@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "lib/data_versions.hpp"
@@ -113,7 +114,9 @@ std::shared_ptr<const T> cached_read(ReadCache& cache, db::Connection& conn, con
 // Computes the value for `key` on `side`, a connection of its own, and keeps it
 // for the main connection's readers, who wait for it rather than compute it
 // twice. Only the change counts agree between connections: on a database
-// without them nothing is computed ahead.
+// without them nothing is computed ahead. `compute` may return an optional
+// value: when it gives none, nothing is kept and the waiting readers compute
+// the value themselves.
 template <class T, class F, class B>
 void compute_ahead(ReadCache& cache, db::Connection& side, const std::string& key, F&& compute, B&& bytes,
                    Reads reads = Reads::everything()) {
@@ -123,12 +126,17 @@ void compute_ahead(ReadCache& cache, db::Connection& side, const std::string& ke
   if (!pending) return;
   std::shared_ptr<const T> value;
   try {
-    value = std::make_shared<const T>(compute(side));
+    auto computed = compute(side);
+    if constexpr (std::is_same_v<decltype(computed), std::optional<T>>) {
+      if (computed) value = std::make_shared<const T>(std::move(*computed));
+    } else {
+      value = std::make_shared<const T>(std::move(computed));
+    }
   } catch (...) {
     cache.end<T>(pending, nullptr, 0);
     throw;
   }
-  cache.end<T>(pending, value, bytes(*value));
+  cache.end<T>(pending, value, value ? bytes(*value) : 0);
 }
 
 }  // namespace orvanta

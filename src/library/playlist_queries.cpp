@@ -104,7 +104,14 @@ std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& cou
   return lists;
 }
 
-PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
+int64_t entry_count(db::Connection& conn, int64_t id) {
+  auto st = conn.prepare("SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = ?1");
+  st.bind_values(id);
+  st.step();
+  return st.get_i64(0);
+}
+
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness) {
   PlaylistContents out{playlist_row(conn, id), {}, {}, {}};
   Playlist& p = out.playlist;
   if (p.kind == "smart") {
@@ -116,13 +123,7 @@ PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
   // The entries with their songs' records in one pass, in the list's order
   // (walked along playlist_songs_side_order: no sort). A song listed twice comes
   // twice; entries of missing songs are left out, and so not counted.
-  size_t entries = 0;
-  {
-    auto st = conn.prepare("SELECT COUNT(*) FROM playlist_songs WHERE playlist_id = ?1");
-    st.bind_values(id);
-    st.step();
-    entries = static_cast<size_t>(st.get_i64(0));
-  }
+  const size_t entries = static_cast<size_t>(entry_count(conn, id));
   out.songs.reserve(entries);
   out.entry_ids.reserve(entries);
   out.sides.reserve(entries);
@@ -135,8 +136,22 @@ PlaylistContents playlist_contents(db::Connection& conn, int64_t id) {
     out.sides.push_back(st.get_text(1));
     out.songs.push_back(map_song_row(st, 2));
   }
-  fill_album_loudness(conn, out.songs);
+  if (album_loudness)
+    fill_album_loudness(out.songs, *album_loudness);
+  else
+    fill_album_loudness(conn, out.songs);
   p.song_count = static_cast<int64_t>(out.songs.size());
+  return out;
+}
+
+std::vector<std::pair<int64_t, int64_t>> long_lists(db::Connection& conn, int64_t min_entries) {
+  auto st = conn.prepare(
+      "SELECT c.playlist_id, c.n FROM (SELECT playlist_id, COUNT(*) AS n FROM playlist_songs\n"
+      "    GROUP BY playlist_id HAVING n >= ?1) c JOIN playlists p ON p.id = c.playlist_id\n"
+      "    WHERE p.kind <> 'smart' ORDER BY c.n DESC, c.playlist_id");
+  st.bind_values(min_entries);
+  std::vector<std::pair<int64_t, int64_t>> out;
+  while (st.step()) out.emplace_back(st.get_i64(0), st.get_i64(1));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib/db.hpp"
@@ -36,6 +37,9 @@ EntryCounts entry_counts(db::Connection& conn);
 // counted here.
 std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts);
 
+// The list's entries, missing songs' included.
+int64_t entry_count(db::Connection& conn, int64_t id);
+
 // A list as its page shows it: the songs, and for normal lists and mixtapes the
 // entry id and side of each.
 struct PlaylistContents {
@@ -44,7 +48,13 @@ struct PlaylistContents {
   std::vector<int64_t> entry_ids;
   std::vector<std::string> sides;
 };
-PlaylistContents playlist_contents(db::Connection& conn, int64_t id);
+// `album_loudness`: every album's average, read before (for a long list), or
+// none to read the averages of the list's albums here.
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness = nullptr);
+
+// The normal lists and mixtapes with at least `min_entries` entries (missing
+// songs' included), longest first: the ids with their entry counts.
+std::vector<std::pair<int64_t, int64_t>> long_lists(db::Connection& conn, int64_t min_entries);
 
 // Reads a rules text for saving: refuses text that does not read, or whose
 // translated query the database cannot prepare, with "Invalid rules: {}".

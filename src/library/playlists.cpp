@@ -1,11 +1,13 @@
 #include "library/playlists.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/current_version.hpp"
+#include "lib/database.hpp"
 #include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
@@ -33,6 +35,21 @@ std::string contents_text(const PlaylistContents& c) {
   return w.take();
 }
 
+// A list's text is kept in the read cache under this key.
+std::string contents_key(int64_t id) { return "playlist:" + std::to_string(id); }
+
+size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
+
+// Lists shorter than this are read afresh in a few milliseconds on the main
+// connection, and not warmed. Longer ones are read on a connection of their own.
+constexpr int64_t kLongListEntries = 2000;
+// Every album's loudness average, in the read cache.
+const std::string kAlbumLoudnessKey = "album_loudness";
+size_t album_loudness_bytes(const AlbumLoudness& m) { return 64 + m.size() * 48; }
+
+// The warmed texts hold at most this many entries together (about 10 MB).
+constexpr int64_t kWarmListsEntries = 20000;
+
 std::string stored_kind(const std::string& kind) {
   if (kind == "mixtape" || kind == "smart") return kind;
   return "normal";
@@ -56,26 +73,48 @@ Json playlists_command(commands::Call& c) {
 }
 
 // A list's text (10,000 songs make 5 MB) is kept while the data it shows is
-// unchanged, and written outside the database lock. A smart list is read
-// afresh every time: its rules may read the clock.
+// unchanged, and written outside the database lock. A long list is read on a
+// side connection, which maps the pages it reads instead of copying them into
+// a page cache (the main connection's holds none of them after warming read
+// the list), and which leaves the main connection to other commands meanwhile.
+// A smart list is read afresh every time: its rules may read the clock.
 commands::Answer playlist_command(commands::Call& c) {
   int64_t id = commands::arg_i64(c, "id");
-  const std::string key = "playlist:" + std::to_string(id);
+  const std::string key = contents_key(id);
   ReadCache& cache = c.app().read_cache;
+  cache.await(key);  // start-up warming, if under way
   std::shared_ptr<const std::string> kept;
   if (std::optional<DataVersion> now = current_version(c.app())) kept = cache.find<std::string>(*now, key);
   if (kept) return commands::Answer::text(std::move(kept));
   std::optional<DataVersion> read_at;
-  PlaylistContents contents;
+  std::optional<PlaylistContents> contents;
   {
     auto conn = c.app().db.lock();
     read_at = data_version_of(*conn);
     if (read_at) kept = cache.find<std::string>(*read_at, key);
     if (kept) return commands::Answer::text(std::move(kept));
-    contents = playlist_contents(*conn, id);
+    // Only the change counts agree between connections.
+    if (!read_at || read_at->whole != -1 || entry_count(*conn, id) < kLongListEntries)
+      contents = playlist_contents(*conn, id);
   }
-  auto text = std::make_shared<const std::string>(contents_text(contents));
-  if (read_at && contents.playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text->size());
+  if (!contents) {
+    db::Connection side = open_side_reader(c.app().db_path.string());
+    db::Transaction tx(side);  // the counts and the list of one moment
+    read_at = read_change_counts(side);
+    // The album averages, kept apart: a play or a rating leaves them.
+    std::shared_ptr<const AlbumLoudness> averages;
+    if (read_at) averages = cache.find<AlbumLoudness>(*read_at, kAlbumLoudnessKey);
+    if (!averages) {
+      averages = std::make_shared<const AlbumLoudness>(album_loudness_averages(side));
+      if (read_at)
+        cache.keep<AlbumLoudness>(*read_at, kAlbumLoudnessKey, averages, album_loudness_bytes(*averages),
+                                  kAlbumLoudnessReads);
+    }
+    contents = playlist_contents(side, id, averages.get());
+    tx.commit();
+  }
+  auto text = std::make_shared<const std::string>(contents_text(*contents));
+  if (read_at && contents->playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text_bytes(*text));
   return commands::Answer::text(std::move(text));
 }
 
@@ -123,6 +162,27 @@ Json playlist_json(const Playlist& p) {
   j["meta"] = p.meta ? Json(*p.meta) : Json(nullptr);
   j["songCount"] = p.song_count;
   return j;
+}
+
+void warm_long_lists(AppState& app, db::Connection& side) {
+  std::vector<std::pair<int64_t, int64_t>> lists = long_lists(side, kLongListEntries);
+  if (lists.empty()) return;
+  // The album averages as well, for a long list read again after a play.
+  compute_ahead<AlbumLoudness>(app.read_cache, side, kAlbumLoudnessKey, album_loudness_averages, album_loudness_bytes,
+                               kAlbumLoudnessReads);
+  int64_t entries = 0;
+  for (auto [id, n] : lists) {
+    if (entries + n > kWarmListsEntries) continue;
+    entries += n;
+    compute_ahead<std::string>(
+        app.read_cache, side, contents_key(id),
+        [id = id](db::Connection& cn) -> std::optional<std::string> {
+          PlaylistContents contents = playlist_contents(cn, id);
+          if (contents.playlist.kind == "smart") return std::nullopt;
+          return contents_text(contents);
+        },
+        text_bytes);
+  }
 }
 
 void register_playlist_commands(commands::Registry& r) {

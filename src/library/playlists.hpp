@@ -4,6 +4,10 @@
 #include "lib/json.hpp"
 #include "library/playlist_queries.hpp"
 
+namespace orvanta {
+struct AppState;
+}
+
 namespace orvanta::commands {
 class Registry;
 }
@@ -11,6 +15,13 @@ class Registry;
 namespace orvanta::library {
 
 Json playlist_json(const Playlist& p);
+
+// Warming (app/warming.cpp): the texts of the longest normal lists and mixtapes
+// computed ahead on `side`, a connection of its own, and kept in the read cache
+// for their first open, as the command keeps them after an open. Lists under
+// 2,000 entries are left out, and at most 20,000 entries' worth (about 10 MB of
+// text) is kept.
+void warm_long_lists(AppState& app, db::Connection& side);
 
 void register_playlist_commands(commands::Registry& r);
 

@@ -248,6 +248,21 @@ ArtistSummary map_artist_row(const db::Statement& st) {
   return a;
 }
 
+AlbumLoudness album_loudness_averages(db::Connection& conn) {
+  AlbumLoudness out;
+  auto st = conn.prepare("SELECT album_id, AVG(loudness) FROM songs WHERE loudness IS NOT NULL GROUP BY album_id");
+  while (st.step())
+    if (!st.is_null(0)) out.emplace(st.get_i64(0), st.get_f64(1));
+  return out;
+}
+
+void fill_album_loudness(std::vector<Song>& songs, const AlbumLoudness& averages) {
+  for (Song& s : songs) {
+    auto it = s.album_id ? averages.find(*s.album_id) : averages.end();
+    s.album_loudness = it == averages.end() ? std::nullopt : std::optional<double>(it->second);
+  }
+}
+
 void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs, size_t walk_all_from) {
   std::vector<int64_t> album_ids;
   std::unordered_map<int64_t, std::optional<double>> averages;
@@ -258,18 +273,14 @@ void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs, size_t 
   if (album_ids.size() >= walk_all_from) {
     // Many albums (a long playlist): one walk of the whole index costs less than
     // looking each album up, and sums each album's values in the same order.
-    auto st = conn.prepare("SELECT album_id, AVG(loudness) FROM songs WHERE loudness IS NOT NULL GROUP BY album_id");
-    while (st.step()) {
-      auto it = averages.find(st.get_i64(0));
-      if (it != averages.end()) it->second = st.opt_f64(1);
-    }
-  } else {
-    auto st = conn.prepare(
-        "SELECT album_id, AVG(loudness) FROM songs\n"
-        "    WHERE album_id IN (SELECT value FROM json_each(?1)) AND loudness IS NOT NULL GROUP BY album_id");
-    st.bind_values(db::json_id_array(album_ids));
-    while (st.step()) averages[st.get_i64(0)] = st.opt_f64(1);
+    fill_album_loudness(songs, album_loudness_averages(conn));
+    return;
   }
+  auto st = conn.prepare(
+      "SELECT album_id, AVG(loudness) FROM songs\n"
+      "    WHERE album_id IN (SELECT value FROM json_each(?1)) AND loudness IS NOT NULL GROUP BY album_id");
+  st.bind_values(db::json_id_array(album_ids));
+  while (st.step()) averages[st.get_i64(0)] = st.opt_f64(1);
   for (Song& s : songs) s.album_loudness = s.album_id ? averages[*s.album_id] : std::nullopt;
 }
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "lib/data_versions.hpp"
 #include "lib/db.hpp"
 #include "lib/json.hpp"
 #include "lib/json_text.hpp"
@@ -101,6 +103,15 @@ extern const char* const ARTIST_SELECT_SQL;
 // From `walk_all_from` distinct albums on, every album's average is read in one
 // walk of the index instead of one look-up per album.
 void fill_album_loudness(db::Connection& conn, std::vector<Song>& songs, size_t walk_all_from = 2000);
+
+// Every album's average, from one walk of the index: albums without a measured
+// song are not in it. It changes only with the songs' loudness and their song
+// facts (which songs there are and their albums): kAlbumLoudnessReads.
+using AlbumLoudness = std::unordered_map<int64_t, double>;
+AlbumLoudness album_loudness_averages(db::Connection& conn);
+inline constexpr Reads kAlbumLoudnessReads{Reads::only(Aspect::loudness).bits | Reads::only(Aspect::song_facts).bits};
+// Sets album_loudness of every song from averages read before.
+void fill_album_loudness(std::vector<Song>& songs, const AlbumLoudness& averages);
 
 // Row mapping: the 22 song columns starting at `first`.
 Song map_song_row(const db::Statement& st, int first);

@@ -12,11 +12,7 @@ namespace orvanta::library {
 void warm_on_side(AppState& state, std::string what, std::function<void(AppState&, db::Connection&)> read) {
   runtime::post_blocking([&state, what = std::move(what), read = std::move(read)] {
     try {
-      db::Connection side = open_database(state.db_path.string());
-      side.exec("PRAGMA query_only = 1");
-      // Its page cache starts empty: the pages it reads once are mapped from the
-      // file instead of copied into it.
-      side.exec("PRAGMA mmap_size = 268435456");
+      db::Connection side = open_side_reader(state.db_path.string());
       read(state, side);
     } catch (const std::exception& e) {
       std::cerr << "warming " << what << ": " << e.what() << std::endl;

@@ -66,6 +66,13 @@ TEST(json_text, RandomBytesAsTheSerializerWritesThem) {
     for (char& c : s) c = static_cast<char>(pool[rng() % sizeof pool]);
     ASSERT_EQ(written(s), dump_json(Json(s))) << i;
   }
+  // Longer runs of plain text (read eight bytes at a time) with the odd byte
+  // of the pool at any place among them.
+  for (int i = 0; i < 20000; ++i) {
+    std::string s(rng() % 40, '\0');
+    for (char& c : s) c = static_cast<char>(rng() % 6 ? 0x20 + rng() % 0x5f : pool[rng() % sizeof pool]);
+    ASSERT_EQ(written(s), dump_json(Json(s))) << i;
+  }
 }
 
 TEST(json_text, NumbersAsTheSerializerWritesThem) {

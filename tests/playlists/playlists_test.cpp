@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/current_version.hpp"
+#include "lib/database.hpp"
 #include "lib/db.hpp"
 #include "library/records.hpp"
 #include "playlists/song_rows.hpp"
@@ -57,6 +59,29 @@ class Library : public ::testing::Test {
     std::vector<std::string> out;
     for (const Json& s : songs) out.push_back(s["title"].get<std::string>());
     return out;
+  }
+
+  // A normal list's answer built as a tree from the plain query of its entries
+  // and songs_by_ids, on the main connection.
+  Json plain_answer(int64_t id) {
+    auto c = app.state().db.lock();
+    auto st = c->prepare(
+        "SELECT ps.id, ps.song_id, ps.side FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
+        "    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
+    st.bind_values(id);
+    std::vector<int64_t> entry_ids, song_ids;
+    std::vector<std::string> sides;
+    while (st.step()) {
+      entry_ids.push_back(st.get_i64(0));
+      song_ids.push_back(st.get_i64(1));
+      sides.push_back(st.get_text(2));
+    }
+    Json expected = json_object(4);
+    expected["playlist"] = library::playlist_json(library::load_playlist(*c, id));
+    expected["songs"] = library::songs_json(library::songs_by_ids(*c, song_ids));
+    expected["entryIds"] = entry_ids;
+    expected["sides"] = sides;
+    return expected;
   }
 
   Json smart(const std::string& rules) {
@@ -222,30 +247,87 @@ TEST_F(playlists_library, NormalPlaylistOrderAndRecordsMatchThePlainQuery) {
   for (bool with_index : {true, false}) {
     SCOPED_TRACE(with_index ? "with the index" : "without it");
     if (!with_index) app.state().db.lock()->exec("DROP INDEX playlist_songs_side_order");
-    std::vector<int64_t> entry_ids, song_ids;
-    std::vector<std::string> sides;
-    Json expected = json_object(4);
-    {
-      auto c = app.state().db.lock();
-      auto st = c->prepare(
-          "SELECT ps.id, ps.song_id, ps.side FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
-          "    WHERE ps.playlist_id = ?1 AND s.missing = 0 ORDER BY ps.side, ps.position, ps.id");
-      st.bind_values(id);
-      while (st.step()) {
-        entry_ids.push_back(st.get_i64(0));
-        song_ids.push_back(st.get_i64(1));
-        sides.push_back(st.get_text(2));
-      }
-      expected["playlist"] = library::playlist_json(library::load_playlist(*c, id));
-      expected["songs"] = library::songs_json(library::songs_by_ids(*c, song_ids));
-      expected["entryIds"] = entry_ids;
-      expected["sides"] = sides;
-    }
-    ASSERT_EQ(entry_ids.size(), 8u);
+    Json expected = plain_answer(id);
+    ASSERT_EQ(expected["entryIds"].size(), 8u);
     EXPECT_EQ(expected["playlist"]["songCount"], 8);
     auto [ok2, text] = app.call_text("playlist", {{"id", id}});
     ASSERT_TRUE(ok2) << text;
     EXPECT_EQ(text, dump_json(expected));
+  }
+}
+
+// Start-up warming keeps the texts of the longest normal lists and mixtapes, as
+// many as fit 20,000 entries together, longest first, none under 2,000 entries
+// and no smart list. A warmed text, and a long list read afresh on a side
+// connection, are byte for byte the answer built from the plain query; after a
+// write the answer follows it.
+TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
+  struct List {
+    const char* kind;
+    int entries;
+    bool warmed;
+  };
+  const std::vector<List> lists = {{"normal", 15000, true}, {"mixtape", 6000, false}, {"mixtape", 4000, true},
+                                   {"normal", 1999, false}, {"smart", 3000, false},   {"normal", 2000, false}};
+  std::vector<int64_t> ids;
+  {
+    auto c = app.state().db.lock();
+    for (const List& l : lists) {
+      c->prepare("INSERT INTO playlists (name, kind, rules, created_at) VALUES ('l', ?1, ?2, 1)")
+          .bind_values(l.kind,
+                       std::string(l.kind) == "smart" ? std::optional<std::string>("{\"rules\":[]}") : std::nullopt)
+          .exec();
+      ids.push_back(c->last_insert_rowid());
+      // Songs 1 to 4 over and over, the missing song 4 among them.
+      c->prepare(
+           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?2)\n"
+           "INSERT INTO playlist_songs (playlist_id, song_id, position, side) SELECT ?1, i % 4 + 1, i, 'A' FROM n")
+          .bind_values(ids.back(), l.entries)
+          .exec();
+    }
+  }
+  auto kept = [&](int64_t id) {
+    return app.state().read_cache.find<std::string>(*current_version(app.state()), "playlist:" + std::to_string(id));
+  };
+  auto fresh = [&](int64_t id) {
+    app.state().read_cache.clear();
+    return app.call_text("playlist", {{"id", id}}).second;
+  };
+  {
+    db::Connection side = open_side_reader(app.state().db_path.string());
+    library::warm_long_lists(app.state(), side);
+  }
+  // The album averages with them, for a long list read again after a play.
+  EXPECT_NE(app.state().read_cache.find<library::AlbumLoudness>(*current_version(app.state()), "album_loudness"),
+            nullptr);
+  std::vector<std::shared_ptr<const std::string>> warmed;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    warmed.push_back(kept(ids[i]));
+    EXPECT_EQ(warmed.back() != nullptr, lists[i].warmed) << i;
+  }
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (!warmed[i]) continue;
+    auto [ok, text] = app.call_text("playlist", {{"id", ids[i]}});
+    ASSERT_TRUE(ok) << text;
+    EXPECT_EQ(text, *warmed[i]) << i;
+    EXPECT_EQ(text, dump_json(plain_answer(ids[i]))) << i;
+  }
+  // Every normal list and mixtape, long or short, read afresh.
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (std::string(lists[i].kind) != "smart") {
+      EXPECT_EQ(fresh(ids[i]), dump_json(plain_answer(ids[i]))) << i;
+    }
+  }
+  // Kept again, then a play of a listed song, a change of its album's loudness,
+  // that measured song moved to another album: each next answer is the plain one.
+  for (const char* write :
+       {"UPDATE songs SET play_count = play_count + 1 WHERE id = 2", "UPDATE songs SET loudness = -6.5 WHERE id = 1",
+        "UPDATE songs SET album_id = (SELECT album_id FROM songs WHERE id = 2) WHERE id = 1"}) {
+    const std::string before = app.call_text("playlist", {{"id", ids[0]}}).second;
+    app.state().db.lock()->exec(write);
+    const std::string after = app.call_text("playlist", {{"id", ids[0]}}).second;
+    EXPECT_NE(after, before) << write;
+    EXPECT_EQ(after, dump_json(plain_answer(ids[0]))) << write;
   }
 }
 
