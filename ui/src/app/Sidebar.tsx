@@ -70,7 +70,7 @@ const NavButton = memo(function NavButton({
         onClick?.();
       }}
       className={cx(
-        "flex h-8 w-full items-center gap-3 rounded-lg px-3 text-left text-sm transition-colors [contain-intrinsic-size:auto_2rem] [content-visibility:auto]",
+        "flex h-8 w-full items-center gap-3 rounded-lg px-3 text-left text-sm transition-colors",
         active ? "bg-raised text-cream" : "text-muted hover:bg-raised/60 hover:text-cream",
         targeted && "ring-2 ring-amber",
       )}
@@ -115,7 +115,15 @@ function PlaylistItem({ playlist }: { playlist: Playlist }) {
 const fetchTopFolder = (): Promise<FolderListing> => api.folder(null);
 
 /** A nav item's height (h-8). */
-const FOLDER_ROW = 32;
+const NAV_ROW = 32;
+const FOLDER_ROW = NAV_ROW;
+
+/** The playlists in groups of 16: few enough groups that telling which are in view costs little at each frame. */
+function playlistGroups(playlists: Playlist[]): Playlist[][] {
+  const groups = [];
+  for (let i = 0; i < playlists.length; i += 16) groups.push(playlists.slice(i, i + 16));
+  return groups;
+}
 const folderIcon = <Folder size={15} />;
 
 /** The folder a route shows, or undefined for any other route. */
@@ -232,8 +240,14 @@ export function Sidebar() {
           Playlists
         </Heading>
         {playlists.length === 0 ? <div className="px-3 py-1 text-xs text-dim">No playlists yet.</div> : null}
-        {playlists.map((p) => (
-          <PlaylistItem key={p.id} playlist={p} />
+        {playlistGroups(playlists).map((group) => (
+          // A group out of the nav's view is neither laid out nor painted: a
+          // change of page (its entry's colour) paints the entries in view only.
+          <div key={group[0].id} className="[content-visibility:auto]" style={{ containIntrinsicSize: `auto ${group.length * NAV_ROW}px` }}>
+            {group.map((p) => (
+              <PlaylistItem key={p.id} playlist={p} />
+            ))}
+          </div>
         ))}
       </nav>
       <ScanStatus />
