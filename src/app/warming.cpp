@@ -24,7 +24,10 @@ void start_warming(AppState& state, shell::EventHub& hub) {
   // Every write path that changes the library says so with this event (a scan,
   // the watcher, tag edits, the folder list), after its writes are committed.
   hub.on_emit([&state](const std::string&, const std::string& event, const Json&) {
-    if (event == "library-changed") stats::warm_library_view(state);
+    if (event == "library-changed") {
+      stats::warm_library_view(state);
+      library::warm_long_lists_again(state);
+    }
   });
 }
 

@@ -13,6 +13,7 @@
 #include "lib/text.hpp"
 #include "library/playlists_entries.hpp"
 #include "library/records.hpp"
+#include "library/warm_reads.hpp"
 
 namespace orvanta::library {
 
@@ -184,6 +185,8 @@ void warm_long_lists(AppState& app, db::Connection& side) {
         text_bytes);
   }
 }
+
+void warm_long_lists_again(AppState& app) { warm_on_side(app, "long playlists", warm_long_lists); }
 
 void register_playlist_commands(commands::Registry& r) {
   r.add("playlists", playlists_command);

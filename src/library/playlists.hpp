@@ -23,6 +23,11 @@ Json playlist_json(const Playlist& p);
 // text) is kept.
 void warm_long_lists(AppState& app, db::Connection& side);
 
+// The same on the blocking pool, after a write that changes what those lists
+// show (a play, a rating, a scan): their next open is answered from the kept
+// text again instead of reading 10,000 songs afresh.
+void warm_long_lists_again(AppState& app);
+
 void register_playlist_commands(commands::Registry& r);
 
 }  // namespace orvanta::library

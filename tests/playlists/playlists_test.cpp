@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "lib/current_version.hpp"
 #include "lib/database.hpp"
 #include "lib/db.hpp"
@@ -328,6 +331,43 @@ TEST_F(playlists_library, TheLongestListsAreWarmedAsTheirFreshAnswers) {
     const std::string after = app.call_text("playlist", {{"id", ids[0]}}).second;
     EXPECT_NE(after, before) << write;
     EXPECT_EQ(after, dump_json(plain_answer(ids[0]))) << write;
+  }
+}
+
+// A play, a rating or a favourite of a listed song changes a long list's
+// answer; it is computed ahead again, so the next open finds it kept, and kept
+// as the plain answer.
+TEST_F(playlists_library, LongListsAreWarmedAgainAfterAPlayOrARating) {
+  int64_t id = 0;
+  {
+    auto c = app.state().db.lock();
+    c->exec("INSERT INTO playlists (name, kind, created_at) VALUES ('long', 'normal', 1)");
+    id = c->last_insert_rowid();
+    c->prepare(
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 2500)\n"
+         "INSERT INTO playlist_songs (playlist_id, song_id, position, side) SELECT ?1, i % 3 + 1, i, 'A' FROM n")
+        .bind_values(id)
+        .exec();
+  }
+  const std::string key = "playlist:" + std::to_string(id);
+  auto kept_now = [&] { return app.state().read_cache.find<std::string>(*current_version(app.state()), key); };
+  // Waits for the warming the write set off, on the blocking pool.
+  auto kept_soon = [&] {
+    for (int i = 0; i < 1000; ++i) {
+      if (auto k = kept_now()) return k;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::shared_ptr<const std::string>();
+  };
+  for (auto [name, args] : std::vector<std::pair<std::string, Json>>{{"played", {{"songId", 2}}},
+                                                                     {"rate_song", {{"songId", 1}, {"stars", 4}}},
+                                                                     {"favorite_toggle", {{"songId", 3}}}}) {
+    const std::string before = app.call_text("playlist", {{"id", id}}).second;
+    ASSERT_TRUE(app.call_text(name, args).first) << name;
+    auto kept = kept_soon();
+    ASSERT_NE(kept, nullptr) << name;
+    EXPECT_NE(*kept, before) << name;
+    EXPECT_EQ(*kept, dump_json(plain_answer(id))) << name;
   }
 }
 
