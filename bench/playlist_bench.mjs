@@ -3,7 +3,8 @@
 // answer takes on its first open after start (to its first byte and to its
 // last), on the opens after, and on an open after a play (which changes a
 // song of it: read afresh). Each start opens it once the start-up reads have
-// had `--settle` milliseconds (a user's first click), then again, then plays.
+// had `--settle` milliseconds (a user's first click), then again, then right
+// after a play, then a second after another play (as a user comes back to it).
 //   node bench/playlist_bench.mjs [--starts N] [--settle MS]
 //   (ORVANTA_BIN, MAKE_LIBRARY_BIN choose the programs; ORVANTA_BENCH_DATA
 //   keeps the written library in that folder and reuses it)
@@ -39,6 +40,7 @@ try {
     console.log(`library: 100,000 songs written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   }
   const firstByte = [], firstWhole = [], laterByte = [], laterWhole = [], playedByte = [], playedWhole = [];
+  const backByte = [], backWhole = [];
   let size = 0;
   for (let i = 0; i < starts; i++) {
     const { child, ready } = await startHeadless({ dataHome, home });
@@ -55,6 +57,11 @@ try {
     const played = await ask(u.origin, key, "playlist", { id: longest.id });
     playedByte.push(played.first);
     playedWhole.push(played.all);
+    await ask(u.origin, key, "played", { songId: JSON.parse(first.text).songs[i + 1].id });
+    await sleep(1000);
+    const back = await ask(u.origin, key, "playlist", { id: longest.id });
+    backByte.push(back.first);
+    backWhole.push(back.all);
     firstByte.push(first.first);
     firstWhole.push(first.all);
     laterByte.push(later.first);
@@ -71,6 +78,8 @@ try {
   row("later open: whole answer", laterWhole);
   row("open after a play: first byte", playedByte);
   row("open after a play: whole answer", playedWhole);
+  row("open a second after a play: first byte", backByte);
+  row("open a second after a play: whole", backWhole);
 } finally {
   await rm(home, { recursive: true, force: true });
 }
