@@ -1,5 +1,6 @@
 #include "library/playlists.hpp"
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -186,7 +187,21 @@ void warm_long_lists(AppState& app, db::Connection& side) {
   }
 }
 
-void warm_long_lists_again(AppState& app) { warm_on_side(app, "long playlists", warm_long_lists); }
+void warm_long_lists_again(AppState& app) {
+  // A burst of writes (plays, ratings) asks once: while one warming waits for
+  // its turn, it will read what those writes leave, and another would only read
+  // the same again beside it.
+  static std::atomic<bool> waiting{false};
+  if (waiting.exchange(true)) return;
+  warm_on_side(app, "long playlists", [](AppState& state, db::Connection& side) {
+    waiting = false;
+    // Read through a small page cache, not mapped: by now the views have grown
+    // the heap, and the pages of 10,000 songs mapped beside it would add their
+    // size to the program's memory for as long as this runs.
+    side.exec("PRAGMA mmap_size = 0");
+    warm_long_lists(state, side);
+  });
+}
 
 void register_playlist_commands(commands::Registry& r) {
   r.add("playlists", playlists_command);
