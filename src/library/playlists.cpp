@@ -1,6 +1,7 @@
 #include "library/playlists.hpp"
 
-#include <atomic>
+#include <iostream>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,12 +10,12 @@
 #include "lib/commands.hpp"
 #include "lib/current_version.hpp"
 #include "lib/database.hpp"
+#include "lib/heap.hpp"
 #include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
 #include "library/playlists_entries.hpp"
 #include "library/records.hpp"
-#include "library/warm_reads.hpp"
 
 namespace orvanta::library {
 
@@ -187,20 +188,48 @@ void warm_long_lists(AppState& app, db::Connection& side) {
   }
 }
 
-void warm_long_lists_again(AppState& app) {
-  // A burst of writes (plays, ratings) asks once: while one warming waits for
-  // its turn, it will read what those writes leave, and another would only read
-  // the same again beside it.
-  static std::atomic<bool> waiting{false};
-  if (waiting.exchange(true)) return;
-  warm_on_side(app, "long playlists", [](AppState& state, db::Connection& side) {
-    waiting = false;
+namespace {
+
+void warm_long_lists_now(AppState& app) {
+  try {
+    db::Connection side = open_side_reader(app.db_path.string());
     // Read through a small page cache, not mapped: by now the views have grown
     // the heap, and the pages of 10,000 songs mapped beside it would add their
     // size to the program's memory for as long as this runs.
     side.exec("PRAGMA mmap_size = 0");
-    warm_long_lists(state, side);
-  });
+    warm_long_lists(app, side);
+  } catch (const std::exception& e) {
+    std::cerr << "warming long playlists: " << e.what() << std::endl;
+  }
+  // The side connection's pages and the songs read are freed by now.
+  heap::give_back();
+}
+
+}  // namespace
+
+// A job of the app's, so the way out waits for it. A burst of writes (plays,
+// ratings) makes one more run at most: a run reads what every write before it
+// left.
+void warm_long_lists_again(AppState& app) {
+  JobState& job = app.jobs.state("long playlists");
+  job.again.store(true, std::memory_order_release);
+  if (job.running.exchange(true, std::memory_order_acq_rel)) return;
+  bool started = false;
+  try {
+    started = app.jobs.start([&app, &job](std::stop_token stop) {
+      for (;;) {
+        while (!stop.stop_requested() && job.again.exchange(false, std::memory_order_acq_rel)) warm_long_lists_now(app);
+        job.running.store(false, std::memory_order_release);
+        // A write that came after the last look and found the run still going.
+        if (stop.stop_requested() || !job.again.load(std::memory_order_acquire) ||
+            job.running.exchange(true, std::memory_order_acq_rel))
+          return;
+      }
+    });
+  } catch (const std::exception& e) {
+    std::cerr << "warming long playlists: " << e.what() << std::endl;
+  }
+  if (!started) job.running.store(false, std::memory_order_release);
 }
 
 void register_playlist_commands(commands::Registry& r) {
