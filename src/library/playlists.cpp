@@ -10,12 +10,12 @@
 #include "lib/commands.hpp"
 #include "lib/current_version.hpp"
 #include "lib/database.hpp"
-#include "lib/heap.hpp"
 #include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
 #include "library/playlists_entries.hpp"
 #include "library/records.hpp"
+#include "library/warm_reads.hpp"
 
 namespace orvanta::library {
 
@@ -191,18 +191,13 @@ void warm_long_lists(AppState& app, db::Connection& side) {
 namespace {
 
 void warm_long_lists_now(AppState& app) {
-  try {
-    db::Connection side = open_side_reader(app.db_path.string());
+  read_on_side(app, "long playlists", [](AppState& state, db::Connection& side) {
     // Read through a small page cache, not mapped: by now the views have grown
     // the heap, and the pages of 10,000 songs mapped beside it would add their
     // size to the program's memory for as long as this runs.
     side.exec("PRAGMA mmap_size = 0");
-    warm_long_lists(app, side);
-  } catch (const std::exception& e) {
-    std::cerr << "warming long playlists: " << e.what() << std::endl;
-  }
-  // The side connection's pages and the songs read are freed by now.
-  heap::give_back();
+    warm_long_lists(state, side);
+  });
 }
 
 }  // namespace

@@ -8,10 +8,15 @@
 
 namespace orvanta::library {
 
-// Runs `read` in the background on a read-only connection of its own, for a
-// value kept ahead with compute_ahead (lib/read_cache.hpp). `what` names it in
-// the log should it fail; nothing is lost then, the commands compute it.
-void warm_on_side(AppState& state, std::string what, std::function<void(AppState&, db::Connection&)> read);
+using SideRead = std::function<void(AppState&, db::Connection&)>;
+
+// Runs `read` on a read-only connection of its own, for a value kept ahead with
+// compute_ahead (lib/read_cache.hpp). `what` names it in the log should it
+// fail; nothing is lost then, the commands compute it.
+void read_on_side(AppState& state, const std::string& what, const SideRead& read);
+
+// The same in the background, as a job of the app's (the way out waits for it).
+void warm_on_side(AppState& state, std::string what, SideRead read);
 
 // The kept reads warming fills (song_list.cpp, browse.cpp): the song list in
 // title order and the album grid by name, the page's first views. A command
