@@ -52,9 +52,10 @@ export function useVisibleRange(
       return;
     }
     let first = true;
+    // The body's top edge inside the scroll area's content.
+    const bodyTop = (el: HTMLElement) => el.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
     if (opening.current !== undefined && body.current) {
-      const top = body.current.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-      scroller.scrollTop = Math.max(0, top + opening.current * rowHeight - scroller.clientHeight / 3);
+      scroller.scrollTop = Math.max(0, bodyTop(body.current) + opening.current * rowHeight - scroller.clientHeight / 3);
       opening.current = undefined;
     }
     let lastTop = scroller.scrollTop;
@@ -76,8 +77,7 @@ export function useVisibleRange(
         moving = true;
       }
       lastTop = scrollTop;
-      const top = el.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scrollTop;
-      const next = visibleRange({ top, scrollTop, viewHeight, count, rowHeight, overscan: moving ? 0 : overscan });
+      const next = visibleRange({ top: bodyTop(el), scrollTop, viewHeight, count, rowHeight, overscan: moving ? 0 : overscan });
       const [s, e] = current.current;
       if (first || s !== next[0] || e !== next[1]) {
         first = false;
