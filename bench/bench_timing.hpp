@@ -3,11 +3,34 @@
 // calling thread's CPU time (what the operation costs on a busy machine).
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace orvanta::bench {
+
+// The options of the command benchmarks: [--db PATH] [--runs N] [--only PREFIX].
+struct RunOptions {
+  std::string keep;  // --db: the library file kept and reused, or empty
+  std::string only;  // --only: the labels timed
+  int runs = 15;
+};
+
+inline RunOptions read_run_options(int argc, char** argv) {
+  RunOptions o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--db" && i + 1 < argc)
+      o.keep = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      o.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--only" && i + 1 < argc)
+      o.only = argv[++i];
+  }
+  return o;
+}
 
 struct Stats {
   double p50 = 0, p99 = 0;

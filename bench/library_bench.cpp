@@ -44,17 +44,7 @@ using Clock = std::chrono::steady_clock;
 int main(int argc, char** argv) {
   heap::configure();  // as the program does first thing
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  std::string keep, only;
-  int runs = 15;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--db" && i + 1 < argc)
-      keep = argv[++i];
-    else if (a == "--runs" && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--only" && i + 1 < argc)
-      only = argv[++i];
-  }
+  const auto [keep, only, runs] = bench::read_run_options(argc, argv);
   fs::path dir = fs::temp_directory_path() / ("orvanta-library-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "artwork");
   fs::path db_path = keep.empty() ? dir / "library.db" : fs::path(keep);
