@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { repoRoot } from "../tests/e2e/support/program.mjs";
 import { MAKE_LIBRARY, ms, percentile, scrollFrames, startHeadless } from "./headless_program.mjs";
-import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
+import { browserEnv, CHROMIUM } from "../tests/e2e/support/browser.mjs";
 
 const { chromium } = createRequire(path.join(repoRoot, "ui", "package.json"))("playwright-core");
 const SONGS = 100000;
@@ -64,6 +64,7 @@ try {
     executablePath: CHROMIUM,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-gpu-vsync", "--disable-frame-rate-limit", "--no-first-run"],
+    env: browserEnv(home),
   });
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
   const changes = Array.from({ length: SONGS }, (_, i) => ({

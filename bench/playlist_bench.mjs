@@ -36,8 +36,8 @@ const dataHome = process.env.ORVANTA_BENCH_DATA || path.join(home, "data");
 try {
   if (!existsSync(path.join(dataHome, "com.brenmoor.orvanta", "library.db"))) {
     const t0 = Date.now();
-    execFileSync(MAKE_LIBRARY, [dataHome], { stdio: ["ignore", "ignore", "inherit"] });
-    console.log(`library: 100,000 songs written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+    execFileSync(MAKE_LIBRARY, ["--user-data", dataHome], { stdio: ["ignore", "ignore", "inherit"] });
+    console.log(`library: 100,000 songs with their plays and playlists written in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   }
   const firstByte = [], firstWhole = [], laterByte = [], laterWhole = [], playedByte = [], playedWhole = [];
   const backByte = [], backWhole = [];
@@ -49,6 +49,12 @@ try {
     await sleep(settle);
     const lists = JSON.parse((await ask(u.origin, key, "playlists", {})).text);
     const longest = lists.filter((p) => p.kind !== "smart").sort((a, b) => b.songCount - a.songCount)[0];
+    if (!longest || longest.songCount < 100) {
+      throw new Error(
+        `${dataHome} holds no long playlist (its longest has ${longest ? longest.songCount : 0} songs): ` +
+          "remove it, or point ORVANTA_BENCH_DATA at a folder that `make_library_bench --user-data` wrote",
+      );
+    }
     const first = await ask(u.origin, key, "playlist", { id: longest.id });
     const later = await ask(u.origin, key, "playlist", { id: longest.id });
     if (!first.text.equals(later.text)) throw new Error("the second answer differs from the first");

@@ -19,7 +19,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { repoRoot } from "../tests/e2e/support/program.mjs";
 import { clickToRows, MAKE_LIBRARY, ms, percentile, scrollFrames, startHeadless } from "./headless_program.mjs";
-import { CHROMIUM } from "../tests/e2e/support/browser.mjs";
+import { browserEnv, CHROMIUM } from "../tests/e2e/support/browser.mjs";
 import { idsByTitle, openMain, startWithLibrary } from "../tests/e2e/support/playback-library.mjs";
 import { scriptSummary, tracePage } from "./page_trace.mjs";
 
@@ -53,6 +53,7 @@ try {
     executablePath: CHROMIUM,
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-gpu-vsync", "--disable-frame-rate-limit", "--no-first-run"],
+    env: browserEnv(home),
   });
   const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
   const page = await context.newPage();

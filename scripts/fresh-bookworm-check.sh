@@ -16,6 +16,8 @@
 #   --start-only       stop after run.sh's first start
 #   --node-in-place    put this machine's node and npm into the root first (untimed),
 #                      to time a version that cannot fetch Node itself
+#   --debian-node      install Debian's nodejs (Node.js 18, too old for the page's
+#                      tools) into the root first (untimed)
 #   --keep             keep the root afterwards
 #   --mirror URL       the Debian mirror (default: http://deb.debian.org/debian)
 set -euo pipefail
@@ -26,6 +28,7 @@ dir=
 base=
 start_only=no
 node_in_place=no
+debian_node=no
 keep=no
 mirror=http://deb.debian.org/debian
 while [ $# -gt 0 ]; do
@@ -35,6 +38,7 @@ while [ $# -gt 0 ]; do
     --base) base=$2; shift 2 ;;
     --start-only) start_only=yes; shift ;;
     --node-in-place) node_in_place=yes; shift ;;
+    --debian-node) debian_node=yes; shift ;;
     --keep) keep=yes; shift ;;
     --mirror) mirror=$2; shift 2 ;;
     *) echo "fresh-check: unknown option $1" >&2; exit 2 ;;
@@ -113,10 +117,17 @@ cp /etc/resolv.conf "$dir/etc/resolv.conf"
 # Where this machine reaches the registries through a proxy with a certificate
 # authority of its own (/usr/local/share/ca-certificates), the root trusts it too:
 # for Node.js through NODE_EXTRA_CA_CERTS, as here. A machine without one adds nothing.
+# For curl, the root's own list of local authorities, which Debian's
+# ca-certificates takes in when it is installed (or at once, where it is already).
 extra_ca=
 if compgen -G "/usr/local/share/ca-certificates/*.crt" > /dev/null; then
   cat /usr/local/share/ca-certificates/*.crt > "$dir/etc/ssl/machine-extra-ca.pem"
   extra_ca=NODE_EXTRA_CA_CERTS=/etc/ssl/machine-extra-ca.pem
+  mkdir -p "$dir/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$dir/usr/local/share/ca-certificates/"
+  if [ -x "$dir/usr/sbin/update-ca-certificates" ]; then
+    chroot "$dir" /usr/sbin/update-ca-certificates > /dev/null 2>&1 || true
+  fi
 fi
 
 mount -t proc proc "$dir/proc" && mounted+=("$dir/proc")
@@ -143,6 +154,12 @@ if [ "$node_in_place" = yes ]; then
   ln -sf ../lib/node_modules/npm/bin/npm-cli.js "$dir/usr/local/bin/npm"
   ln -sf ../lib/node_modules/npm/bin/npx-cli.js "$dir/usr/local/bin/npx"
 fi
+
+if [ "$debian_node" = yes ]; then
+  say "installing Debian's nodejs into the root (untimed)"
+  inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs > /dev/null && node --version"
+fi
+packages_before=$(chroot "$dir" dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
 
 inside "git clone -q --no-hardlinks /mnt/orvanta.git /root/orvanta && cd /root/orvanta && git checkout -q $commit"
 umount "$dir/mnt/orvanta.git" && unset 'mounted[${#mounted[@]}-1]'
@@ -173,7 +190,11 @@ if ! grep -qi '<html' <<< "$page"; then
   exit 1
 fi
 say "the page loads from $url"
-grep '^install-deps:' "$log" | sed 's/^/  /'
+# The phases and counts, without the progress lines between them.
+grep '^install-deps:' "$log" | grep -v -e 'install-deps: downloading: ' -e 'install-deps: unpacking and setting up: ' |
+  sed 's/^/  /'
+packages_after=$(chroot "$dir" dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
+say "run.sh added $((packages_after - packages_before)) Debian packages ($packages_before before, $packages_after after)"
 kill "$server"
 wait "$server" 2> /dev/null || true
 server=
@@ -187,8 +208,8 @@ status=0
 inside "cd /root/orvanta && bash scripts/test.sh" > "$dir/root/test.log" 2>&1 || status=$?
 took=$(since "$t")
 ls -A "$dir/tmp" > "$dir/root/tmp-after.txt"
-grep -e '^install-deps:' -e 'tests passed' -e 'tests failed' -e '^# \(pass\|fail\)' -e '^ℹ \(pass\|fail\)' -e 'Tests  ' \
-  -e 'desktop-smoke:' "$dir/root/test.log" | sed 's/^/  /'
+grep -v -e '^install-deps: downloading: ' -e '^install-deps: unpacking and setting up: ' "$dir/root/test.log" | grep -e '^install-deps:' -e 'tests passed' -e 'tests failed' -e '^# \(pass\|fail\)' -e '^ℹ \(pass\|fail\)' -e 'Tests  ' \
+  -e 'desktop-smoke:' | sed 's/^/  /'
 left=$(comm -13 <(sort "$dir/root/tmp-before.txt") <(sort "$dir/root/tmp-after.txt"))
 if [ -n "$left" ]; then
   say "left behind in /tmp: $(tr '\n' ' ' <<< "$left")"

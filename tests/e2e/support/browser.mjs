@@ -22,9 +22,24 @@ const ARGS = [
 ];
 
 /**
+ * The environment of a browser whose own folders stay inside `folder`: its home,
+ * configuration folder (where Chromium keeps "Crash Reports" whatever the
+ * profile folder) and cache, never the user's.
+ */
+export function browserEnv(folder) {
+  return {
+    ...process.env,
+    HOME: path.join(folder, "home"),
+    XDG_CONFIG_HOME: path.join(folder, "config"),
+    XDG_CACHE_HOME: path.join(folder, "cache"),
+  };
+}
+
+/**
  * A browser context with a new, empty profile folder: { context, close }. Its
- * runtime folder (where the sound server's client makes its own) is in the same
- * temporary folder, removed at close.
+ * runtime folder (where the sound server's client makes its own), home,
+ * configuration and cache folders are in the same temporary folder, removed at
+ * close.
  */
 export async function openBrowser() {
   const folder = await mkdtemp(path.join(tmpdir(), "orvanta-chromium-"));
@@ -34,7 +49,7 @@ export async function openBrowser() {
     executablePath: CHROMIUM,
     headless: true,
     args: ARGS,
-    env: { ...process.env, XDG_RUNTIME_DIR: runtime },
+    env: { ...browserEnv(folder), XDG_RUNTIME_DIR: runtime },
   });
   return {
     context,
