@@ -36,16 +36,26 @@ own_folders=(env -u DISPLAY -u WAYLAND_DISPLAY -u ORVANTA_DIALOG_ANSWERS
   HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
   XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime")
 
+# Runs a check until it holds, or until a safety net far above any real wait has
+# run out: a loaded machine makes the smoke test slower, never failed.
+wait_for() {
+  local end=$((SECONDS + 180))
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.3
+  done
+}
+
 # The library, made once in headless mode, so the desktop page opens on Albums
 # with its sort list.
 "${own_folders[@]}" "$bin" --headless > "$work/headless.log" 2>&1 &
 headless=$!
 ready=""
-for _ in $(seq 1 100); do
+ready_line() {
   ready=$(sed -n 's|^Orvanta is ready at \(http://127.0.0.1:[0-9]*\)/launch?key=\([0-9a-f]*\)$|\1 \2|p' "$work/headless.log")
-  [ -n "$ready" ] && break
-  sleep 0.2
-done
+  [ -n "$ready" ] || ! kill -0 "$headless" 2> /dev/null
+}
+wait_for ready_line || true
 if [ -z "$ready" ]; then
   echo "desktop-smoke: headless set-up did not become ready" >&2
   kill -TERM "$headless" 2> /dev/null || true
@@ -55,10 +65,12 @@ set -- $ready
 origin=$1 key=$2
 call() { curl -sf -H "Authorization: Bearer $key" -H "Content-Type: application/json" -d "${2:-{\}}" "$origin/invoke/$1"; }
 call set_music_folder "{\"path\": \"$work/home/Music\"}" > /dev/null
-for _ in $(seq 1 100); do
-  [ "$(call songs_count)" = "1" ] && break
-  sleep 0.2
-done
+scanned() { [ "$(call songs_count)" = "1" ]; }
+if ! wait_for scanned; then
+  echo "desktop-smoke: the headless program did not scan the one song" >&2
+  kill -TERM "$headless" 2> /dev/null || true
+  exit 1
+fi
 kill -TERM "$headless"
 wait "$headless" || true
 
@@ -70,17 +82,25 @@ bin=$1 work=$2 want_w=$3 want_h=$4 check=${5:-}
 ink="srgb(21,17,14)" panel="srgb(28,23,19)"
 pixel() { identify -format "%[pixel:p{$1,$2}]" "$work/shot.png" 2> /dev/null; }
 shoot() { import -window root "${1:-$work/shot.png}" 2> /dev/null; }
+wait_for() {
+  local end=$((SECONDS + 180))
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.5
+  done
+}
 
 "$bin" > "$work/out.log" 2>&1 &
 pid=$!
 
 # Wait for the main window (at the top-left corner of a screen without a window manager).
 shown=no
-for _ in $(seq 1 120); do
-  sleep 0.5
-  if ! kill -0 "$pid" 2> /dev/null; then break; fi
-  if shoot && [ "$(pixel 640 300)" = "$ink" ]; then shown=yes; break; fi
-done
+window_shown() {
+  kill -0 "$pid" 2> /dev/null || return 0
+  if shoot && [ "$(pixel 640 300)" = "$ink" ]; then shown=yes; fi
+  [ "$shown" = yes ]
+}
+wait_for window_shown || true
 
 status=0
 if [ "$shown" != yes ]; then
@@ -94,11 +114,8 @@ else
     status=1
   fi
   # Wait for the page: the Albums page's sort list paints its panel colour.
-  for _ in $(seq 1 60); do
-    shoot
-    [ "$(pixel 300 198)" != "$ink" ] && break
-    sleep 0.5
-  done
+  page_painted() { shoot && [ "$(pixel 300 198)" != "$ink" ]; }
+  wait_for page_painted || true
   # The sidebar's panel colour, the page's ink in the middle and at the right edge.
   for point in "8 8 $panel" "640 300 $ink" "$((want_w - 10)) 20 $ink"; do
     set -- $point
@@ -113,13 +130,13 @@ else
     shoot "$work/before.png"
     xdotool mousemove 340 198 click 1
     popup=""
-    for _ in $(seq 1 20); do
-      sleep 0.5
+    list_open() {
       shoot "$work/popup.png"
       popup=$(convert "$work/before.png" "$work/popup.png" -compose difference -composite \
         -colorspace gray -threshold 8% -trim -format "%wx%h%X%Y" info: 2> /dev/null)
-      case "$popup" in 1x1*|"") ;; *) [ "${popup%%x*}" -ge 100 ] && break ;; esac
-    done
+      case "$popup" in 1x1*|"") return 1 ;; *) [ "${popup%%x*}" -ge 100 ] ;; esac
+    }
+    wait_for list_open || true
     case "$popup" in
       1x1*|"") echo "desktop-smoke: the sort list did not open"; status=1 ;;
       *)

@@ -43,5 +43,9 @@ export default defineConfig({
   test: {
     include: ["tests/**/*.test.{ts,tsx}"],
     environment: "node",
+    setupFiles: ["tests/support/state-waits.ts"],
+    // A test waits on the state it checks; its time limit is only a safety net.
+    testTimeout: 180_000,
+    hookTimeout: 180_000,
   },
 });

@@ -514,6 +514,16 @@ void BridgeServer::stop() {
 
 uint16_t BridgeServer::port() const { return impl_->port; }
 
+size_t BridgeServer::open_connections() const {
+  std::lock_guard lk(impl_->conn_m);
+  return impl_->active;
+}
+
+size_t BridgeServer::connection_limit() const {
+  std::lock_guard lk(impl_->conn_m);
+  return impl_->cap;
+}
+
 const std::string& BridgeServer::key() const { return impl_->key; }
 
 std::string BridgeServer::launch_url(bool mini) const {

@@ -47,6 +47,9 @@ class BridgeServer {
   void stop();
 
   uint16_t port() const;
+  // Connections open now, and how many may be open at once.
+  size_t open_connections() const;
+  size_t connection_limit() const;
   // The 256-bit key as 64 hexadecimal digits; kept in memory only.
   const std::string& key() const;
   // http://127.0.0.1:<port>/launch?key=<key>[&window=mini]

@@ -6,7 +6,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { addBridge } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
-import { repoRoot, startProgram } from "./support/program.mjs";
+import { repoRoot, startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 let program;
 let browser;
@@ -96,7 +96,7 @@ describe("events", () => {
     await call(main, 'B.listen("e2e-barrier", (e) => (window.barrier = e)).then(() => true)');
 
     await call(main, 'B.emitTo("mini", "e2e-ping", { n: 1, text: "<b>hi</b>" })');
-    await mini.page.waitForFunction(() => window.got?.length === 1, null, { timeout: 5000 });
+    await mini.page.waitForFunction(() => window.got?.length === 1, null, { timeout: STATE_WAIT_MS });
     const [frame] = await mini.page.evaluate(() => window.got);
     assert.equal(frame.event, "e2e-ping");
     assert.equal(typeof frame.id, "number");
@@ -105,7 +105,7 @@ describe("events", () => {
     // Events to one connection arrive in order: once the barrier is in, a ping
     // sent to the main window would have arrived before it.
     await call(mini, 'B.emitTo("main", "e2e-barrier", null)');
-    await main.page.waitForFunction(() => window.barrier !== undefined, null, { timeout: 5000 });
+    await main.page.waitForFunction(() => window.barrier !== undefined, null, { timeout: STATE_WAIT_MS });
     assert.equal(await main.page.evaluate(() => window.got?.length ?? 0), 0);
   });
 
@@ -113,15 +113,15 @@ describe("events", () => {
     await call(main, 'B.listen("e2e-all", (e) => (window.all ??= []).push(e.payload)).then(() => true)');
     await call(mini, 'B.listen("e2e-all", (e) => (window.all ??= []).push(e.payload)).then((u) => { window.stopAll = u; return true; })');
     await call(main, 'B.emit("e2e-all", 1)');
-    for (const win of [main, mini]) await win.page.waitForFunction(() => window.all?.length === 1, null, { timeout: 5000 });
+    for (const win of [main, mini]) await win.page.waitForFunction(() => window.all?.length === 1, null, { timeout: STATE_WAIT_MS });
 
     await mini.page.evaluate(() => window.stopAll());
     await call(main, 'B.emit("e2e-all", 2)');
-    await main.page.waitForFunction(() => window.all?.length === 2, null, { timeout: 5000 });
+    await main.page.waitForFunction(() => window.all?.length === 2, null, { timeout: STATE_WAIT_MS });
     // The mini page shares the connection of other listeners; give a stray frame time to land.
     await call(mini, 'B.listen("e2e-after", () => (window.after = true)).then(() => true)');
     await call(main, 'B.emitTo("mini", "e2e-after", null)');
-    await mini.page.waitForFunction(() => window.after === true, null, { timeout: 5000 });
+    await mini.page.waitForFunction(() => window.after === true, null, { timeout: STATE_WAIT_MS });
     assert.deepEqual(await mini.page.evaluate(() => window.all), [1]);
   });
 

@@ -9,7 +9,7 @@ import { after, before, describe, it } from "node:test";
 import { openWithLibrary } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { makeTone } from "./support/playback-library.mjs";
-import { startProgram } from "./support/program.mjs";
+import { startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 let home;
 let music;
@@ -107,7 +107,7 @@ describe("collections", () => {
     }, [titles[1], titles[0]].join("|"));
 
     await page.locator("main").getByRole("button", { name: "Play", exact: true }).click();
-    await page.waitForFunction((t) => document.querySelector("footer > div:first-child .text-sm")?.textContent === t, titles[1], { timeout: 10000 });
+    await page.waitForFunction((t) => document.querySelector("footer > div:first-child .text-sm")?.textContent === t, titles[1], { timeout: STATE_WAIT_MS });
     await page.locator("footer").getByRole("button", { name: "Pause" }).click();
   });
 
@@ -177,7 +177,7 @@ describe("collections", () => {
         return m.label === "Sunday Drive" && m.color === "#4fa3a5";
       },
       drive.id,
-      { polling: 100, timeout: 5000 },
+      { polling: 100, timeout: STATE_WAIT_MS },
     );
     await page.locator("[data-drop-playlist]", { hasText: "Drive" }).click();
     await page.getByRole("img", { name: "Cassette: Sunday Drive, side A" }).first().waitFor();
@@ -259,7 +259,7 @@ describe("collections", () => {
     ]);
     await page.locator("main").getByRole("button", { name: "Play", exact: true }).click();
     await page.waitForFunction(() => ["Rain", "Wind"].includes(document.querySelector("footer > div:first-child .text-sm")?.textContent), null, {
-      timeout: 10000,
+      timeout: STATE_WAIT_MS,
     });
     assert.equal(await playerTitle(), "Rain");
     await page.locator("footer").getByRole("button", { name: "Pause" }).click();
@@ -287,7 +287,7 @@ describe("collections", () => {
     await page.getByRole("button", { name: "Add Folder…" }).click();
     // Adding a folder opens its page; back to Settings, where it is listed.
     await page.getByRole("heading", { name: "Extra", exact: true }).waitFor();
-    await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) >= 6, null, { polling: 200, timeout: 20000 });
+    await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) >= 6, null, { polling: 200, timeout: STATE_WAIT_MS });
     await nav("Settings");
     await page.locator(`[data-library-folder="${extra}"]`).waitFor();
     await page.locator(`[data-library-folder="${extra}"]`).getByRole("button", { name: "Remove from library" }).click();
@@ -297,7 +297,7 @@ describe("collections", () => {
     await page.locator(`[data-library-folder="${extra}"]`).waitFor({ state: "detached" });
     await page.locator("[data-toast]", { hasText: `Removed ${extra}` }).waitFor();
     assert.equal(await page.locator(`[data-library-folder="${music}"]`).getByText("Main").count(), 1);
-    await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) === 5, null, { polling: 200, timeout: 20000 });
+    await page.waitForFunction(async () => (await window.bridgeUnderTest.api.songsCount()) === 5, null, { polling: 200, timeout: STATE_WAIT_MS });
     assert.deepEqual(errors, []);
   });
 });

@@ -7,7 +7,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { addBridge } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
-import { repoRoot, startProgram } from "./support/program.mjs";
+import { repoRoot, startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 let music;
 let destination;
@@ -33,7 +33,7 @@ before(async () => {
   // Both songs read, with the mp3's tags. Asked again until they are: the page
   // may still be settling into the library it was just given.
   let mp3;
-  for (let i = 0; i < 150 && !mp3; i++) {
+  for (const until = Date.now() + STATE_WAIT_MS; !mp3 && Date.now() < until; ) {
     const songs = await allSongs().catch(() => []);
     mp3 = Array.isArray(songs) && songs.length >= 2 ? songs.find((s) => s.title === "MP3 Tone") : undefined;
     if (!mp3) await new Promise((r) => setTimeout(r, 200));
@@ -55,7 +55,7 @@ after(async () => {
 
 async function songMenuOf(title) {
   const row = page.locator("[data-song-list] [role=row]", { hasText: title }).first();
-  await row.waitFor({ timeout: 10000 });
+  await row.waitFor({ timeout: STATE_WAIT_MS });
   await row.click({ button: "right" });
 }
 
@@ -77,7 +77,7 @@ describe("tag and export dialogs", () => {
         return list !== null && !list.textContent.includes("tunes-site");
       },
       null,
-      { timeout: 10000 },
+      { timeout: STATE_WAIT_MS },
     );
     assert.equal(await page.locator("[data-song-list]", { hasText: "tunes-site" }).count(), 0);
   });
@@ -111,7 +111,7 @@ describe("tag and export dialogs", () => {
     await songMenuOf("Morning Tone");
     await page.getByRole("menuitem", { name: "Export to Folder…" }).click();
     const dialog = page.getByRole("dialog", { name: "Export Finished" });
-    await dialog.waitFor({ timeout: 15000 });
+    await dialog.waitFor({ timeout: STATE_WAIT_MS });
     await dialog.getByText("1 song copied").waitFor();
     const folder = path.join(destination, "Morning Tone");
     assert.deepEqual((await readdir(folder)).sort(), ["01 - Morning Tone.mp3", "Morning Tone.m3u"]);

@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { openBrowser, openPage } from "./support/browser.mjs";
-import { repoRoot, startProgram } from "./support/program.mjs";
+import { repoRoot, startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 let music;
 let program;
@@ -29,7 +29,7 @@ after(async () => {
 });
 
 const sidebarBadge = (name) =>
-  page.locator("[data-drop-playlist]", { hasText: name }).locator("span.tabular-nums").textContent({ timeout: 5000 });
+  page.locator("[data-drop-playlist]", { hasText: name }).locator("span.tabular-nums").textContent({ timeout: STATE_WAIT_MS });
 
 describe("main window", () => {
   it("first launch shows the welcome screen; picking a folder scans it and albums appear", async () => {
@@ -45,8 +45,8 @@ describe("main window", () => {
       }).observe(document.body, { childList: true, subtree: true, characterData: true });
     });
     await page.getByRole("button", { name: "Select Music Folder" }).click();
-    await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
-    await page.waitForFunction(() => window.__sawScan === true, null, { timeout: 5000 });
+    await page.locator("[data-album-card]").first().waitFor({ timeout: STATE_WAIT_MS });
+    await page.waitForFunction(() => window.__sawScan === true, null, { timeout: STATE_WAIT_MS });
     await page.getByRole("heading", { name: "Albums" }).waitFor();
     assert.match(await page.locator("header").first().textContent(), /\d+ albums?/);
     // One library folder: the sidebar lists its sub-folders as collections.

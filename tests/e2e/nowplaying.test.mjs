@@ -7,6 +7,7 @@ import { writeFile } from "node:fs/promises";
 import path from "node:path";
 import { after, afterEach, before, describe, it } from "node:test";
 import { idsByTitle, openMain, savedPlayer, startWithLibrary } from "./support/playback-library.mjs";
+import { STATE_WAIT_MS } from "./support/program.mjs";
 
 const TONES = [
   { file: "lyric.ogg", seconds: 8, title: "Lyric Tone", album: "Words" },
@@ -55,7 +56,7 @@ describe("now playing", () => {
     const { page, errors } = await openWith(restored([ids["Lyric Tone"]]), { "orvan.nowPlayingPanel": "lyrics" });
     await barButton(page, "Cassette view").click();
     const panel = page.getByRole("region", { name: "Lyrics" });
-    await panel.getByText("First line").waitFor({ timeout: 20000 });
+    await panel.getByText("First line").waitFor({ timeout: STATE_WAIT_MS });
     await panel.getByText(".lrc file").waitFor();
     // Markup in lyrics is text.
     await panel.getByText("Second <b>line</b>").waitFor();
@@ -63,16 +64,16 @@ describe("now playing", () => {
     // Sorted by time: the 30 s line comes last.
     const lines = await panel.locator("button[data-line]").allTextContents();
     assert.deepEqual(lines, ["First line", "Second <b>line</b>", "Third line", "Third line"]);
-    const active = () => panel.locator('[aria-current="true"]').textContent({ timeout: 20000 });
+    const active = () => panel.locator('[aria-current="true"]').textContent({ timeout: STATE_WAIT_MS });
     await barButton(page, "Play").click();
     await page.waitForFunction(() => document.querySelector('[aria-current="true"]')?.textContent === "Second <b>line</b>", null, {
-      timeout: 20000,
+      timeout: STATE_WAIT_MS,
     });
-    await page.waitForFunction(() => document.querySelector('[aria-current="true"]')?.dataset.line === "2", null, { timeout: 20000 });
+    await page.waitForFunction(() => document.querySelector('[aria-current="true"]')?.dataset.line === "2", null, { timeout: STATE_WAIT_MS });
     assert.equal(await active(), "Third line");
     // A click on a line seeks there.
     await panel.getByText("First line").click();
-    await page.waitForFunction(() => document.querySelector('[aria-current="true"]')?.dataset.line === "0", null, { timeout: 5000 });
+    await page.waitForFunction(() => document.querySelector('[aria-current="true"]')?.dataset.line === "0", null, { timeout: STATE_WAIT_MS });
     assert.deepEqual(errors, []);
   });
 
@@ -82,14 +83,14 @@ describe("now playing", () => {
     await barButton(page, "Queue").click();
     await page.getByRole("heading", { name: "Queue" }).waitFor();
     const meta = async (text) => {
-      await page.waitForFunction((t) => document.querySelector("main header")?.textContent?.includes(t), text, { timeout: 10000 });
+      await page.waitForFunction((t) => document.querySelector("main header")?.textContent?.includes(t), text, { timeout: STATE_WAIT_MS });
     };
     await meta("Song 2 of 5 songs · 3 songs up next");
     await page.locator("[data-song-list] [role=row]").nth(4).waitFor();
 
     await barButton(page, "Shuffle off").click();
     await meta("Song 1 of 5 songs · 4 songs up next");
-    await page.waitForFunction(() => JSON.parse(localStorage.getItem("orvanta.player") ?? "{}").shuffle === true, null, { timeout: 5000 });
+    await page.waitForFunction(() => JSON.parse(localStorage.getItem("orvanta.player") ?? "{}").shuffle === true, null, { timeout: STATE_WAIT_MS });
     const shuffled = await savedPlayer(page);
     assert.equal(shuffled.queue[0], ids["Bravo Tone"]);
 
@@ -151,14 +152,14 @@ describe("the Sound page", () => {
   it("the levelling chips with the loudness status", async () => {
     const { page } = await openSound();
     const playback = page.getByRole("region", { name: "Playback" });
-    await playback.getByText(/All 4 songs measured\.|Measuring loudness in the background: \d of 4 songs done\./).waitFor({ timeout: 30000 });
+    await playback.getByText(/All 4 songs measured\.|Measuring loudness in the background: \d of 4 songs done\./).waitFor({ timeout: STATE_WAIT_MS });
     await playback.getByRole("button", { name: "Track", exact: true }).click();
     assert.equal(await playback.getByRole("button", { name: "Track", exact: true }).getAttribute("aria-pressed"), "true");
     await playback.getByText("Every song is brought to a similar loudness.").waitFor();
     await page.waitForFunction(() => JSON.parse(localStorage.getItem("orvanta.player") ?? "{}").levelling === "track", null, {
-      timeout: 5000,
+      timeout: STATE_WAIT_MS,
     });
-    await page.getByRole("region", { name: "Playback" }).getByText("All 4 songs measured.").waitFor({ timeout: 60000 });
+    await page.getByRole("region", { name: "Playback" }).getByText("All 4 songs measured.").waitFor({ timeout: STATE_WAIT_MS });
   });
 
   it("the hand-lettered font comes with the page and select lists read cream on brown", async () => {

@@ -17,6 +17,7 @@ import {
   startWithLibrary,
   waitNoTimeout,
 } from "./support/playback-library.mjs";
+import { STATE_WAIT_MS } from "./support/program.mjs";
 
 // The pause before the player moves on from a song that failed to play.
 const ERROR_SKIP_MS = 800;
@@ -57,16 +58,16 @@ const restored = (queue, extra = {}) => ({ queue, original: null, index: 0, posi
 
 async function waitTitle(page, title) {
   await page.waitForFunction((t) => document.querySelector("footer > div:first-child .text-sm")?.textContent === t, title, {
-    timeout: 20000,
+    timeout: STATE_WAIT_MS,
   });
 }
 const waitPlaying = (page, playing) =>
-  page.waitForSelector(`footer button[aria-label="${playing ? "Pause" : "Play"}"]`, { timeout: 20000 });
+  page.waitForSelector(`footer button[aria-label="${playing ? "Pause" : "Play"}"]`, { timeout: STATE_WAIT_MS });
 const waitSaved = (page, test) =>
   page.waitForFunction((src) => {
     const saved = JSON.parse(localStorage.getItem("orvanta.player") ?? "null");
     return saved !== null && new Function("s", `return ${src}`)(saved);
-  }, test, { timeout: 30000, polling: 200 });
+  }, test, { timeout: STATE_WAIT_MS, polling: 200 });
 
 describe("playback", () => {
   it("plays from the Songs page with no audio graph and switches gaplessly near the end", async () => {
@@ -130,7 +131,7 @@ describe("playback", () => {
     await page.locator("footer").getByRole("button", { name: "Play", exact: true }).click();
     await page.waitForFunction(async (id) => (await window.bridgeUnderTest.api.getSongs([id]))[0].playCount === 1, C(), {
       polling: 200,
-      timeout: 20000,
+      timeout: STATE_WAIT_MS,
     });
     // The song ends (repeat off): it stays shown, stopped at 0; playing it again counts nothing more.
     await waitPlaying(page, false);

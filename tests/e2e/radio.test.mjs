@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { openBrowser, openPage } from "./support/browser.mjs";
-import { repoRoot, startProgram } from "./support/program.mjs";
+import { repoRoot, startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 const METAINT = 8192;
 
@@ -92,7 +92,7 @@ describe("radio", () => {
     await page.setViewportSize({ width: 1280, height: 900 });
     await page.goto(program.launchUrl);
     await page.getByRole("button", { name: "Radio", exact: true }).click();
-    await page.getByText("E2E FM").waitFor({ timeout: 20000 });
+    await page.getByText("E2E FM").waitFor({ timeout: STATE_WAIT_MS });
     await page.getByText("India · MP3 128 kbps · test, tone").waitFor();
 
     const relayed = [];
@@ -103,10 +103,10 @@ describe("radio", () => {
     await page.waitForFunction(
       () => document.querySelector("footer")?.textContent?.includes("Tone Artist - Tone Song"),
       null,
-      { timeout: 20000 },
+      { timeout: STATE_WAIT_MS },
     );
     await page.getByText("♪ Tone Artist - Tone Song").waitFor();
-    await page.getByRole("button", { name: "Pause E2E FM" }).waitFor({ timeout: 20000 });
+    await page.getByRole("button", { name: "Pause E2E FM" }).waitFor({ timeout: STATE_WAIT_MS });
     assert.ok(relayed.length > 0, "the audio comes through the relay");
     for (const url of relayed) assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/stream\/radio-\d+\?t=[0-9a-f]{32}$/);
 

@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { openBrowser, openPage } from "./support/browser.mjs";
-import { startProgram } from "./support/program.mjs";
+import { startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 let home;
 let receiver;
@@ -111,7 +111,7 @@ const card = () => page.getByRole("region", { name: "Receiver" });
 describe("receiver panel", () => {
   it("shows the saved receiver on the Sound page with its power and sound mode", async () => {
     await page.getByRole("button", { name: "Sound", exact: true }).click();
-    await card().getByText("Living Room").waitFor({ timeout: 10000 });
+    await card().getByText("Living Room").waitFor({ timeout: STATE_WAIT_MS });
     await card().getByText("STR-DN1080 · 127.0.0.1 · On").waitFor();
     await card().getByText(/^Sound mode: Direct · Orvanta sends stereo/).waitFor();
     assert.equal(await card().getByRole("button", { name: "Direct", exact: true }).getAttribute("aria-pressed"), "true");
@@ -151,7 +151,7 @@ describe("receiver panel", () => {
   it("Find Receiver searches the test target and fetches no loopback location", async () => {
     const before = requests.length;
     await card().getByRole("button", { name: "Find Receiver" }).click();
-    await card().getByText("No Sony receiver found.").waitFor({ timeout: 15000 });
+    await card().getByText("No Sony receiver found.").waitFor({ timeout: STATE_WAIT_MS });
     assert.ok(searches.length >= 1);
     assert.ok(searches[0].startsWith("M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"));
     assert.equal(requests.length, before);

@@ -12,7 +12,7 @@ import { after, before, describe, it } from "node:test";
 import { openWithLibrary } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { makeTone } from "./support/playback-library.mjs";
-import { freePort, startProgram } from "./support/program.mjs";
+import { freePort, startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 const run = promisify(execFile);
 const SONGS = 9;
@@ -93,7 +93,7 @@ describe("user paths", () => {
         return img?.getAttribute("src") === src && img.complete && img.naturalWidth === 64;
       },
       `/asset/${encodeURIComponent(picture)}`,
-      { timeout: 10000 },
+      { timeout: STATE_WAIT_MS },
     );
     assert.equal(await assetStatus(picture), 200);
     assert.equal(await assetStatus(otherPicture), 403);
@@ -133,7 +133,7 @@ describe("user paths", () => {
     await nav("Radio");
     await page.getByRole("tab", { name: "Browse" }).click();
     const failure = page.locator("main").getByText("Couldn't load stations").locator("..");
-    await failure.waitFor({ timeout: 20000 });
+    await failure.waitFor({ timeout: STATE_WAIT_MS });
     const lines = await failure.locator("p").allTextContents();
     assert.equal(lines[0], "The station directory couldn't be reached. Check your internet connection, then try again.");
     assert.match(lines[1], /^Couldn't reach the station directory: /);
@@ -143,10 +143,10 @@ describe("user paths", () => {
     await closeDialog();
     await openAlbum();
     await page.locator("main").getByRole("button", { name: "Play", exact: true }).click();
-    await page.locator("footer").getByText("Track 1", { exact: true }).waitFor({ timeout: 10000 });
+    await page.locator("footer").getByText("Track 1", { exact: true }).waitFor({ timeout: STATE_WAIT_MS });
     await page.getByRole("button", { name: "Queue", exact: true }).click();
     await page.locator("[data-song-list] [role=row]").nth(4).dblclick();
-    await page.locator("footer").getByText("Track 5", { exact: true }).waitFor({ timeout: 10000 });
+    await page.locator("footer").getByText("Track 5", { exact: true }).waitFor({ timeout: STATE_WAIT_MS });
 
     await nav("Radio");
     await page.getByRole("button", { name: "Add by Link…" }).click();
@@ -156,7 +156,7 @@ describe("user paths", () => {
     await add.getByRole("button", { name: "Add Station" }).click();
     await page.getByRole("button", { name: "Stop Radio" }).click();
 
-    await page.locator("footer").getByText("Track 5", { exact: true }).waitFor({ timeout: 10000 });
+    await page.locator("footer").getByText("Track 5", { exact: true }).waitFor({ timeout: STATE_WAIT_MS });
     assert.equal(await page.locator("footer").getByText("Nothing playing").count(), 0);
     await page.getByRole("button", { name: "Queue", exact: true }).click();
     await page.getByText(`Song 5 of ${SONGS} songs · 4 songs up next`).waitFor();

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -98,13 +101,27 @@ TEST(scanner_ReadAhead, ReadersFillTheWindowAndWaitThere) {
 }
 
 TEST(scanner_ReadAhead, MoreReadersWhenTheWriterWaits) {
-  // Reads slow beside a writer that takes at once: from the second batch on the
-  // writer finds every batch unread, and a reader is added every second time, up
-  // to the bound.
+  // Readers slower than the writer, whatever the machine's load: a reader thread
+  // reads an item only once the writer itself has read one of the same batch, so
+  // from the second batch on the writer finds every batch unread, and a reader is
+  // added every second time, up to the bound.
   Reads reads(40);
   auto inner = reads.fn();
+  const auto writer = std::this_thread::get_id();
+  std::mutex m;
+  std::condition_variable writer_read;
+  long writer_batch = -1;  // the last batch the writer read an item of
   ReadAhead ahead(40, 4, 2, 3, [&](size_t i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    const long batch = static_cast<long>(i / 4);
+    {
+      std::unique_lock lk(m);
+      if (std::this_thread::get_id() == writer) {
+        writer_batch = std::max(writer_batch, batch);
+        writer_read.notify_all();
+      } else {
+        writer_read.wait(lk, [&] { return writer_batch >= batch; });
+      }
+    }
     return inner(i);
   });
   EXPECT_EQ(ahead.reader_count(), 1u);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <future>
 
 #include "app/app.hpp"
@@ -19,6 +20,7 @@
 #include "shell/bridge_server.hpp"
 #include "shell/event_hub.hpp"
 #include "support/test_support.hpp"
+#include "support/wait.hpp"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +142,16 @@ TEST_F(shell_bridge_limits, IdleConnectionsUnderALowDescriptorLimitNeverStopTheB
       idle.push_back(std::move(c));
     }
     ASSERT_GE(idle.size(), 100u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server takes what it can
+    // The server takes what it can: connections up to its cap, or descriptors
+    // until none is left.
+    auto out_of_descriptors = [] {
+      int fd = ::dup(0);
+      if (fd >= 0) ::close(fd);
+      return fd < 0 && errno == EMFILE;
+    };
+    ASSERT_TRUE(test::wait_until([&] {
+      return server->open_connections() >= server->connection_limit() || out_of_descriptors();
+    })) << server->open_connections() << " of " << server->connection_limit() << " connections taken";
   }
   // The idle connections are gone: the bridge answers again.
   auto answered = std::async(std::launch::async, [&] { return http(port, "GET", "/", {}).status; });

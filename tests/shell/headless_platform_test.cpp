@@ -1,12 +1,18 @@
 #include "shell/headless_platform.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include "support/wait.hpp"
 
 namespace orvanta::shell {
 namespace {
@@ -46,29 +52,43 @@ TEST(shell_headless_platform, AnswersComeFromTheEnvironment) {
   ::unsetenv("ORVANTA_DIALOG_ANSWERS");
 }
 
+// Whether a thread of this process sits in poll() now: the kernel shows the
+// system call a blocked thread is in as the first number of its `syscall` file.
+bool blocked_in_poll(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
 TEST(shell_headless_platform, QuitEndsTheWait) {
   // The wait runs on a thread of its own, so a wait that never ends fails the
   // test after a bound instead of hanging it. The thread shares what it uses,
   // so a stuck one can be left behind safely.
   struct Waiting {
     HeadlessPlatform platform{std::nullopt};
-    std::promise<void> started, ended;
+    std::promise<pid_t> started;
+    std::promise<void> ended;
   };
   for (bool quit_first : {true, false}) {
     auto w = std::make_shared<Waiting>();
     w->platform.build_tray([](const std::string&) {});
     w->platform.toggle_mini_window();
-    std::future<void> started = w->started.get_future(), ended = w->ended.get_future();
+    std::future<pid_t> started = w->started.get_future();
+    std::future<void> ended = w->ended.get_future();
     if (quit_first) w->platform.quit();
     std::thread waiter([w] {
-      w->started.set_value();
+      w->started.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
       w->platform.wait_until_quit();
       w->ended.set_value();
     });
     if (!quit_first) {
-      started.wait();
-      // Gives the waiter time to block; the wait must end whichever comes first.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Quits once the waiter is blocked in its wait.
+      const pid_t tid = started.get();
+      EXPECT_TRUE(test::wait_until([&] { return blocked_in_poll(tid); })) << "the waiter never blocked";
       w->platform.quit();
     }
     if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {

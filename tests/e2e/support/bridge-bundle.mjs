@@ -2,7 +2,7 @@
 // them inside a page the program served (same origin, same cookie).
 import { createRequire } from "node:module";
 import path from "node:path";
-import { repoRoot } from "./program.mjs";
+import { repoRoot, STATE_WAIT_MS } from "./program.mjs";
 
 const uiRequire = createRequire(path.join(repoRoot, "ui", "package.json"));
 const esbuild = uiRequire("esbuild");
@@ -44,8 +44,8 @@ export async function openWithLibrary(page, launchUrl, folder, count) {
   await page.waitForSelector("#root > [data-window]");
   await addBridge(page);
   await page.evaluate((dir) => window.bridgeUnderTest.api.setMusicFolder(dir), folder);
-  await page.waitForFunction(async (n) => (await window.bridgeUnderTest.api.songsCount()) >= n, count, { polling: 200, timeout: 30000 });
+  await page.waitForFunction(async (n) => (await window.bridgeUnderTest.api.songsCount()) >= n, count, { polling: 200, timeout: STATE_WAIT_MS });
   await page.reload();
-  await page.locator("[data-album-card]").first().waitFor({ timeout: 15000 });
+  await page.locator("[data-album-card]").first().waitFor({ timeout: STATE_WAIT_MS });
   await addBridge(page);
 }

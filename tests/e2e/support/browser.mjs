@@ -3,7 +3,7 @@ import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { repoRoot } from "./program.mjs";
+import { repoRoot, STATE_WAIT_MS } from "./program.mjs";
 
 const uiRequire = createRequire(path.join(repoRoot, "ui", "package.json"));
 const { chromium } = uiRequire("playwright-core");
@@ -51,6 +51,8 @@ export async function openBrowser() {
     args: ARGS,
     env: { ...browserEnv(folder), XDG_RUNTIME_DIR: runtime },
   });
+  // Waits for what a test expects are bounded by the safety net only.
+  context.setDefaultTimeout(STATE_WAIT_MS);
   return {
     context,
     async close() {

@@ -8,7 +8,7 @@ import path from "node:path";
 import { promisify } from "node:util";
 import { addBridge } from "./bridge-bundle.mjs";
 import { openBrowser, openPage } from "./browser.mjs";
-import { startProgram } from "./program.mjs";
+import { startProgram, STATE_WAIT_MS } from "./program.mjs";
 
 const run = promisify(execFile);
 
@@ -43,7 +43,7 @@ export async function startWithLibrary(tones, addMore = async () => {}, songCoun
   await page.waitForFunction(
     async (n) => (await window.bridgeUnderTest.api.songsCount()) >= n,
     songCount,
-    { polling: 200, timeout: 30000 },
+    { polling: 200, timeout: STATE_WAIT_MS },
   );
   await page.close();
   return {
@@ -169,7 +169,7 @@ export async function bar(page) {
 
 /** Waits until the page has no timeout of this delay pending. */
 export function waitNoTimeout(page, ms) {
-  return page.waitForFunction((d) => ![...window.__pending.values()].includes(d), ms, { timeout: 20000 });
+  return page.waitForFunction((d) => ![...window.__pending.values()].includes(d), ms, { timeout: STATE_WAIT_MS });
 }
 
 /** The number of play calls so far and whether any audio element is playing. */

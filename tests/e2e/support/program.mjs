@@ -9,6 +9,13 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+
+/**
+ * How long a browser test waits for a state it expects before it gives up: a
+ * safety net far above any real wait, so a loaded machine only makes a test
+ * slower, never failed. A test waits on what it checks, never on this.
+ */
+export const STATE_WAIT_MS = 180_000;
 const READY = /^Orvanta is ready at (http:\/\/127\.0\.0\.1:(\d+)\/launch\?key=([0-9a-f]+))$/m;
 
 export function programPath() {
@@ -51,7 +58,7 @@ export function programEnv(home, extraEnv = {}) {
  * `home` reuses a folder (kept at stop) so a test can prepare the data folder of
  * a second start; `env` adds variables.
  */
-export async function startProgram({ timeoutMs = 20000, dialogAnswers, home: givenHome, env: extraEnv } = {}) {
+export async function startProgram({ timeoutMs = STATE_WAIT_MS, dialogAnswers, home: givenHome, env: extraEnv } = {}) {
   const home = givenHome ?? (await mkdtemp(path.join(tmpdir(), "orvanta-e2e-")));
   const port = await freePort();
   const env = programEnv(home, extraEnv);

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, configure, render, screen } from "@testing-library/react";
+import { cleanup, render, screen } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { afterEach, describe, it, vi } from "vitest";
 
@@ -9,7 +9,6 @@ vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async (name: string) =
 vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}), listenOnce: vi.fn(), emit: vi.fn(async () => {}), emitTo: vi.fn(async () => {}) }));
 // Rendering whole pages is slow on a busy machine.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 import { ArtistPage } from "../../src/pages/ArtistPage";
 import { FavouritesPage } from "../../src/pages/FavouritesPage";

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
@@ -7,7 +7,6 @@ vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn() }));
 vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}), listenOnce: vi.fn(), emit: vi.fn(async () => {}), emitTo: vi.fn(async () => {}) }));
 // Rendering whole pages is slow on a busy machine.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 import { invoke } from "../../src/bridge/invoke";
 import { usePlayerStore } from "../../src/player/player";

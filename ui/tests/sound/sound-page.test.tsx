@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, configure, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const answers: Record<string, unknown> = {};
@@ -8,7 +8,6 @@ vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async (name: string) =
 vi.mock("../../src/bridge/events", () => ({ listen: vi.fn(async () => () => {}), listenOnce: vi.fn(), emit: vi.fn(async () => {}), emitTo: vi.fn(async () => {}) }));
 // Rendering whole pages is slow on a busy machine.
 vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 vi.mock("../../src/audio/eq-response", () => ({ eqResponse: (_s: unknown, f: number[]) => f.map(() => 0) }));
 
 import { usePlayerStore } from "../../src/player/player";
