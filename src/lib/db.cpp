@@ -5,10 +5,16 @@
 namespace orvanta::db {
 
 namespace {
-[[noreturn]] void throw_sql(sqlite3* db, int rc) {
-  const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  throw AppError::sql(m ? m : sqlite3_errstr(rc));
+
+// The one place SQLite's failures become the page's text: SQLite's own message,
+// except for a full disk, which SQLite words as if the database could be full.
+AppError sql_error(int rc, const char* message) {
+  if ((rc & 0xFF) == SQLITE_FULL) return AppError::sql("The disk holding the library is full");
+  return AppError::sql(message ? message : sqlite3_errstr(rc));
 }
+
+[[noreturn]] void throw_sql(sqlite3* db, int rc) { throw sql_error(rc, db ? sqlite3_errmsg(db) : nullptr); }
+
 }  // namespace
 
 Statement::Statement(Statement&& o) noexcept : db_(o.db_), stmt_(o.stmt_), cached_(o.cached_) { o.stmt_ = nullptr; }
@@ -120,10 +126,10 @@ Connection::Connection(const std::string& path) {
   int rc =
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    std::string m = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    AppError e = sql_error(rc, db_ ? sqlite3_errmsg(db_) : nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw AppError::sql(m);
+    throw e;
   }
   sqlite3_extended_result_codes(db_, 0);
 }
@@ -146,9 +152,9 @@ void Connection::exec(std::string_view sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    std::string m = err ? err : sqlite3_errstr(rc);
+    AppError e = sql_error(rc, err);
     sqlite3_free(err);
-    throw AppError::sql(m);
+    throw e;
   }
 }
 

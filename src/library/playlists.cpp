@@ -13,6 +13,7 @@
 #include "lib/json_text.hpp"
 #include "lib/read_cache.hpp"
 #include "lib/text.hpp"
+#include "lib/user_labels.hpp"
 #include "library/playlists_entries.hpp"
 #include "library/records.hpp"
 #include "library/warm_reads.hpp"
@@ -125,6 +126,7 @@ Json new_playlist_command(commands::Call& c) {
   std::string name = commands::arg_string(c, "name");
   std::string kind = stored_kind(commands::arg_string(c, "kind"));
   std::optional<std::string> rules = commands::arg_opt_string(c, "rules");
+  check_name_size("The playlist name", text::trim_white(name));
   Playlist p = [&] {
     auto conn = c.app().db.lock();
     if (rules) validate_rules_for_saving(*conn, *rules);
@@ -138,6 +140,7 @@ Json edit_playlist_command(commands::Call& c) {
   int64_t id = commands::arg_i64(c, "id");
   std::string name = commands::arg_string(c, "name");
   std::optional<std::string> rules = commands::arg_opt_string(c, "rules");
+  check_name_size("The playlist name", text::trim_white(name));
   Playlist p = [&] {
     auto conn = c.app().db.lock();
     if (rules) validate_rules_for_saving(*conn, *rules);

@@ -5,6 +5,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/json_input.hpp"
+#include "lib/user_labels.hpp"
 #include "library/mixtape_sides.hpp"
 #include "library/playlists.hpp"
 
@@ -183,6 +184,7 @@ void register_playlist_entry_commands(commands::Registry& r) {
     } catch (const std::invalid_argument& e) {
       throw AppError::msg("Invalid label: " + std::string(e.what()));
     }
+    check_label_size(meta);
     auto conn = c.app().db.lock();
     conn->prepare("UPDATE playlists SET meta = ?1 WHERE id = ?2").bind_values(meta, playlist_id).exec();
     return nullptr;

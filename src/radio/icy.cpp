@@ -59,7 +59,7 @@ std::optional<std::string> parse_stream_title(std::string_view block) {
     size_t last = rest.find_last_not_of('\0');
     raw = last == std::string_view::npos ? std::string_view() : rest.substr(0, last + 1);
   }
-  std::string candidate = text::valid_trimmed(text::utf8_or_windows_1252(raw));
+  std::string candidate = text::valid_trimmed(without_controls(text::utf8_or_windows_1252(raw)));
   if (candidate.empty() || !has_letter_or_digit(candidate)) return std::nullopt;
   return candidate;
 }

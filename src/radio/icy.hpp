@@ -20,7 +20,8 @@ uint64_t parse_icy_metaint(const std::optional<std::string>& value);
 std::string stream_content_type(const std::optional<std::string>& value);
 
 // The StreamTitle of a metadata block (UTF-8 as it is, other bytes read as
-// Windows-1252, which servers send by default), trimmed;
+// Windows-1252, which servers send by default), without control characters
+// (without_controls: a line break becomes a space), trimmed;
 // none when absent, empty or without a letter or digit.
 std::optional<std::string> parse_stream_title(std::string_view block);
 

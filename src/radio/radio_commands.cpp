@@ -5,6 +5,8 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/events.hpp"
+#include "lib/text.hpp"
+#include "lib/user_labels.hpp"
 #include "radio/directory.hpp"
 #include "radio/relay_server.hpp"
 #include "radio/saved_stations.hpp"
@@ -58,6 +60,7 @@ void register_radio_commands(commands::Registry& r) {
     } catch (const std::invalid_argument& e) {
       commands::record_error(c, "station", e.what());
     }
+    check_name_size("The station name", text::trim_white(station.name));
     Station saved;
     {
       auto conn = c.app().db.lock();

@@ -46,8 +46,9 @@ std::string join(const std::string& dir, const std::string& name) {
 }
 
 // Paths as byte strings: a std::filesystem::path per file would also keep a
-// list of its components.
-void walk(const std::string& dir, std::vector<std::string>& out) {
+// list of its components. Audio files whose paths the system would refuse go
+// to `too_long` (when given) instead.
+void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std::string>* too_long) {
   std::vector<Entry> entries;
   if (!list_dir(dir, entries)) return;
   for (const Entry& e : entries) {
@@ -56,6 +57,14 @@ void walk(const std::string& dir, std::vector<std::string>& out) {
     unsigned char type = e.type;
     if (type == DT_REG && !leftover && !is_audio_name(e.name)) continue;
     std::string p = join(dir, e.name);
+    if (!leftover && !fits_system_path(p)) {
+      // Nothing can be opened by this path, not even to ask for its type: an
+      // entry the file system did not type counts by its name. A folder could
+      // not be listed anyway, as before.
+      bool audio = (type == DT_REG || type == DT_UNKNOWN) && is_audio_name(e.name);
+      if (audio && too_long) too_long->push_back(std::move(p));
+      continue;
+    }
     if (type == DT_UNKNOWN) {
       struct stat st {};
       if (::lstat(p.c_str(), &st) != 0) continue;
@@ -67,7 +76,7 @@ void walk(const std::string& dir, std::vector<std::string>& out) {
       continue;
     }
     if (type == DT_DIR) {
-      walk(p, out);
+      walk(p, out, too_long);
     } else if (type == DT_REG && is_audio_name(e.name)) {
       out.push_back(std::move(p));
     }
@@ -75,12 +84,12 @@ void walk(const std::string& dir, std::vector<std::string>& out) {
 }
 
 // The audio files under one folder as byte strings.
-std::vector<std::string> collect_audio_paths(const fs::path& folder) {
+std::vector<std::string> collect_audio_paths(const fs::path& folder, std::vector<std::string>* too_long) {
   std::vector<std::string> out;
   auto parts = path_components(folder.native());
   if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return out;
   if (!is_directory_followed(folder)) return out;
-  walk(folder.native(), out);
+  walk(folder.native(), out, too_long);
   return out;
 }
 
@@ -91,16 +100,17 @@ bool is_directory_followed(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<fs::path> collect_audio_files(const fs::path& folder) {
-  std::vector<std::string> paths = collect_audio_paths(folder);
+std::vector<fs::path> collect_audio_files(const fs::path& folder, std::vector<std::string>* too_long) {
+  std::vector<std::string> paths = collect_audio_paths(folder, too_long);
   return std::vector<fs::path>(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
 }
 
-std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders) {
+std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders,
+                                              std::vector<std::string>* too_long) {
   std::vector<std::string> out;
   for (const std::string& f : folders) {
     if (!is_directory_followed(f)) continue;
-    auto files = collect_audio_paths(f);
+    auto files = collect_audio_paths(f, too_long);
     if (out.empty()) {
       out = std::move(files);
     } else {

@@ -12,11 +12,15 @@ namespace orvanta::scanner {
 // folder's own name too), except that the copies a killed tag save left behind
 // (regular files named as save_copy_name makes them) are removed on the way.
 // Callers hold scan_lock, so no save is under way. Unreadable entries are skipped.
-std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder);
+// Audio files whose paths are too long for the system (fits_system_path) are
+// left out, and added to `too_long` when it is given.
+std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder,
+                                                       std::vector<std::string>* too_long = nullptr);
 
 // The audio files under every folder of the list that is a directory, in list
-// order, as the bytes of their paths.
-std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders);
+// order, as the bytes of their paths; too long ones as above.
+std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders,
+                                              std::vector<std::string>* too_long = nullptr);
 
 // True when the path (symbolic links followed) is a directory.
 bool is_directory_followed(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "lib/text.hpp"
 
@@ -150,6 +151,22 @@ bool hidden_below(std::string_view folder, std::string_view path) {
     if (is_hidden_name(p[i])) return true;
   }
   return false;
+}
+
+bool fits_system_path(std::string_view path) { return path.size() < PATH_MAX; }
+
+std::string too_long_paths_message(const std::vector<std::string>& paths) {
+  // A path of thousands of bytes would fill the screen: its first and last code
+  // points stand for it, the folder it starts in and the file it names.
+  constexpr size_t kHead = 40, kTail = 80;
+  std::u32string chars = text::to_code_points(paths.front());
+  std::string shown = chars.size() <= kHead + kTail + 1
+                          ? text::to_utf8(chars)
+                          : text::to_utf8(std::u32string_view(chars).substr(0, kHead)) + "\u2026" +
+                                text::to_utf8(std::u32string_view(chars).substr(chars.size() - kTail));
+  if (paths.size() == 1) return "Left out of the library, its path is longer than the system allows: " + shown;
+  return "Left out of the library, " + std::to_string(paths.size()) +
+         " paths longer than the system allows, among them: " + shown;
 }
 
 }  // namespace orvanta::scanner

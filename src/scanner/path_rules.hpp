@@ -61,6 +61,15 @@ std::string_view name_extension(std::string_view name);
 // The name without its extension and the dot before it.
 std::string_view name_stem(std::string_view name);
 
+// True when the system takes the path whole: shorter than PATH_MAX bytes (4096,
+// its terminating NUL included). A longer path cannot be opened, so a song there
+// could be listed but never played, tagged or exported: the scan leaves it out.
+bool fits_system_path(std::string_view path);
+
+// The `scan-error` text naming the paths (at least one) left out for being too
+// long; the first is shown by its start and its end.
+std::string too_long_paths_message(const std::vector<std::string>& paths);
+
 // True when some component of `path` below `folder` begins with ".": the scan
 // never enters such folders nor reads such files.
 bool hidden_below(std::string_view folder, std::string_view path);

@@ -135,12 +135,14 @@ void start_loudness_unless_running(AppState& state) {
 bool run_and_report(AppState& state, JobState& job, std::stop_token stop) {
   Json outcome;
   bool ok = false;
+  std::vector<std::string> too_long;
   try {
     ScanSummary s = run_library_scan(state, [&state, &stop](const ScanProgress& p) {
       if (stop.stop_requested()) throw JobStopped{};
       emit_progress(state, p);
     });
     outcome = scan_summary_json(s);
+    too_long = std::move(s.too_long);
     ok = true;
   } catch (const JobStopped&) {
     job.running.store(false, std::memory_order_release);
@@ -151,6 +153,7 @@ bool run_and_report(AppState& state, JobState& job, std::stop_token stop) {
     outcome = "Unknown error";
   }
   job.running.store(false, std::memory_order_release);
+  if (!too_long.empty()) emit_quietly(state.events(), "scan-error", too_long_paths_message(too_long));
   emit_quietly(state.events(), ok ? "scan-finished" : "scan-error", outcome);
   emit_quietly(state.events(), "library-changed", nullptr);
   give_back_run_memory();
@@ -244,7 +247,7 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   ArtworkContext ctx(state.artwork_dir);
 
   if (progress) progress({"discovering", 0, 0});
-  std::vector<std::string> discovered = discover_audio_files(folders);
+  std::vector<std::string> discovered = discover_audio_files(folders, &summary.too_long);
   std::unordered_set<std::string> found;
   found.reserve(discovered.size());
   for (const auto& p : discovered) found.insert(path_text_from(p));

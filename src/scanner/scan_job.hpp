@@ -37,7 +37,11 @@ struct ScanSummary {
   int64_t missing = 0;
   int64_t removed = 0;
   int64_t total = 0;
+  // Audio files left out because their paths are too long for the system; the
+  // run reports them with a `scan-error` before `scan-finished`.
+  std::vector<std::string> too_long;
 };
+// The summary the page receives (`too_long` is not part of it).
 Json scan_summary_json(const ScanSummary& s);
 
 struct StoredSong {

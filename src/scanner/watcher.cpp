@@ -37,6 +37,7 @@ const std::string* scanned_folder_of(const std::vector<std::string>& folders, co
 struct Sorted {
   std::vector<fs::path> files;
   std::vector<std::string> gone;
+  std::vector<std::string> too_long;  // audio files the system cannot open by their paths
 };
 
 Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std::string>& paths) {
@@ -44,12 +45,18 @@ Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std
   for (const auto& p : paths) {
     const std::string* folder = scanned_folder_of(folders, p);
     if (!folder) continue;
+    if (!fits_system_path(p)) {
+      // Left out as the scan leaves it out; a row it may have is marked missing.
+      if (is_audio_file(p)) out.too_long.push_back(p);
+      out.gone.push_back(p);
+      continue;
+    }
     // The library folder itself is followed when it is a link; nothing below is.
     struct stat st {};
     bool root = same_folder(*folder, p);
     int rc = root ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st);
     if (rc == 0 && S_ISDIR(st.st_mode)) {
-      auto found = collect_audio_files(p);
+      auto found = collect_audio_files(p, &out.too_long);
       out.files.insert(out.files.end(), found.begin(), found.end());
     } else if (rc == 0 && S_ISREG(st.st_mode)) {
       if (is_audio_file(p)) out.files.emplace_back(p);
@@ -59,6 +66,8 @@ Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std
   }
   std::sort(out.files.begin(), out.files.end());
   out.files.erase(std::unique(out.files.begin(), out.files.end()), out.files.end());
+  std::sort(out.too_long.begin(), out.too_long.end());
+  out.too_long.erase(std::unique(out.too_long.begin(), out.too_long.end()), out.too_long.end());
   return out;
 }
 
@@ -115,6 +124,7 @@ void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, std::s
     std::vector<ScanItem> items = items_to_read(conn, sorted.files);
     IngestCounters counters;
     if (!items.empty()) ingest_files(conn, ctx.folders, art, items, counters, nullptr);
+    if (!sorted.too_long.empty()) emit_quietly(state.events(), "scan-error", too_long_paths_message(sorted.too_long));
     if (counters.added + counters.updated > 0 || changed) {
       run_library_cleanup(conn);
       emit_quietly(state.events(), "library-changed", nullptr);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "lib/json_input.hpp"
 #include "shell/drive_eject.hpp"
@@ -33,9 +35,18 @@ extern "C" void on_stop_signal(int) {
 std::optional<Json> answers_from_environment() {
   const char* text = std::getenv("ORVANTA_DIALOG_ANSWERS");
   if (!text) return std::nullopt;
-  std::optional<Json> parsed = read_outside_json(text);
-  if (!parsed || !parsed->is_array()) {
-    std::cerr << "shell: ORVANTA_DIALOG_ANSWERS is not a JSON array; every dialog is cancelled\n";
+  // Says what is wrong: a text that is not JSON (or nests too deep) gets the
+  // reader's reason, JSON of another kind the plain fact.
+  std::string problem;
+  Json parsed;
+  try {
+    parsed = parse_outside_json(text);
+    if (!parsed.is_array()) problem = "is not a JSON array";
+  } catch (const std::invalid_argument& e) {
+    problem = "cannot be read (" + std::string(e.what()) + ")";
+  }
+  if (!problem.empty()) {
+    std::cerr << "shell: ORVANTA_DIALOG_ANSWERS " << problem << "; every dialog is cancelled\n";
     return Json::array();
   }
   return parsed;

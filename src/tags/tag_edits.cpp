@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 
 #include "lib/app_error.hpp"
 #include "lib/app_state.hpp"
@@ -55,6 +57,24 @@ TagPatch restoring_patch(const TagFields& f) {
   p.track = number_or_empty(f.track);
   p.disc = number_or_empty(f.disc);
   return p;
+}
+
+// The undo's answer when a backup of the newest batch does not read; the reason follows.
+constexpr std::string_view kUnreadableBackup = "The last tag edit can't be undone: its backup can't be read";
+
+struct StoredBackup {
+  TagFields fields;
+  bool cover_touched = false;
+};
+
+// A stored `Backup` text; throws std::invalid_argument with the reason it does not read.
+StoredBackup read_backup(const std::string& text) {
+  Json backup = parse_outside_json(text);
+  if (!backup.is_object() || !backup.contains("fields")) throw std::invalid_argument("missing field `fields`");
+  if (!backup.contains("cover_touched")) throw std::invalid_argument("missing field `cover_touched`");
+  if (!backup["cover_touched"].is_boolean())
+    throw std::invalid_argument(commands::type_reason(backup["cover_touched"], "a boolean"));
+  return {tag_fields_from_json(backup["fields"]), backup["cover_touched"].get<bool>()};
 }
 
 }  // namespace
@@ -151,24 +171,29 @@ int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
     }
   }
 
+  // Every backup is read before any file is written. A stored text that does not
+  // read never will: the batch cannot be undone, so it is taken off the stack
+  // (nothing was written) and the undo says so.
+  std::vector<StoredBackup> backups;
+  backups.reserve(rows.size());
+  for (const auto& row : rows) {
+    try {
+      backups.push_back(read_backup(row.tags_json));
+    } catch (const std::invalid_argument& e) {
+      {
+        auto conn = state.db.lock();
+        conn->prepare("DELETE FROM tag_backups WHERE batch_id = ?1").bind_values(*batch).exec();
+      }
+      throw AppError::msg(std::string(kUnreadableBackup) + " (" + e.what() + ")");
+    }
+  }
+
   // The files are restored with the db lock free; scan_lock keeps the batch ours.
   std::vector<std::pair<int64_t, std::string>> restored;
-  for (const auto& row : rows) {
-    TagFields fields;
-    bool cover_touched = false;
-    try {
-      Json backup = parse_outside_json(row.tags_json);
-      if (!backup.is_object() || !backup.contains("fields")) throw std::invalid_argument("missing field `fields`");
-      if (!backup.contains("cover_touched")) throw std::invalid_argument("missing field `cover_touched`");
-      if (!backup["cover_touched"].is_boolean())
-        throw std::invalid_argument(commands::type_reason(backup["cover_touched"], "a boolean"));
-      fields = tag_fields_from_json(backup["fields"]);
-      cover_touched = backup["cover_touched"].get<bool>();
-    } catch (const std::exception& e) {
-      throw AppError::msg(e.what());
-    }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
     RestoreCover restore;
-    if (cover_touched) {
+    if (backups[i].cover_touched) {
       if (row.cover) {
         restore.mode = RestoreCover::Mode::Set;
         restore.data = *row.cover;
@@ -176,7 +201,7 @@ int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
         restore.mode = RestoreCover::Mode::Remove;
       }
     }
-    write_file_tags(row.path, restoring_patch(fields), restore);
+    write_file_tags(row.path, restoring_patch(backups[i].fields), restore);
     restored.emplace_back(row.song_id, row.path);
   }
   if (batch) {

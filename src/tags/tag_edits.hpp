@@ -44,7 +44,10 @@ Json write_report_json(const WriteReport& r);
 // nothing to undo.
 WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items, const SongRefresher& refresh);
 
-// Restores the newest batch, its rows newest first; returns the number of files restored.
+// Restores the newest batch, its rows newest first; returns the number of files
+// restored. Every backup of the batch is read before any file is written: a
+// backup that does not read fails the undo with the reason, and its batch, which
+// can never be undone, is removed so that it is no longer offered.
 int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh);
 bool tag_undo_available(AppState& state);
 

@@ -1,15 +1,18 @@
 // The library file at start-up and on the way out: a library.db that cannot be
 // written stops start-up with a plain message, the way out folds the write-ahead
-// log back and removes it, and one data folder takes one program.
+// log back and removes it, one data folder takes one program, and a full disk
+// is named as such.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include "app/setup.hpp"
 #include "lib/database.hpp"
+#include "lib/db.hpp"
 #include "lib/file_scope.hpp"
 #include "lib/instance_lock.hpp"
 #include "support/test_support.hpp"
@@ -99,6 +102,56 @@ TEST(lib_library_file, OneDataFolderTakesOneProgram) {
   EXPECT_EQ(already_running_text(holder), "Orvanta is already running (process " + std::to_string(::getpid()) + ")");
   first.reset();
   EXPECT_TRUE(InstanceLock::take(dir.path(), holder).has_value());
+}
+
+// SQLite words a full disk as "database or disk is full"; a database that reached
+// its page limit fails the same way, and every way a write reaches SQLite names it.
+TEST(lib_library_file, AFullDiskIsNamedAsSuch) {
+  TempDir dir;
+  db::Connection conn((dir.path() / "full.db").string());
+  conn.exec("CREATE TABLE t (b BLOB)");
+  {
+    auto st = conn.prepare("PRAGMA page_count");
+    st.step();
+    conn.exec("PRAGMA max_page_count = " + std::to_string(st.get_i64(0)));
+  }
+  const std::pair<const char*, std::function<void()>> writes[] = {
+      {"statement", [&] { conn.prepare("INSERT INTO t VALUES (zeroblob(100000))").exec(); }},
+      {"bound statement",
+       [&] { conn.prepare("INSERT INTO t VALUES (?1)").bind_values(std::string(100000, 'x')).exec(); }},
+      {"script", [&] { conn.exec("INSERT INTO t VALUES (zeroblob(100000)); INSERT INTO t VALUES (1)"); }},
+  };
+  for (const auto& [name, write] : writes) {
+    try {
+      write();
+      ADD_FAILURE() << name << ": written";
+    } catch (const AppError& e) {
+      EXPECT_EQ(e.text(), "The disk holding the library is full") << name;
+      EXPECT_EQ(e.kind(), AppError::Kind::Sql) << name;
+    }
+  }
+  // Other failures keep SQLite's words.
+  try {
+    conn.exec("INSERT INTO nowhere VALUES (1)");
+    ADD_FAILURE() << "written";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.text(), "no such table: nowhere");
+  }
+
+  // A command's answer says the same.
+  test::TestApp app;
+  {
+    auto c = app.state().db.lock();
+    auto st = c->prepare("PRAGMA page_count");
+    st.step();
+    c->exec("PRAGMA max_page_count = " + std::to_string(st.get_i64(0)));
+  }
+  Json err;
+  for (int i = 0; i < 100 && err.is_null(); ++i) {
+    auto [ok, answer] = app.call("new_playlist", {{"name", std::string(900, 'p')}, {"kind", "normal"}});
+    if (!ok) err = answer;
+  }
+  EXPECT_EQ(err, "The disk holding the library is full");
 }
 
 }  // namespace

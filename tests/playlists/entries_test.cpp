@@ -238,6 +238,16 @@ TEST_F(playlists_entries, MetaStoresAnyJsonAndRefusesTheRest) {
   EXPECT_EQ(err, "Invalid label: nested deeper than 512 levels");
   EXPECT_EQ(app.call("playlist", {{"id", p}}).second["playlist"]["meta"], "[1]");
   EXPECT_TRUE(app.call("playlist_meta", {{"playlistId", 999}, {"meta", "1"}}).first);
+
+  // The label travels with every list of playlists: its text has a size limit.
+  const std::string longest = "\"" + std::string(4094, 'x') + "\"";
+  EXPECT_TRUE(app.call("playlist_meta", {{"playlistId", p}, {"meta", longest}}).first);
+  for (const std::string& meta : {"\"" + std::string(4095, 'x') + "\"", "\"" + std::string(20 << 20, 'x') + "\""}) {
+    std::tie(ok, err) = app.call("playlist_meta", {{"playlistId", p}, {"meta", meta}});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err, "Invalid label: longer than 4096 bytes");
+  }
+  EXPECT_EQ(app.call("playlist", {{"id", p}}).second["playlist"]["meta"], longest);
 }
 
 }  // namespace

@@ -198,6 +198,42 @@ TEST_F(playlists_library, NewEditAndRemove) {
   EXPECT_EQ(app.call("playlists").second.size(), 1u);
 }
 
+// Every list of playlists carries each name: one of megabytes would make every
+// such answer as large. Names are counted in characters, after trimming.
+TEST_F(playlists_library, NamesOverAThousandCharactersAreRefused) {
+  const std::string e_acute = "\u00e9";
+  std::string many_e;
+  for (int i = 0; i < 1000; ++i) many_e += e_acute;
+  const struct {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {std::string(1000, 'a'), true},
+      {many_e, true},
+      {std::string(3000, ' ') + "b" + std::string(999, 'b') + "\t", true},
+      {std::string(1001, 'c'), false},
+      {many_e + e_acute, false},
+      {std::string(20 << 20, 'd'), false},
+  };
+  const std::string refused = "The playlist name is too long (at most 1000 characters)";
+  auto [ok0, keep] = app.call("new_playlist", {{"name", "keep"}, {"kind", "normal"}});
+  ASSERT_TRUE(ok0);
+  for (const auto& c : cases) {
+    const std::string shown = c.name.substr(0, 12) + "... " + std::to_string(c.name.size());
+    auto [ok, made] = app.call("new_playlist", {{"name", c.name}, {"kind", "normal"}});
+    EXPECT_EQ(ok, c.kept) << shown;
+    if (!ok) EXPECT_EQ(made, refused) << shown;
+    auto [ok2, edited] = app.call("edit_playlist", {{"id", keep["id"]}, {"name", c.name}});
+    EXPECT_EQ(ok2, c.kept) << shown;
+    if (!ok2) EXPECT_EQ(edited, refused) << shown;
+    if (ok2) ASSERT_TRUE(app.call("edit_playlist", {{"id", keep["id"]}, {"name", "keep"}}).first);
+  }
+  auto [ok, lists] = app.call_text("playlists");
+  ASSERT_TRUE(ok);
+  EXPECT_LT(lists.size(), 10000u);
+  EXPECT_EQ(Json::parse(lists).size(), 4u);  // "keep" and the three names kept
+}
+
 TEST_F(playlists_library, PlaylistsAreListedByKindThenName) {
   for (auto [name, kind] : {std::pair{"b", "normal"}, {"A", "smart"}, {"c", "mixtape"}, {"a", "normal"}})
     ASSERT_TRUE(app.call("new_playlist", {{"name", name}, {"kind", kind}}).first);

@@ -5,6 +5,7 @@
 
 #include "radio/icy.hpp"
 #include "radio/playlist.hpp"
+#include "radio/radio_text.hpp"
 #include "radio/relay_request.hpp"
 
 namespace orvanta::radio {
@@ -131,6 +132,37 @@ TEST(Icy, TitlesReportedOncePerChange) {
   EXPECT_EQ(t.next(a), "A");
 }
 
+TEST(Icy, TitlesWithoutControlCharacters) {
+  using namespace std::string_literals;
+  // Titles of servers that leak line breaks, terminal codes and padding into the field.
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {block("StreamTitle='Artist\r\nSong';"), "Artist Song"},
+      {block("StreamTitle='Artist\r\n - \r\nSong';"), "Artist - Song"},
+      {block("StreamTitle='Artist\n\n\nSong';"), "Artist Song"},
+      {block("StreamTitle='Art\x1B[1mist\x1B[0m - Song';"), "Art[1mist[0m - Song"},
+      {block("StreamTitle='Ding\x07"
+             "Dong';"),
+       "DingDong"},
+      {block("StreamTitle='A\0B \0 C';"s), "AB C"},
+      {block("StreamTitle='Artist\t-\tSong';"), "Artist - Song"},
+      {block("StreamTitle='\r\n Song \x1B\r\n';"), "Song"},
+      {block("StreamTitle='\x1B\x07\r\n';"), std::nullopt},
+      // C1 controls arrive as UTF-8 (U+0085 is a line break, U+009B a terminal code)...
+      {block("StreamTitle='Artist\xC2\x85Song\xC2\x9B';"), "Artist Song"},
+      {block("StreamTitle='Line\xE2\x80\xA8"
+             "Break';"),
+       "Line Break"},
+      // ...while the same bytes outside UTF-8 are Windows-1252 letters, and its five
+      // unassigned bytes are C1 controls.
+      {block("StreamTitle='Caf\xE9 \x85 \x9B';"), "Caf\u00e9 \u2026 \u203a"},
+      {block("StreamTitle='Caf\xE9\x81\x8D\x8F\x90\x9D';"), "Caf\u00e9"},
+      // Spacing without controls stays as the station sends it.
+      {block("StreamTitle='Artist  -  Song';"), "Artist  -  Song"},
+  };
+  for (const auto& [b, want] : cases) EXPECT_EQ(parse_stream_title(b), want) << b;
+  EXPECT_EQ(without_controls("ok \xFF\x01\xFE"), "ok \xFF\xFE");  // ill-formed bytes are kept
+}
+
 // A stream of `blocks` intervals of audio, each followed by a length byte and block.
 struct Stream {
   std::string bytes, audio;
@@ -150,6 +182,26 @@ Stream make_stream(size_t interval, const std::vector<std::string>& metas) {
     if (!m.empty()) s.blocks.push_back(m);
   }
   return s;
+}
+
+TEST(Icy, ControlCharactersInTitlesLeaveTheAudioAsItIs) {
+  std::string audio, title;
+  using namespace std::string_literals;
+  std::vector<std::string> metas = {
+      "StreamTitle='A\r\n\x1B\x07"
+      "B\0\xC2\x85';"s};
+  Stream s = make_stream(64, metas);
+  TitleTracker tracker;
+  IcyStripper strip(
+      64,
+      [&](const char* d, size_t n) {
+        audio.append(d, n);
+        return true;
+      },
+      [&](std::string_view b) { title = tracker.next(b).value_or(""); });
+  ASSERT_TRUE(strip.feed(s.bytes.data(), s.bytes.size()));
+  EXPECT_EQ(audio, s.audio);
+  EXPECT_EQ(title, "A B");
 }
 
 TEST(Icy, StripperAtAnyChunking) {

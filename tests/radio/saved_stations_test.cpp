@@ -72,6 +72,17 @@ TEST(SavedStations, TrimmingNamesAndLinks) {
   EXPECT_EQ(b["name"], "Radio");
 }
 
+TEST(SavedStations, NamesOverAThousandCharactersAreRefused) {
+  test::TestApp app;
+  EXPECT_TRUE(app.call("radio_save", {{"station", link_station(std::string(1000, 'a'), "http://s/a")}}).first);
+  for (const std::string& name : {std::string(1001, 'b'), std::string(20 << 20, 'c')}) {
+    auto [ok, v] = app.call("radio_save", {{"station", link_station(name, "http://s/b")}});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(v, "The station name is too long (at most 1000 characters)");
+  }
+  EXPECT_EQ(app.call("radio_stations").second.size(), 1u);
+}
+
 TEST(SavedStations, RefusedLinks) {
   test::TestApp app;
   for (const char* url : {"ftp://s/a", "", "   ", "HTTP://s/a", "file:///etc/passwd", "http:/x", "https:/"}) {

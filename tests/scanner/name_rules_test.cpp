@@ -182,6 +182,26 @@ TEST(scanner_PathRules, PathTextReplacesInvalidUtf8) {
   EXPECT_EQ(path_text("/m/ok.mp3"), "/m/ok.mp3");
 }
 
+TEST(scanner_PathRules, PathsTheSystemTakes) {
+  const std::pair<size_t, bool> cases[] = {{1, true}, {4095, true}, {4096, false}, {4100, false}};
+  for (auto [bytes, fits] : cases) EXPECT_EQ(fits_system_path(std::string(bytes, 'a')), fits) << bytes;
+
+  const std::string dir = "/music/" + std::string(4000, 'd') + "/";
+  const std::string one = dir + "Song.mp3";
+  EXPECT_EQ(too_long_paths_message({one}), "Left out of the library, its path is longer than the system allows: " +
+                                               one.substr(0, 40) + "\u2026" + one.substr(one.size() - 80));
+  EXPECT_EQ(too_long_paths_message({one, dir + "Other.mp3", dir + "Third.mp3"}),
+            "Left out of the library, 3 paths longer than the system allows, among them: " + one.substr(0, 40) +
+                "\u2026" + one.substr(one.size() - 80));
+  // Cut between characters, invalid bytes shown as U+FFFD; a short path is shown whole.
+  EXPECT_EQ(too_long_paths_message({"/m\xC3\xA9/a.mp3"}),
+            "Left out of the library, its path is longer than the system allows: /m\u00e9/a.mp3");
+  const std::string shown =
+      too_long_paths_message({"/" + std::string(39, 'x') + "\xC3\xA9" + std::string(300, 'y') + "\xC3\xA9\xFF.mp3"});
+  const std::string head = "/" + std::string(39, 'x') + "\u2026", tail = "\u00e9\uFFFD.mp3";
+  EXPECT_NE(shown.find(": " + head + std::string(74, 'y') + tail), std::string::npos) << shown;
+}
+
 TEST(scanner_SipHash, PictureHashIsSipHash13OverLengthAndBytes) {
   // SipHash-1-3 with zero keys over length prefix and bytes.
   EXPECT_EQ(picture_hash(nullptr, 0), 0xbd60acb658c79e45ULL);

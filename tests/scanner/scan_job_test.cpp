@@ -339,6 +339,25 @@ TEST(scanner_ScanJob, BadFilesAndNamesDoNotStopTheScan) {
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE title = 'line\nbreak'"), 1);
 }
 
+// A song whose path is longer than the system allows could be listed but never
+// played, tagged or exported: the scan leaves it out and names it.
+TEST(scanner_ScanJob, APathTooLongForTheSystemIsLeftOutAndNamed) {
+  ScanApp app;
+  fs::path lib = app.dir() / "lib";
+  copy_fixture("tone.mp3", lib / "short.mp3");
+  LongPathFile deep("tone.ogg", lib, 4100);
+  ASSERT_EQ(deep.path().size(), 4100u);
+  app.set_folders({lib.string()});
+  app.scan();
+  EXPECT_THAT(app.names(), ::testing::ElementsAre("scan-progress", "scan-progress", "scan-progress", "scan-progress",
+                                                  "scan-error", "scan-finished", "library-changed"));
+  EXPECT_EQ(app.last("scan-error"),
+            "Left out of the library, its path is longer than the system allows: " + deep.path().substr(0, 40) +
+                "\u2026" + deep.path().substr(deep.path().size() - 80));
+  EXPECT_EQ(app.last("scan-finished"), summary(1, 0, 0, 0, 1));
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%.ogg'"), 0);
+}
+
 TEST(scanner_ScanJob, MissingSongBackWithTheSameStampIsReread) {
   ScanApp app;
   fs::path lib = app.dir() / "lib";

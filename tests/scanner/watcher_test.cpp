@@ -227,3 +227,21 @@ TEST(scanner_FolderWatcher, LostEventsStartAScan) {
   app.wait();
   EXPECT_EQ(app.last("scan-finished"), summary(1, 0, 0, 0, 1));
 }
+
+// The watcher leaves a path too long for the system out as the scan does, whether
+// it hears of the file itself or of a folder above it, and names it once.
+TEST(scanner_FolderWatcher, APathTooLongForTheSystemIsLeftOutAndNamed) {
+  WatchApp app;
+  copy_fixture("tone.mp3", app.lib / "a.mp3");
+  LongPathFile deep("tone.ogg", app.lib, 4100);
+  const std::string top = deep.folder().substr(0, deep.folder().find('/', app.lib.string().size() + 1));
+  scanner::WatchContext ctx{&app.state(), {app.lib.string()}};
+  std::stop_source never_stopped;
+  scanner::apply_watch_events(ctx, scanner::WatchBatch{{deep.path(), top, (app.lib / "a.mp3").string()}, false},
+                              never_stopped.get_token());
+  EXPECT_EQ(app.payloads("scan-error"),
+            std::vector<Json>{"Left out of the library, its path is longer than the system allows: " +
+                              deep.path().substr(0, 40) + "\u2026" + deep.path().substr(deep.path().size() - 80)});
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/a.mp3'"), 1);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%.ogg'"), 0);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/test_support.hpp"
 #include "support/wait.hpp"
 
 namespace orvanta::shell {
@@ -28,15 +29,21 @@ TEST(shell_headless_platform, DialogsConsumeScriptedAnswersInOrder) {
 }
 
 TEST(shell_headless_platform, AnswersComeFromTheEnvironment) {
+  // An answer list that cannot be used cancels every dialog, and the line on
+  // standard error says what is wrong with it.
+  const std::string deep = test::nested_arrays(600);
   struct Case {
     const char* env;  // nullptr: unset
     Json first_open;
     Json message;
+    std::string said;
   } cases[] = {
-      {nullptr, nullptr, nullptr},
-      {R"(["/x"])", "/x", true},
-      {"not json", nullptr, true},
-      {R"({"a": 1})", nullptr, true},
+      {nullptr, nullptr, nullptr, ""},
+      {R"(["/x"])", "/x", true, ""},
+      {"not json", nullptr, true, "shell: ORVANTA_DIALOG_ANSWERS cannot be read ("},
+      {R"({"a": 1})", nullptr, true, "shell: ORVANTA_DIALOG_ANSWERS is not a JSON array; every dialog is cancelled\n"},
+      {deep.c_str(), nullptr, true,
+       "shell: ORVANTA_DIALOG_ANSWERS cannot be read (nested deeper than 512 levels); every dialog is cancelled\n"},
   };
   for (const auto& c : cases) {
     if (c.env) {
@@ -44,10 +51,15 @@ TEST(shell_headless_platform, AnswersComeFromTheEnvironment) {
     } else {
       ::unsetenv("ORVANTA_DIALOG_ANSWERS");
     }
+    testing::internal::CaptureStderr();
     HeadlessPlatform p;
-    EXPECT_EQ(p.dialog_open({}), c.first_open) << (c.env ? c.env : "unset");
+    std::string said = testing::internal::GetCapturedStderr();
+    std::string name = c.env ? std::string(c.env).substr(0, 20) : "unset";
+    EXPECT_EQ(said.substr(0, c.said.size()), c.said) << name;
+    EXPECT_EQ(said.empty(), c.said.empty()) << name;
+    EXPECT_EQ(p.dialog_open({}), c.first_open) << name;
     EXPECT_TRUE(p.dialog_open({}).is_null());
-    EXPECT_EQ(p.dialog_message({}), c.message) << (c.env ? c.env : "unset");
+    EXPECT_EQ(p.dialog_message({}), c.message) << name;
   }
   ::unsetenv("ORVANTA_DIALOG_ANSWERS");
 }

@@ -184,20 +184,49 @@ TEST_F(tags_edits, UndoStopsAtAVanishedFileAndKeepsTheBatch) {
   EXPECT_EQ(call_ok("tag_undo_available"), true);
 }
 
-TEST_F(tags_edits, UndoRefusesABackupNestedTooDeep) {
-  int64_t a = add("tone.mp3", "a.mp3");
-  call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"title", "New"}}}});
-  {
-    auto conn = app.state().db.lock();
-    conn->prepare("UPDATE tag_backups SET tags_json = ?1")
-        .bind_values(R"({"fields":{"title":)" + test::nested_arrays(1'000'000) + R"(},"cover_touched":false})")
-        .exec();
+// A backup text that does not read never will: the undo says so before any file
+// is written, and that batch is no longer offered; the edit before it still is.
+TEST_F(tags_edits, AnUnreadableBackupIsReportedAndNoLongerOffered) {
+  const struct {
+    std::string tags_json;
+    std::string reason;
+  } cases[] = {
+      {R"({"fields":{"title":)" + test::nested_arrays(1'000'000) + R"(},"cover_touched":false})",
+       "nested deeper than 512 levels"},
+      {R"({"cover_touched":false})", "missing field `fields`"},
+      {R"({"fields":{"hasArtwork":false},"cover_touched":1})", "invalid type: integer `1`, expected a boolean"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string an = "a" + std::to_string(n) + ".mp3", bn = "b" + std::to_string(n) + ".ogg";
+    ++n;
+    int64_t a = add("tone.mp3", an);
+    int64_t b = add("tone.ogg", bn);
+    const std::optional<std::string> original = read_file_tags(path_of(an)).fields.title;
+    call_ok("write_tags", {{"songIds", {a}}, {"patch", {{"title", "First"}}}});
+    call_ok("write_tags", {{"songIds", {a, b}}, {"patch", {{"title", "Second"}}}});
+    {
+      // The batch's first row, which the undo would restore last.
+      auto conn = app.state().db.lock();
+      conn->prepare(
+              "UPDATE tag_backups SET tags_json = ?1 WHERE id = (SELECT MIN(id) FROM tag_backups WHERE "
+              "batch_id = (SELECT MAX(batch_id) FROM tag_backups))")
+          .bind_values(c.tags_json)
+          .exec();
+    }
+    auto [ok, err] = app.call("undo_tag_edit");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(err, "The last tag edit can't be undone: its backup can't be read (" + c.reason + ")");
+    EXPECT_EQ(read_file_tags(path_of(an)).fields.title, "Second");
+    EXPECT_EQ(read_file_tags(path_of(bn)).fields.title, "Second");
+    EXPECT_EQ(title_row(a), "Second");
+
+    EXPECT_EQ(call_ok("tag_undo_available"), true);  // the first edit
+    EXPECT_EQ(call_ok("undo_tag_edit"), 1);
+    EXPECT_EQ(read_file_tags(path_of(an)).fields.title, original);
+    EXPECT_EQ(call_ok("tag_undo_available"), false);
   }
-  auto [ok, err] = app.call("undo_tag_edit");
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(err, "nested deeper than 512 levels");
-  EXPECT_EQ(call_ok("tag_undo_available"), true);
-  EXPECT_EQ(title_row(a), "New");
 }
 
 TEST_F(tags_edits, MistypedPatchIsRefusedBeforeAnythingIsWritten) {
