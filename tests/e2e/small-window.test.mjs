@@ -76,10 +76,20 @@ describe("the smallest window", () => {
     await assertInSight(assert, dialog, "the dialog");
     await assertInSight(assert, dialog.getByRole("button", { name: "Cancel" }), "Cancel", "[role=dialog]");
     await assertInSight(assert, dialog.getByRole("button", { name: /^Save/ }), "Save", "[role=dialog]");
-    // The body scrolls to its last field, the buttons still in sight.
-    const lyrics = dialog.locator('textarea[name="lyrics"]');
-    await lyrics.focus();
-    await assertInSight(assert, lyrics, "the lyrics field", "[data-dialog-body]");
+    // Tab walks every control of the body, each scrolled into sight above the buttons.
+    const walked = [];
+    for (let i = 0; i < 20; i++) {
+      await page.keyboard.press("Tab");
+      const focused = page.locator(":focus");
+      const name = await focused.evaluate((el) => el.getAttribute("name") ?? el.getAttribute("aria-label") ?? el.textContent.trim());
+      if (walked.includes(name)) break;
+      walked.push(name);
+      await assertInSight(assert, focused, `"${name}"`, "[role=dialog]");
+    }
+    assert.ok(walked.includes("lyrics") && walked.includes("Cancel"), walked.join(", "));
+    // At the end of the body its last line shows whole, above the buttons.
+    await dialog.locator("[data-dialog-body]").evaluate((el) => (el.scrollTop = el.scrollHeight));
+    await assertInSight(assert, dialog.getByText(/^Changes are written into the music file/), "the last line", "[data-dialog-body]");
     await assertInSight(assert, dialog.getByRole("button", { name: /^Save/ }), "Save", "[role=dialog]");
     await page.keyboard.press("Escape");
     await dialog.waitFor({ state: "detached" });

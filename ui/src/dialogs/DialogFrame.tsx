@@ -53,7 +53,8 @@ export function DialogFrame({ title, wide, onClose, children }: DialogFrameProps
             <X size={16} />
           </IconButton>
         </div>
-        <div className="min-h-0 overflow-y-auto px-6 pb-6" data-dialog-body="">
+        {/* No padding at the foot (a sticky row keeps clear of a scroller's padding: the button row brings its own), and a field scrolled to by Tab stops above the button row. */}
+        <div className="min-h-0 scroll-pb-24 overflow-y-auto px-6" data-dialog-body="">
           {children}
         </div>
       </div>
@@ -61,10 +62,13 @@ export function DialogFrame({ title, wide, onClose, children }: DialogFrameProps
   );
 }
 
-/** A dialog's row of buttons: at the end of its body, and held at the panel's foot while the body scrolls. */
+/**
+ * A dialog's row of buttons, which every dialog ends with: at the end of its
+ * body, and held at the panel's foot while the body scrolls.
+ */
 export function DialogButtons({ className, children, ...rest }: HTMLAttributes<HTMLDivElement>) {
   return (
-    <div {...rest} className={cx("sticky bottom-0 -mb-6 flex justify-end gap-2 bg-panel pt-5 pb-6", className)} data-dialog-buttons="">
+    <div {...rest} className={cx("sticky bottom-0 flex justify-end gap-2 bg-panel pt-5 pb-6", className)} data-dialog-buttons="">
       {children}
     </div>
   );

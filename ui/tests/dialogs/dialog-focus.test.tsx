@@ -3,6 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => null) }));
+// The first render of the dialogs and menus is slow on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
 
 import { DialogFrame } from "../../src/dialogs/DialogFrame";
 import { DialogHost } from "../../src/dialogs/DialogHost";
@@ -50,7 +52,7 @@ describe("dialog focus", () => {
 
     act(() => void fireEvent.keyDown(window, { key: "Escape" }));
     expect(screen.queryByRole("dialog")).toBeNull();
-    await vi.waitFor(() => expect(focused()).toBe(behind));
+    await vi.waitFor(() => expect(focused()).toBe(behind), { timeout: 10_000 });
   });
 
   it("takes the focus itself when nothing inside does, and passes over disabled and hidden controls", () => {

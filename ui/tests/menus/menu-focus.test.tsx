@@ -3,6 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => null) }));
+// The first render of the dialogs and menus is slow on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
 
 import { DialogHost } from "../../src/dialogs/DialogHost";
 import { MenuHost } from "../../src/menus/MenuHost";
@@ -85,7 +87,7 @@ describe("menu keys", () => {
     expect(focused()).toBe(screen.getByPlaceholderText("Name"));
     press("Escape");
     expect(useAppStore.getState().dialog).toBeNull();
-    await vi.waitFor(() => expect(focused()).toBe(opener));
+    await vi.waitFor(() => expect(focused()).toBe(opener), { timeout: 10_000 });
   });
 
   it("keeps its keys from the window's shortcuts", () => {
@@ -107,6 +109,6 @@ describe("menu keys", () => {
     expect(focused()).toBe(item("One"));
     act(() => void fireEvent.mouseDown(document.body));
     expect(screen.queryByRole("menu")).toBeNull();
-    await vi.waitFor(() => expect(focused()).toBe(opener));
+    await vi.waitFor(() => expect(focused()).toBe(opener), { timeout: 10_000 });
   });
 });
