@@ -5,7 +5,7 @@ import type { TagChange } from "../api";
 import { reportTagWrite } from "../actions/tag-actions";
 import { toastError } from "../stores/app-store";
 import { visibleRange } from "../views/visible-range";
-import { DialogFrame } from "./DialogFrame";
+import { DialogButtons, DialogFrame } from "./DialogFrame";
 import { CLEANUP_FIELD_LABELS, cleanupRows, pathTail } from "./cleanup-rows";
 
 export interface CleanupDialogProps {
@@ -72,14 +72,14 @@ export function CleanupDialog({ songIds, title, onClose }: CleanupDialogProps) {
       {changes === null ? (
         <>
           <p className="text-sm text-muted">Looking for site names, web addresses and bitrate labels…</p>
-          <div className="mt-5 flex justify-end">{close}</div>
+          <DialogButtons>{close}</DialogButtons>
         </>
       ) : changes.length === 0 ? (
         <>
           <p className="flex items-center gap-2 text-sm text-muted">
             <Sparkles size={16} className="text-amber" /> Nothing to clean up. The tags look tidy.
           </p>
-          <div className="mt-5 flex justify-end">{close}</div>
+          <DialogButtons>{close}</DialogButtons>
         </>
       ) : (
         <>
@@ -88,14 +88,14 @@ export function CleanupDialog({ songIds, title, onClose }: CleanupDialogProps) {
           </p>
           <ChangeRows rows={rows} changes={changes} unticked={unticked} onToggle={toggle} />
           <p className="mt-3 text-xs text-dim">Changes are written into the music files and backed up first (Settings › Undo Last Tag Edit).</p>
-          <div className="mt-5 flex justify-end gap-2">
+          <DialogButtons>
             <Button variant="ghost" onClick={onClose}>
               Cancel
             </Button>
             <Button variant="primary" disabled={applying || ticked === 0} onClick={() => void apply()}>
               {applying ? "Cleaning…" : `Apply ${countNoun(ticked, "change")}`}
             </Button>
-          </div>
+          </DialogButtons>
         </>
       )}
     </DialogFrame>

@@ -1,5 +1,5 @@
 import { Button } from "../shared";
-import { DialogFrame } from "./DialogFrame";
+import { DialogButtons, DialogFrame } from "./DialogFrame";
 
 export interface ConfirmDialogProps {
   title: string;
@@ -14,7 +14,7 @@ export function ConfirmDialog({ title, message, confirm, onConfirm, onClose }: C
   return (
     <DialogFrame title={title} onClose={onClose}>
       <p className="text-sm text-muted">{message}</p>
-      <div className="mt-5 flex justify-end gap-2">
+      <DialogButtons>
         <Button variant="ghost" onClick={onClose}>
           Cancel
         </Button>
@@ -28,7 +28,7 @@ export function ConfirmDialog({ title, message, confirm, onConfirm, onClose }: C
         >
           {confirm}
         </Button>
-      </div>
+      </DialogButtons>
     </DialogFrame>
   );
 }

@@ -4,7 +4,7 @@ import { api, Artwork, Button, countNoun, cx, open } from "../shared";
 import { reportTagWrite } from "../actions/tag-actions";
 import { toastError } from "../stores/app-store";
 import type { Song } from "../api/records";
-import { DialogFrame } from "./DialogFrame";
+import { DialogButtons, DialogFrame } from "./DialogFrame";
 import { buildPatch, changeCount, commonValues, EDIT_INFO_LIMIT, emptyValues, TAG_FIELDS } from "./edit-info";
 import type { CoverChoice, FieldValues, TagFieldKey } from "./edit-info";
 
@@ -175,14 +175,14 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
           Changes are written into {oneSong ? "the music file" : countNoun(songIds.length, "music file")}. The originals are backed up:
           Settings › Undo Last Tag Edit puts them back.
         </p>
-        <div className="mt-5 flex justify-end gap-2">
+        <DialogButtons>
           <Button variant="ghost" onClick={onClose}>
             Cancel
           </Button>
           <Button variant="primary" type="submit" disabled={reading || saving || changes === 0}>
             {saving ? "Saving…" : changes === 0 ? "Save" : `Save ${countNoun(changes, "change")}`}
           </Button>
-        </div>
+        </DialogButtons>
       </form>
     </DialogFrame>
   );

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { CircleCheck, HardDrive, TriangleAlert } from "lucide-react";
 import { api, Button } from "../shared";
 import { toastError, useAppStore } from "../stores/app-store";
-import { DialogFrame } from "./DialogFrame";
+import { DialogButtons, DialogFrame } from "./DialogFrame";
 import { folderTail, summaryLine } from "./export-summary";
 import type { ExportSummary } from "./export-summary";
 
@@ -53,7 +53,7 @@ export function ExportSummaryDialog({ summary, onClose }: ExportSummaryDialogPro
           ))}
         </ul>
       )}
-      <div className="mt-5 flex flex-wrap justify-end gap-2">
+      <DialogButtons className="flex-wrap">
         <Button variant="ghost" onClick={() => void api.revealExport().catch(toastError)}>
           Show in File Manager
         </Button>
@@ -65,7 +65,7 @@ export function ExportSummaryDialog({ summary, onClose }: ExportSummaryDialogPro
         <Button variant="primary" autoFocus onClick={onClose}>
           Done
         </Button>
-      </div>
+      </DialogButtons>
     </DialogFrame>
   );
 }

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { Button } from "../shared";
-import { DialogFrame } from "./DialogFrame";
+import { DialogButtons, DialogFrame } from "./DialogFrame";
 
 export interface PromptDialogProps {
   title: string;
@@ -40,14 +40,14 @@ export function PromptDialog({ title, initial, confirm, onSubmit, onClose }: Pro
           placeholder="Name"
           className="h-10 w-full rounded-lg border border-line bg-raised px-3 text-sm text-cream outline-none focus:border-amber"
         />
-        <div className="mt-5 flex justify-end gap-2">
+        <DialogButtons>
           <Button variant="ghost" onClick={onClose}>
             Cancel
           </Button>
           <Button variant="primary" type="submit" disabled={trimmed === ""}>
             {confirm}
           </Button>
-        </div>
+        </DialogButtons>
       </form>
     </DialogFrame>
   );

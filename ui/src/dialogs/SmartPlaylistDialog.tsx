@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { Plus, Trash2 } from "lucide-react";
 import { api, Button, IconButton } from "../shared";
-import { DialogFrame } from "./DialogFrame";
+import { DialogButtons, DialogFrame } from "./DialogFrame";
 import { toastError, useAppStore } from "../stores/app-store";
 import type { Playlist } from "../api/records";
 import {
@@ -180,14 +180,14 @@ export function SmartPlaylistDialog({ playlist: given, onClose }: { playlist?: P
           </label>
         </div>
         <p className="mt-3 text-xs text-dim">Smart playlists update automatically whenever the library changes.</p>
-        <div className="mt-5 flex justify-end gap-2">
+        <DialogButtons>
           <Button variant="ghost" onClick={onClose}>
             Cancel
           </Button>
           <Button variant="primary" type="submit" disabled={saving}>
             {playlist ? "Save" : "Create"}
           </Button>
-        </div>
+        </DialogButtons>
       </form>
     </DialogFrame>
   );

@@ -21,3 +21,7 @@ export { Slider } from "./components/Slider";
 export { Artwork } from "./components/Artwork";
 export { Cassette } from "./components/Cassette";
 export type { CassetteFrame, CassetteProps } from "./components/Cassette";
+export { rememberFocus } from "./focus-return";
+export { tabStep, tabStops } from "./tab-cycle";
+export type { TabStep } from "./tab-cycle";
+export { useKeptFocus } from "./use-kept-focus";

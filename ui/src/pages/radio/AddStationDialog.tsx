@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import type { Station } from "../../api";
-import { DialogFrame } from "../../dialogs/DialogFrame";
+import { DialogButtons, DialogFrame } from "../../dialogs/DialogFrame";
 import { api, Button } from "../../shared";
 import { toastError } from "../../stores/app-store";
 import { linkStation } from "./stations";
@@ -57,14 +57,14 @@ export function AddStationDialog({ onAdded, onClose }: AddStationDialogProps) {
           Name
           <input value={name} onChange={(e) => setName(e.target.value)} placeholder="My favourite station" className={FIELD} />
         </label>
-        <div className="mt-5 flex justify-end gap-2">
+        <DialogButtons>
           <Button variant="ghost" onClick={onClose}>
             Cancel
           </Button>
           <Button variant="primary" type="submit" disabled={saving || link.trim() === ""}>
             Add Station
           </Button>
-        </div>
+        </DialogButtons>
       </form>
     </DialogFrame>
   );

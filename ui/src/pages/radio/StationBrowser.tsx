@@ -1,6 +1,7 @@
 import { Loader2, Radio, Search } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { Station } from "../../api";
+import { useReveal } from "../../hooks/use-reveal";
 import { useStored } from "../../hooks/use-stored";
 import { api, Button, cx, EmptyState } from "../../shared";
 import { errorText } from "../../stores/toasts";
@@ -19,6 +20,12 @@ export function StationBrowser({ saved, onSave }: StationBrowserProps) {
   const [query, setQuery] = useStored("orvan.radioQuery", "tamil");
   const [text, setText] = useState(query);
   const [results, setResults] = useState<Results>(null);
+  // The answer to a search the user made is brought into view (not the one the
+  // page shows when it opens): its first station, or the message in its place.
+  const asked = useRef(false);
+  const answer = useRef<HTMLDivElement>(null);
+  const reveal = useReveal();
+  const revealAnswer = useCallback(() => reveal(answer.current?.querySelector("[data-station-row]") ?? answer.current), [reveal]);
 
   useEffect(() => {
     let live = true;
@@ -36,9 +43,20 @@ export function StationBrowser({ saved, onSave }: StationBrowserProps) {
     };
   }, [query]);
 
+  useEffect(() => {
+    if (results === null || !asked.current) return;
+    asked.current = false;
+    revealAnswer();
+  }, [results, revealAnswer]);
+
   const search = (value: string) => {
     setText(value);
-    if (value.trim() !== "") setQuery(value.trim());
+    const wanted = value.trim();
+    if (wanted === "") return;
+    // The same search again: its answer, when there is one, is shown as it is.
+    if (wanted === query && results !== null) revealAnswer();
+    else asked.current = true;
+    setQuery(wanted);
   };
 
   return (
@@ -81,7 +99,7 @@ export function StationBrowser({ saved, onSave }: StationBrowserProps) {
           </button>
         ))}
       </div>
-      <div className="mt-6">
+      <div ref={answer} className="mt-6">
         {results === null ? (
           <div className="flex justify-center py-16 text-muted" role="status" aria-label="Searching">
             <Loader2 size={28} className="animate-spin" />

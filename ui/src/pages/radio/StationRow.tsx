@@ -26,6 +26,7 @@ export function StationRow({ station, saved, onSave, onRemove }: StationRowProps
     <div
       className={cx("group flex items-center gap-3 rounded-xl px-3 py-2 hover:bg-raised", current && "bg-raised/60")}
       onDoubleClick={play}
+      data-station-row=""
     >
       <button
         type="button"

@@ -1,7 +1,8 @@
 import { Loader2, Search, Speaker } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { api, Button } from "../../shared";
 import type { Receiver } from "../../api";
+import { useReveal } from "../../hooks/use-reveal";
 import { toastError } from "../../stores/app-store";
 import { receiverHost } from "./receiver-text";
 
@@ -11,7 +12,7 @@ function Spinner({ size = 15 }: { size?: number }) {
 
 function NotFound() {
   return (
-    <div className="mt-4 rounded-xl border border-line bg-raised/40 p-4 text-sm">
+    <div className="mt-4 rounded-xl border border-line bg-raised/40 p-4 text-sm" data-receiver-answer="">
       <p className="font-medium text-cream">No Sony receiver found.</p>
       <ul className="mt-2 list-disc space-y-1 pl-5 text-xs leading-relaxed text-muted">
         <li>Check the receiver is on the same Wi-Fi/network as this computer.</li>
@@ -33,6 +34,17 @@ export function ReceiverConnectPanel({ onConnected }: { onConnected: (r: Receive
   const [address, setAddress] = useState("");
   // The base URL being connected ("" for the typed address), or null.
   const [connecting, setConnecting] = useState<string | null>(null);
+  // The address form when it opens, and a search's answer (the receivers
+  // found, or the tips), are brought into view.
+  const panel = useRef<HTMLDivElement>(null);
+  const form = useRef<HTMLFormElement>(null);
+  const reveal = useReveal();
+  useEffect(() => {
+    if (showForm) reveal(form.current);
+  }, [showForm, reveal]);
+  useEffect(() => {
+    if (found !== null) reveal(panel.current?.querySelector("[data-receiver-answer]"));
+  }, [found, reveal]);
 
   const find = async () => {
     setSearching(true);
@@ -59,7 +71,7 @@ export function ReceiverConnectPanel({ onConnected }: { onConnected: (r: Receive
   };
 
   return (
-    <div data-receiver-connect>
+    <div ref={panel} data-receiver-connect>
       <p className="text-sm leading-relaxed text-muted">
         Switch your Sony receiver's sound modes (Dolby Surround, DTS Neural:X, Direct…) from here. The receiver needs to be on the same
         network as this computer.
@@ -74,6 +86,7 @@ export function ReceiverConnectPanel({ onConnected }: { onConnected: (r: Receive
       </div>
       {showForm && (
         <form
+          ref={form}
           className="mt-4 flex max-w-md items-end gap-2"
           onSubmit={(e) => {
             e.preventDefault();
@@ -95,7 +108,7 @@ export function ReceiverConnectPanel({ onConnected }: { onConnected: (r: Receive
         </form>
       )}
       {found && found.length > 0 && (
-        <ul className="mt-4 max-w-md divide-y divide-line rounded-xl border border-line">
+        <ul className="mt-4 max-w-md divide-y divide-line rounded-xl border border-line" data-receiver-answer="">
           {found.map((r) => (
             <li key={r.baseUrl} className="flex items-center gap-3 px-4 py-3" data-found-receiver>
               <Speaker size={18} className="shrink-0 text-amber" aria-hidden="true" />
