@@ -13,7 +13,7 @@ import { openWithLibrary } from "./support/bridge-bundle.mjs";
 import { openBrowser, openPage } from "./support/browser.mjs";
 import { assertInSight } from "./support/layout.mjs";
 import { makeTone } from "./support/playback-library.mjs";
-import { startProgram } from "./support/program.mjs";
+import { startProgram, STATE_WAIT_MS } from "./support/program.mjs";
 
 let music;
 let directory;
@@ -97,12 +97,12 @@ describe("the smallest window", () => {
 
   it("a station search that finds nothing shows its message in view", async () => {
     await nav("Radio");
-    await page.getByText("No stations for “tamil”").waitFor({ timeout: 15000 });
+    await page.getByText("No stations for “tamil”").waitFor({ timeout: STATE_WAIT_MS });
     const field = page.getByRole("searchbox", { name: "Search stations" });
     await field.fill("nothing like it");
     await field.press("Enter");
     const title = page.getByText("No stations for “nothing like it”");
-    await title.waitFor({ timeout: 15000 });
+    await title.waitFor({ timeout: STATE_WAIT_MS });
     await page.waitForFunction(() => {
       const el = [...document.querySelectorAll("main *")].find((e) => e.textContent === "No stations for “nothing like it”");
       const area = document.querySelector("[data-scroll-area]").getBoundingClientRect();
@@ -120,7 +120,7 @@ describe("the smallest window", () => {
     await find.evaluate((el) => el.scrollIntoView({ block: "end" }));
     await find.press("Enter");
     const answer = card().locator("[data-receiver-answer]");
-    await answer.getByText("No Sony receiver found.").waitFor({ timeout: 20000 });
+    await answer.getByText("No Sony receiver found.").waitFor({ timeout: STATE_WAIT_MS });
     await page.waitForFunction(() => {
       const el = document.querySelector("[data-receiver-answer]");
       const area = document.querySelector("[data-scroll-area]").getBoundingClientRect();
