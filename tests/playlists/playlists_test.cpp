@@ -573,9 +573,9 @@ TEST_F(playlists_library, RulesAreReadBeforeTheLibraryIsLocked) {
       answered = answer.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
     }
     auto [ok2, err] = answer.get();
-    EXPECT_TRUE(answered) << k.command << " waited for the library lock";
+    ASSERT_TRUE(answered) << k.command << " waited for the library lock";
     EXPECT_FALSE(ok2) << k.command;
-    EXPECT_EQ(err, k.refused) << k.command;
+    EXPECT_EQ(err, Json(k.refused)) << k.command;
   }
   auto [ok3, list] = app.call("playlists");
   ASSERT_TRUE(ok3);
@@ -614,7 +614,7 @@ TEST_F(playlists_library, RuleSetsTooDeepForTheDatabaseAreTooManyRules) {
         }
       } else {
         EXPECT_FALSE(ok2) << command;
-        EXPECT_EQ(got, "Invalid rules: too many rules") << command;
+        EXPECT_EQ(got, Json("Invalid rules: too many rules")) << command;
       }
     }
   }
