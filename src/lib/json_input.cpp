@@ -3,6 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "lib/text.hpp"
 
@@ -24,6 +27,108 @@ std::string reader_reason(const Json::exception& e) {
     if (close != std::string_view::npos) s.remove_prefix(close + 2);
   }
   return text::shortened(s, kReasonLimit);
+}
+
+// Builds the value from the reader's events as nlohmann's own builder does, but
+// in time linear in the text. nlohmann's builder finds an ordered object's key by
+// walking the keys before it, and its builder with a parse callback walks the
+// whole enclosing array each time an object ends: both take time by the square
+// of the count. Here each open object keeps its keys in a hash table.
+class ValueBuilder {
+ public:
+  ValueBuilder(Json& root, DuplicateKeyReason duplicate_reason) : root_(root), duplicate_reason_(duplicate_reason) {}
+
+  bool null() { return add(nullptr); }
+  bool boolean(bool v) { return add(v); }
+  bool number_integer(Json::number_integer_t v) { return add(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return add(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t&) { return add(v); }
+  bool string(Json::string_t& v) { return add(std::move(v)); }
+  bool binary(Json::binary_t& v) { return add(std::move(v)); }
+
+  bool start_object(std::size_t) {
+    open_.push_back(Open{place(Json::value_t::object), {}});
+    return true;
+  }
+  bool key(Json::string_t& k) {
+    Open& o = open_.back();
+    // The members as the vector they are: nlohmann's own look-ups walk them.
+    auto& members = static_cast<Json::object_t::Container&>(o.value->get_ref<Json::object_t&>());
+    auto [at, fresh] = o.keys.try_emplace(k, members.size());
+    if (!fresh) {
+      if (duplicate_reason_) throw std::invalid_argument(duplicate_reason_(k));
+      member_ = &members[at->second].second;  // the first place, the last value
+      return true;
+    }
+    // The key is new: added at the end without nlohmann's search for it.
+    members.emplace_back(std::move(k), nullptr);
+    member_ = &members.back().second;
+    return true;
+  }
+  bool end_object() {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    open_.push_back(Open{place(Json::value_t::array), {}});
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& e) {
+    throw e;
+  }
+
+ private:
+  struct Open {
+    Json* value;
+    std::unordered_map<std::string, size_t> keys;  // an object's keys with their places
+  };
+
+  template <class V>
+  bool add(V&& v) {
+    place(std::forward<V>(v));
+    return true;
+  }
+
+  // Puts the value where the reader is: the root, the end of the open array or
+  // the open object's member named last.
+  template <class V>
+  Json* place(V&& v) {
+    if (open_.empty()) {
+      root_ = Json(std::forward<V>(v));
+      return &root_;
+    }
+    Json& parent = *open_.back().value;
+    if (parent.is_array()) {
+      auto& items = parent.get_ref<Json::array_t&>();
+      items.emplace_back(std::forward<V>(v));
+      return &items.back();
+    }
+    *member_ = Json(std::forward<V>(v));
+    return member_;
+  }
+
+  Json& root_;
+  DuplicateKeyReason duplicate_reason_;
+  std::vector<Open> open_;
+  Json* member_ = nullptr;
+};
+
+Json build_outside_json(std::string_view text, DuplicateKeyReason duplicate_reason) {
+  if (!nests_within(text, kJsonNestingLimit)) throw std::invalid_argument(nesting_reason());
+  Json value;
+  ValueBuilder builder(value, duplicate_reason);
+  try {
+    Json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const Json::exception& e) {
+    throw std::invalid_argument(reader_reason(e));
+  }
+  return value;
 }
 
 }  // namespace
@@ -60,20 +165,18 @@ bool nests_within(std::string_view text, size_t limit) {
   return true;
 }
 
-Json parse_outside_json(std::string_view text, const Json::parser_callback_t& callback) {
-  if (!nests_within(text, kJsonNestingLimit)) throw std::invalid_argument(nesting_reason());
-  try {
-    return Json::parse(text.begin(), text.end(), callback);
-  } catch (const Json::exception& e) {
-    throw std::invalid_argument(reader_reason(e));
-  }
+Json parse_outside_json(std::string_view text) { return build_outside_json(text, nullptr); }
+
+Json parse_outside_json_unique(std::string_view text, DuplicateKeyReason duplicate_reason) {
+  return build_outside_json(text, duplicate_reason);
 }
 
 std::optional<Json> read_outside_json(std::string_view text) {
-  if (!nests_within(text, kJsonNestingLimit)) return std::nullopt;
-  Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (j.is_discarded()) return std::nullopt;
-  return j;
+  try {
+    return build_outside_json(text, nullptr);
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace orvanta

@@ -10,10 +10,9 @@ const char* const kSmartFrom =
     "FROM songs s LEFT JOIN albums al ON al.id = s.album_id\n"
     "         LEFT JOIN genres g ON g.id = s.genre_id WHERE ";
 
-int64_t count_smart(db::Connection& conn, const SmartRules& rules) {
-  SmartSql q = smart_rules_sql(rules);
-  std::optional<int64_t> limit = effective_limit(rules);
-  if (!limit) {
+int64_t count_smart(db::Connection& conn, const SmartQuery& query) {
+  const SmartSql& q = query.sql;
+  if (!query.limit) {
     auto st = conn.prepare("SELECT COUNT(*) " + std::string(kSmartFrom) + q.condition);
     st.bind_all(q.values);
     st.step();
@@ -22,20 +21,20 @@ int64_t count_smart(db::Connection& conn, const SmartRules& rules) {
   // A limited list counts no further than its limit.
   auto st = conn.prepare("SELECT COUNT(*) FROM (SELECT 1 " + std::string(kSmartFrom) + q.condition + " LIMIT ?)");
   std::vector<db::Value> values = q.values;
-  values.emplace_back(*limit);
+  values.emplace_back(*query.limit);
   st.bind_all(values);
   st.step();
   return st.get_i64(0);
 }
 
-std::vector<Song> smart_songs(db::Connection& conn, const SmartRules& rules) {
-  SmartSql q = smart_rules_sql(rules);
+std::vector<Song> smart_songs(db::Connection& conn, const SmartQuery& query) {
+  const SmartSql& q = query.sql;
   // Pick and order the ids first, then build the records of the chosen songs only:
   // the song record's per-album loudness average is too dear to work out for every
   // candidate row of a large library.
   auto st = conn.prepare("SELECT s.id " + std::string(kSmartFrom) + q.condition + " ORDER BY " + q.order + " LIMIT ?");
   std::vector<db::Value> values = q.values;
-  values.emplace_back(effective_limit(rules).value_or(-1));
+  values.emplace_back(query.limit.value_or(-1));
   st.bind_all(values);
   std::vector<int64_t> ids;
   while (st.step()) ids.push_back(st.get_i64(0));
@@ -61,12 +60,41 @@ Playlist playlist_row(db::Connection& conn, int64_t id) {
   return map_playlist_row(st);
 }
 
+// The list's ready query when it was made from the text the list holds, else
+// one made from that text now, kept in `made`.
+const SmartQuery& query_of(const Playlist& p, const SmartQueries* ready, std::optional<SmartQuery>& made) {
+  if (ready) {
+    auto it = ready->find(p.id);
+    if (it != ready->end() && it->second.text == p.rules) return it->second;
+  }
+  return made.emplace(smart_query(p.rules));
+}
+
 }  // namespace
 
-Playlist load_playlist(db::Connection& conn, int64_t id) {
+SmartQuery smart_query(std::optional<std::string> text) {
+  SmartRules rules = parse_smart_rules(text);
+  return SmartQuery{std::move(text), smart_rules_sql(rules), effective_limit(rules)};
+}
+
+SmartQuery smart_query(std::string text, const SmartRules& rules) {
+  return SmartQuery{std::move(text), smart_rules_sql(rules), effective_limit(rules)};
+}
+
+std::vector<std::pair<int64_t, std::optional<std::string>>> smart_rules_texts(db::Connection& conn,
+                                                                              std::optional<int64_t> id) {
+  auto st = conn.prepare("SELECT id, rules FROM playlists WHERE kind = 'smart' AND (?1 IS NULL OR id = ?1)");
+  st.bind_values(id);
+  std::vector<std::pair<int64_t, std::optional<std::string>>> out;
+  while (st.step()) out.emplace_back(st.get_i64(0), st.opt_text(1));
+  return out;
+}
+
+Playlist load_playlist(db::Connection& conn, int64_t id, const SmartQueries* ready) {
   Playlist p = playlist_row(conn, id);
   if (p.kind == "smart") {
-    p.song_count = count_smart(conn, parse_smart_rules(p.rules));
+    std::optional<SmartQuery> made;
+    p.song_count = count_smart(conn, query_of(p, ready, made));
   } else {
     auto st = conn.prepare(
         "SELECT COUNT(*) FROM playlist_songs ps JOIN songs s ON s.id = ps.song_id\n"
@@ -87,7 +115,7 @@ EntryCounts entry_counts(db::Connection& conn) {
   return out;
 }
 
-std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts) {
+std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts, const SmartQueries* ready) {
   std::vector<Playlist> lists;
   auto st = conn.prepare(
       "SELECT id, name, kind, rules, meta FROM playlists ORDER BY CASE kind WHEN 'normal' THEN 0 WHEN 'mixtape' "
@@ -95,7 +123,8 @@ std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& cou
   while (st.step()) lists.push_back(map_playlist_row(st));
   for (Playlist& p : lists) {
     if (p.kind == "smart") {
-      p.song_count = count_smart(conn, parse_smart_rules(p.rules));
+      std::optional<SmartQuery> made;
+      p.song_count = count_smart(conn, query_of(p, ready, made));
     } else {
       auto it = counts.find(p.id);
       p.song_count = it == counts.end() ? 0 : it->second;
@@ -111,13 +140,15 @@ int64_t entry_count(db::Connection& conn, int64_t id) {
   return st.get_i64(0);
 }
 
-PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness) {
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness,
+                                   const SmartQueries* ready) {
   PlaylistContents out{playlist_row(conn, id), {}, {}, {}};
   Playlist& p = out.playlist;
   if (p.kind == "smart") {
-    SmartRules rules = parse_smart_rules(p.rules);
-    p.song_count = count_smart(conn, rules);
-    out.songs = smart_songs(conn, rules);
+    std::optional<SmartQuery> made;
+    const SmartQuery& query = query_of(p, ready, made);
+    p.song_count = count_smart(conn, query);
+    out.songs = smart_songs(conn, query);
     return out;
   }
   // The entries with their songs' records in one pass, in the list's order
@@ -155,22 +186,24 @@ std::vector<std::pair<int64_t, int64_t>> long_lists(db::Connection& conn, int64_
   return out;
 }
 
-SmartRules validate_rules_for_saving(db::Connection& conn, const std::string& text) {
-  SmartRules rules;
+SmartRules read_rules_for_saving(const std::string& text) {
   try {
-    rules = read_smart_rules(text);
+    return read_smart_rules(text);
   } catch (const std::invalid_argument& e) {
     throw AppError::msg(std::string("Invalid rules: ") + e.what());
   }
-  // A rule set the database cannot prepare (too deep, too many values) would make
-  // every later listing fail: refuse it now, while nothing is stored.
-  SmartSql q = smart_rules_sql(rules);
+}
+
+void check_rules_query(db::Connection& conn, const SmartSql& q) {
+  // A rule set the database cannot prepare would make every later listing fail:
+  // refuse it now, while nothing is stored. Each rule deepens the condition's
+  // expression by one, and the database refuses past a fixed depth.
   try {
     conn.prepare("SELECT s.id " + std::string(kSmartFrom) + q.condition + " ORDER BY " + q.order + " LIMIT ?");
   } catch (const AppError& e) {
+    if (e.text().rfind("Expression tree is too large", 0) == 0) throw AppError::msg("Invalid rules: too many rules");
     throw AppError::msg("Invalid rules: " + e.text());
   }
-  return rules;
 }
 
 int64_t insert_playlist(db::Connection& conn, const std::string& name, const std::string& kind,

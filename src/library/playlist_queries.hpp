@@ -1,7 +1,8 @@
 #pragma once
 // The Playlist record and the queries behind the playlist commands: the lists
 // with their song counts, one list's contents, creating, renaming and removing.
-// The caller holds the connection's lock.
+// The caller holds the connection's lock for the functions taking a connection;
+// rules texts are read by the others, before the lock is taken.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,8 +25,30 @@ struct Playlist {
   int64_t song_count = 0;
 };
 
+// A smart list's rules made ready for its queries: translated, with the limit to
+// apply, and the rules text they were read from.
+struct SmartQuery {
+  std::optional<std::string> text;
+  SmartSql sql;
+  std::optional<int64_t> limit;
+};
+// From a stored rules text, read as parse_smart_rules reads it (never fails).
+SmartQuery smart_query(std::optional<std::string> text);
+// From a text already read into `rules`.
+SmartQuery smart_query(std::string text, const SmartRules& rules);
+
+// Queries made ready for smart lists, by list id. The functions below that take
+// them use a list's ready query when it was made from the rules text the list
+// holds, and read the text afresh otherwise (it changed meanwhile, or none is ready).
+using SmartQueries = std::unordered_map<int64_t, SmartQuery>;
+
+// The rules texts of the smart lists (of list `id` alone, when given), as stored:
+// read them with smart_query once the lock is released.
+std::vector<std::pair<int64_t, std::optional<std::string>>> smart_rules_texts(db::Connection& conn,
+                                                                              std::optional<int64_t> id);
+
 // Fails with "Query returned no rows" when no playlist has this id.
-Playlist load_playlist(db::Connection& conn, int64_t id);
+Playlist load_playlist(db::Connection& conn, int64_t id, const SmartQueries* ready = nullptr);
 
 // Present songs per list, for every list with entries: as load_playlist counts
 // them one list at a time.
@@ -35,7 +58,8 @@ EntryCounts entry_counts(db::Connection& conn);
 // Every list, normal lists first, then mixtapes, then smart lists, each by name.
 // Normal lists and mixtapes take their song count from `counts`; smart lists are
 // counted here.
-std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts);
+std::vector<Playlist> all_playlists(db::Connection& conn, const EntryCounts& counts,
+                                    const SmartQueries* ready = nullptr);
 
 // The list's entries, missing songs' included.
 int64_t entry_count(db::Connection& conn, int64_t id);
@@ -50,15 +74,20 @@ struct PlaylistContents {
 };
 // `album_loudness`: every album's average, read before (for a long list), or
 // none to read the averages of the list's albums here.
-PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness = nullptr);
+PlaylistContents playlist_contents(db::Connection& conn, int64_t id, const AlbumLoudness* album_loudness = nullptr,
+                                   const SmartQueries* ready = nullptr);
 
 // The normal lists and mixtapes with at least `min_entries` entries (missing
 // songs' included), longest first: the ids with their entry counts.
 std::vector<std::pair<int64_t, int64_t>> long_lists(db::Connection& conn, int64_t min_entries);
 
-// Reads a rules text for saving: refuses text that does not read, or whose
-// translated query the database cannot prepare, with "Invalid rules: {}".
-SmartRules validate_rules_for_saving(db::Connection& conn, const std::string& text);
+// Reads a rules text for saving, before the lock is taken: a text that does not
+// read is refused with "Invalid rules: {}".
+SmartRules read_rules_for_saving(const std::string& text);
+// Refuses rules whose translated query the database cannot prepare: "Invalid
+// rules: too many rules" when its expression is too deep for the database, else
+// "Invalid rules: {}" with the database's text.
+void check_rules_query(db::Connection& conn, const SmartSql& q);
 
 // The new list's id.
 int64_t insert_playlist(db::Connection& conn, const std::string& name, const std::string& kind,

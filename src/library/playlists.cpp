@@ -59,7 +59,22 @@ std::string stored_kind(const std::string& kind) {
   return "normal";
 }
 
+// The smart lists' queries (list `id`'s alone, when given): their rules texts
+// read as stored under the lock, and parsed after it is released, so that no
+// rules text is parsed while the library is locked.
+SmartQueries ready_queries(AppState& app, std::optional<int64_t> id = std::nullopt) {
+  std::vector<std::pair<int64_t, std::optional<std::string>>> texts;
+  {
+    auto conn = app.db.lock();
+    texts = smart_rules_texts(*conn, id);
+  }
+  SmartQueries out;
+  for (auto& [list, text] : texts) out.emplace(list, smart_query(std::move(text)));
+  return out;
+}
+
 Json playlists_command(commands::Call& c) {
+  const SmartQueries ready = ready_queries(c.app());
   std::vector<Playlist> lists;
   {
     auto conn = c.app().db.lock();
@@ -69,7 +84,7 @@ Json playlists_command(commands::Call& c) {
     auto counts = cached_read<EntryCounts>(
         c.app().read_cache, *conn, "playlist_counts", entry_counts,
         [](const EntryCounts& m) { return 64 + m.size() * 32; }, Reads::library_only());
-    lists = all_playlists(*conn, *counts);
+    lists = all_playlists(*conn, *counts, &ready);
   }
   Json out = Json::array();
   for (const Playlist& p : lists) out.push_back(playlist_json(p));
@@ -90,6 +105,7 @@ commands::Answer playlist_command(commands::Call& c) {
   std::shared_ptr<const std::string> kept;
   if (std::optional<DataVersion> now = current_version(c.app())) kept = cache.find<std::string>(*now, key);
   if (kept) return commands::Answer::text(std::move(kept));
+  const SmartQueries ready = ready_queries(c.app(), id);
   std::optional<DataVersion> read_at;
   std::optional<PlaylistContents> contents;
   {
@@ -99,7 +115,7 @@ commands::Answer playlist_command(commands::Call& c) {
     if (kept) return commands::Answer::text(std::move(kept));
     // Only the change counts agree between connections.
     if (!read_at || read_at->whole != -1 || entry_count(*conn, id) < kLongListEntries)
-      contents = playlist_contents(*conn, id);
+      contents = playlist_contents(*conn, id, nullptr, &ready);
   }
   if (!contents) {
     db::Connection side = open_side_reader(c.app().db_path.string());
@@ -114,7 +130,7 @@ commands::Answer playlist_command(commands::Call& c) {
         cache.keep<AlbumLoudness>(*read_at, kAlbumLoudnessKey, averages, album_loudness_bytes(*averages),
                                   kAlbumLoudnessReads);
     }
-    contents = playlist_contents(side, id, averages.get());
+    contents = playlist_contents(side, id, averages.get(), &ready);
     tx.commit();
   }
   auto text = std::make_shared<const std::string>(contents_text(*contents));
@@ -127,11 +143,16 @@ Json new_playlist_command(commands::Call& c) {
   std::string kind = stored_kind(commands::arg_string(c, "kind"));
   std::optional<std::string> rules = commands::arg_opt_string(c, "rules");
   check_name_size("The playlist name", text::trim_white(name));
+  // Read before the lock is taken: a rules text can be megabytes.
+  std::optional<SmartQuery> given;
+  if (rules) given = smart_query(*rules, read_rules_for_saving(*rules));
   Playlist p = [&] {
     auto conn = c.app().db.lock();
-    if (rules) validate_rules_for_saving(*conn, *rules);
+    if (given) check_rules_query(*conn, given->sql);
     int64_t id = insert_playlist(*conn, std::string(text::trim_white(name)), kind, rules);
-    return load_playlist(*conn, id);
+    SmartQueries ready;
+    if (given) ready.emplace(id, std::move(*given));
+    return load_playlist(*conn, id, &ready);
   }();
   return playlist_json(p);
 }
@@ -141,11 +162,17 @@ Json edit_playlist_command(commands::Call& c) {
   std::string name = commands::arg_string(c, "name");
   std::optional<std::string> rules = commands::arg_opt_string(c, "rules");
   check_name_size("The playlist name", text::trim_white(name));
+  // The rules given, or else those kept, read before the lock is taken.
+  SmartQueries ready;
+  if (rules)
+    ready.emplace(id, smart_query(*rules, read_rules_for_saving(*rules)));
+  else
+    ready = ready_queries(c.app(), id);
   Playlist p = [&] {
     auto conn = c.app().db.lock();
-    if (rules) validate_rules_for_saving(*conn, *rules);
+    if (rules) check_rules_query(*conn, ready.at(id).sql);
     update_playlist(*conn, id, std::string(text::trim_white(name)), rules);
-    return load_playlist(*conn, id);
+    return load_playlist(*conn, id, &ready);
   }();
   return playlist_json(p);
 }

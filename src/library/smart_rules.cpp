@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,24 +17,7 @@ namespace {
 // Parses one JSON value, refusing a key given twice in any object (nlohmann would
 // silently keep the last one).
 Json parse_without_duplicates(const std::string& text) {
-  std::vector<std::set<std::string>> open;
-  Json::parser_callback_t cb = [&open](int, Json::parse_event_t ev, Json& parsed) {
-    switch (ev) {
-      case Json::parse_event_t::object_start: open.emplace_back(); break;
-      case Json::parse_event_t::object_end:
-        if (!open.empty()) open.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        const std::string& key = parsed.get_ref<const std::string&>();
-        if (!open.empty() && !open.back().insert(key).second)
-          throw std::invalid_argument("duplicate key `" + key + "`");
-        break;
-      }
-      default: break;
-    }
-    return true;
-  };
-  return parse_outside_json(text, cb);
+  return parse_outside_json_unique(text, [](const std::string& key) { return "duplicate key `" + key + "`"; });
 }
 
 const char* kind_name(const Json& v) {

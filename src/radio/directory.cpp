@@ -22,21 +22,7 @@ constexpr size_t kQuoteLimit = 200;
 
 // Parses JSON and refuses any object holding a key twice.
 Json parse_strict(std::string_view body) {
-  std::vector<std::unordered_set<std::string>> keys;
-  auto cb = [&keys](int, Json::parse_event_t ev, Json& parsed) {
-    switch (ev) {
-      case Json::parse_event_t::object_start: keys.emplace_back(); break;
-      case Json::parse_event_t::key: {
-        const auto& k = parsed.get_ref<const std::string&>();
-        if (!keys.back().insert(k).second) throw std::invalid_argument("duplicate field `" + k + "`");
-        break;
-      }
-      case Json::parse_event_t::object_end: keys.pop_back(); break;
-      default: break;
-    }
-    return true;
-  };
-  return parse_outside_json(body, cb);
+  return parse_outside_json_unique(body, [](const std::string& key) { return "duplicate field `" + key + "`"; });
 }
 
 const Json* member(const Json& row, const char* key) {

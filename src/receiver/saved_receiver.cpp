@@ -1,7 +1,5 @@
 #include "receiver/saved_receiver.hpp"
 
-#include <set>
-
 #include "lib/app_error.hpp"
 #include "lib/app_state.hpp"
 #include "lib/json_input.hpp"
@@ -15,17 +13,8 @@ constexpr const char* kKey = "receiver";
 // The stored text's value, or none when it is not JSON or an object in it holds
 // a key twice (the parser alone would keep the last one).
 std::optional<Json> read_without_duplicates(const std::string& text) {
-  std::vector<std::set<std::string>> seen;
-  auto cb = [&](int, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (event == E::object_start) seen.emplace_back();
-    if (event == E::object_end && !seen.empty()) seen.pop_back();
-    if (event == E::key && !seen.empty() && !seen.back().insert(parsed.get<std::string>()).second)
-      throw std::invalid_argument("duplicate key");
-    return true;
-  };
   try {
-    return parse_outside_json(text, cb);
+    return parse_outside_json_unique(text, [](const std::string&) { return std::string("duplicate key"); });
   } catch (const std::invalid_argument&) {
     return std::nullopt;
   }

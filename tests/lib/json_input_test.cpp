@@ -69,14 +69,68 @@ TEST(lib_json_input, ParseRefusesDeepTextsAndTrimsTheReadersReason) {
   } catch (const std::invalid_argument& e) {
     EXPECT_LE(text::count_code_points(e.what()), 200u) << e.what();
   }
-  // A callback's own exception passes through unchanged.
-  auto refuse_keys = [](int, Json::parse_event_t ev, Json&) {
-    if (ev == Json::parse_event_t::key) throw std::runtime_error("no keys");
-    return true;
+  // The reason for a key given twice is the caller's, in any object at any depth;
+  // one key in two sibling objects is no duplicate.
+  auto twice = [](const std::string& key) { return "twice: " + key; };
+  struct Unique {
+    const char* text;
+    const char* refused;  // nullptr: read
+  } unique_cases[] = {
+      {R"({"a":1,"a":2})", "twice: a"},
+      {R"([{"a":1},{"b":[{"c":1,"d":{"e":1,"e":1}}]}])", "twice: e"},
+      {R"([{"a":1},{"a":1},{"a":{"a":1}}])", nullptr},
+      {R"({"a":{},"b":{},"a":[]})", "twice: a"},
+      {R"({"":1,"":2})", "twice: "},
   };
-  EXPECT_THROW(parse_outside_json(R"({"a":1})", refuse_keys), std::runtime_error);
+  for (const Unique& u : unique_cases) {
+    try {
+      Json j = parse_outside_json_unique(u.text, twice);
+      EXPECT_EQ(u.refused, nullptr) << u.text;
+      EXPECT_EQ(j, Json::parse(u.text)) << u.text;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), u.refused ? u.refused : "read") << u.text;
+    }
+  }
   EXPECT_EQ(read_outside_json("not json"), std::nullopt);
   EXPECT_EQ(read_outside_json(R"({"a":[1]})"), Json::parse(R"({"a":[1]})"));
+}
+
+// nlohmann's reason without its "[json.exception...] " tag.
+std::string untagged(const char* what) {
+  std::string s = what;
+  return s.substr(s.find("] ") + 2);
+}
+
+// Values come out as nlohmann's own reader builds them: keys in their order, a
+// key given twice in its first place with its last value; its reasons as well.
+TEST(lib_json_input, ValuesAndReasonsAreTheReaders) {
+  std::string wide = "{";
+  for (int i = 0; i < 3000; ++i) wide += "\"k" + std::to_string(i % 2000) + "\":[" + std::to_string(i) + ",{}],";
+  wide.back() = '}';
+  const std::string texts[] = {
+      "null", " true ", "-0", "18446744073709551615", "-9223372036854775808", "1.5e300", R"("a\u00e9\"\\")", "[]", "{}",
+      R"([[],{},[{}],{"a":[]},[[{}]]])", R"({"b":1,"a":{"y":[1,{"z":null}],"x":"s"},"c":[true,false]})",
+      R"({"k":1,"j":2,"k":3})", R"({"k":{"a":1},"k":[2]})", R"([{"k":1,"k":{"k":2,"k":3}},{"k":4}])", wide,
+      // not JSON
+      "", "[1,]", R"({"a" 1})", "[1] x", "1e999", R"({"a":1)", R"("\x")", "[\"\x01\"]", "[{}", "{\"a\":1}}"};
+  for (const std::string& t : texts) {
+    std::string expected, got;
+    bool json = true;
+    try {
+      expected = Json::parse(t).dump();
+    } catch (const Json::exception& e) {
+      expected = untagged(e.what());
+      json = false;
+    }
+    try {
+      got = parse_outside_json(t).dump();
+    } catch (const std::invalid_argument& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, expected) << t.substr(0, 60);
+    std::optional<Json> read = read_outside_json(t);
+    EXPECT_EQ(read ? read->dump() : "none", json ? expected : "none") << t.substr(0, 60);
+  }
 }
 
 TEST(lib_json_input, StoredSettingsNestedTooDeepAreIgnored) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "lib/current_version.hpp"
@@ -557,6 +558,128 @@ TEST_F(playlists_library, SmartCountsEqualThePlainCount) {
   fresh.state().db.lock()->exec("DROP INDEX songs_added_order");
   fresh.state().db.lock()->exec("DROP INDEX songs_play_order");
   check("without the indexes");
+}
+
+}  // namespace
+
+namespace {
+
+// "{"match":M,"rules":[R,R,...]}" with n copies of the rule R.
+std::string repeated_rules(int n, const char* match, const char* rule) {
+  std::string s = std::string(R"({"match":")") + match + R"(","rules":[)";
+  for (int i = 0; i < n; ++i) s += (i ? "," : "") + std::string(rule);
+  return s + "]}";
+}
+
+// A rules text is read, and refused when it does not read, before the library is
+// locked: while something else holds the lock, new_playlist and edit_playlist
+// still give their refusal, and the other commands never wait on a rules text.
+TEST_F(playlists_library, RulesAreReadBeforeTheLibraryIsLocked) {
+  auto [ok, p] = app.call("new_playlist", {{"name", "keep"}, {"kind", "smart"}, {"rules", R"({"sort":"title"})"}});
+  ASSERT_TRUE(ok);
+  std::string wide = R"({"rules":[{})";
+  for (int i = 1; i < 5000; ++i) wide += ",{}";
+  wide += "]}";
+  struct Case {
+    const char* command;
+    Json args;
+    const char* refused;
+  } cases[] = {
+      {"new_playlist",
+       {{"name", "n"}, {"kind", "smart"}, {"rules", wide}},
+       "Invalid rules: missing key `field` in rules[0]"},
+      {"new_playlist",
+       {{"name", "n"}, {"kind", "normal"}, {"rules", R"({"limit":1,"limit":2})"}},
+       "Invalid rules: duplicate key `limit`"},
+      {"edit_playlist",
+       {{"id", p["id"]}, {"name", "x"}, {"rules", wide}},
+       "Invalid rules: missing key `field` in rules[0]"},
+      {"edit_playlist",
+       {{"id", p["id"]}, {"name", "x"}, {"rules", R"({"rules":[{"field":"title","op":1,"value":1}]})"}},
+       "Invalid rules: invalid type at `rules[0].op`: an integer, expected a string"},
+  };
+  for (const Case& k : cases) {
+    std::future<std::pair<bool, Json>> answer;
+    bool answered = false;
+    {
+      auto held = app.state().db.lock();
+      answer = std::async(std::launch::async, [&] { return app.call(k.command, k.args); });
+      // Answered while the lock is held. A command that takes the lock first is
+      // answered only once it is released below: the bound ends that failure.
+      answered = answer.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    }
+    auto [ok2, err] = answer.get();
+    ASSERT_TRUE(answered) << k.command << " waited for the library lock";
+    EXPECT_FALSE(ok2) << k.command;
+    EXPECT_EQ(err, Json(k.refused)) << k.command;
+  }
+  auto [ok3, list] = app.call("playlists");
+  ASSERT_TRUE(ok3);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["name"], "keep");
+  EXPECT_EQ(list[0]["rules"], R"({"sort":"title"})");
+}
+
+// A rule set whose query the database refuses as too deep gets the program's own
+// words, not the database's, and nothing is stored; a long one within reach is kept.
+TEST_F(playlists_library, RuleSetsTooDeepForTheDatabaseAreTooManyRules) {
+  auto [ok, p] = app.call("new_playlist", {{"name", "keep"}, {"kind", "smart"}, {"rules", R"({"sort":"title"})"}});
+  ASSERT_TRUE(ok);
+  const char* title = R"({"field":"title","op":"is","value":"a"})";
+  const char* composer = R"({"field":"composer","op":"contains","value":"a"})";
+  const char* year = R"({"field":"year","op":"gte","value":1})";
+  const char* played = R"({"field":"last_played","op":"not_within_days","value":3})";
+  struct Case {
+    std::string rules;
+    bool kept;
+  } cases[] = {
+      {repeated_rules(1500, "all", title), false},    {repeated_rules(1500, "any", year), false},
+      {repeated_rules(1200, "any", composer), false}, {repeated_rules(20000, "all", played), false},
+      {repeated_rules(300, "all", title), true},      {repeated_rules(300, "any", composer), true},
+  };
+  for (const Case& k : cases) {
+    for (const char* command : {"new_playlist", "edit_playlist"}) {
+      Json args = {{"name", "n"}, {"kind", "smart"}, {"rules", k.rules}};
+      if (std::string(command) == "edit_playlist") args = {{"id", p["id"]}, {"name", "keep"}, {"rules", k.rules}};
+      auto [ok2, got] = app.call(command, args);
+      if (k.kept) {
+        EXPECT_TRUE(ok2) << command << ": " << got;
+        EXPECT_EQ(got["rules"], k.rules);
+        if (std::string(command) == "new_playlist") {
+          ASSERT_TRUE(app.call("remove_playlist", {{"id", got["id"]}}).first);
+        }
+      } else {
+        EXPECT_FALSE(ok2) << command;
+        EXPECT_EQ(got, Json("Invalid rules: too many rules")) << command;
+      }
+    }
+  }
+  ASSERT_TRUE(app.call("edit_playlist", {{"id", p["id"]}, {"name", "keep"}, {"rules", R"({"sort":"title"})"}}).first);
+  EXPECT_EQ(app.call("playlists").second.size(), 1u);
+}
+
+// A query made ready from a smart list's rules text (outside the lock) is used
+// only while the list still holds that text: an edit in between reads it afresh.
+TEST_F(playlists_library, ReadyQueriesServeOnlyTheRulesTheyWereMadeFrom) {
+  auto [ok, p] = app.call("new_playlist", {{"name", "s"}, {"kind", "smart"}, {"rules", R"({"limit":1})"}});
+  ASSERT_TRUE(ok);
+  const int64_t id = p["id"];
+  // Made as from {"limit":2}, the text given each time.
+  auto ready_from = [&](std::string text) {
+    library::SmartQueries ready;
+    ready.emplace(id, library::smart_query(std::move(text), library::read_smart_rules(R"({"limit":2})")));
+    return ready;
+  };
+  struct Case {
+    const char* text;
+    int64_t count;
+  } cases[] = {{R"({"limit":1})", 2}, {R"({"limit":3})", 1}, {R"({"limit": 1})", 1}};
+  auto c = app.state().db.lock();
+  for (const Case& k : cases) {
+    library::SmartQueries ready = ready_from(k.text);
+    EXPECT_EQ(library::load_playlist(*c, id, &ready).song_count, k.count) << k.text;
+    EXPECT_EQ(library::playlist_contents(*c, id, nullptr, &ready).songs.size(), static_cast<size_t>(k.count)) << k.text;
+  }
 }
 
 }  // namespace

@@ -185,6 +185,9 @@ TEST(DirectorySearch, HostileAnswersAreRefusedInShortTexts) {
   const std::string deep = test::nested_arrays(1'000'000);
   const std::string refused = "Unexpected answer from the station directory: nested deeper than 512 levels";
   const std::string long_text(9'000'000, 'x');
+  std::string wide = "[{}";  // many small objects
+  for (int i = 1; i < 5000; ++i) wide += ",{}";
+  wide += "]";
   struct Case {
     std::string name_answer, tag_answer;
     std::string text;  // the whole failure text; empty: any, short
@@ -200,6 +203,7 @@ TEST(DirectorySearch, HostileAnswersAreRefusedInShortTexts) {
            row("a", R"(,")" + long_text.substr(0, 5'000'000) + R"(":1,")" + long_text.substr(0, 5'000'000) + R"(":2)") +
            "]",
        "[]", ""},  // a long key given twice
+      {wide, "[]", "Unexpected answer from the station directory: missing field `stationuuid`"},
   };
   test::TestApp app;
   for (const auto& c : cases) {
