@@ -1,6 +1,7 @@
 #pragma once
 // Finding the audio files under the library folders.
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,12 @@ namespace orvanta::scanner {
 // folder's own name too), except that the copies a killed tag save left behind
 // (regular files named as save_copy_name makes them) are removed on the way.
 // Callers hold scan_lock, so no save is under way. Unreadable entries are skipped.
-std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder);
+// Throws JobStopped when stop is requested before the walk is done.
+std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder, std::stop_token stop = {});
 
 // The audio files under every folder of the list that is a directory, in list
-// order, as the bytes of their paths.
-std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders);
+// order, as the bytes of their paths. Throws JobStopped as collect_audio_files.
+std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders, std::stop_token stop = {});
 
 // True when the path (symbolic links followed) is a directory.
 bool is_directory_followed(const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/jobs.hpp"
 #include "lib/settings.hpp"
 #include "lib/text.hpp"
 #include "scanner/audio_walk.hpp"
@@ -39,9 +40,11 @@ struct Sorted {
   std::vector<std::string> gone;
 };
 
-Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std::string>& paths) {
+Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std::string>& paths,
+                  std::stop_token stop) {
   Sorted out;
   for (const auto& p : paths) {
+    if (stop.stop_requested()) throw JobStopped{};
     const std::string* folder = scanned_folder_of(folders, p);
     if (!folder) continue;
     // The library folder itself is followed when it is a link; nothing below is.
@@ -49,7 +52,7 @@ Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std
     bool root = same_folder(*folder, p);
     int rc = root ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st);
     if (rc == 0 && S_ISDIR(st.st_mode)) {
-      auto found = collect_audio_files(p);
+      auto found = collect_audio_files(p, stop);
       out.files.insert(out.files.end(), found.begin(), found.end());
     } else if (rc == 0 && S_ISREG(st.st_mode)) {
       if (is_audio_file(p)) out.files.emplace_back(p);
@@ -62,10 +65,11 @@ Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std
   return out;
 }
 
-bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone) {
+bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone, std::stop_token stop) {
   bool changed = false;
   WriteTransaction tx(conn);
   for (const auto& p : gone) {
+    if (stop.stop_requested()) throw JobStopped{};  // rolled back
     std::string text = text::valid_utf8(p);
     std::string prefix = text + "/";
     // SQLite's substr counts characters: the prefix length in code points.
@@ -81,9 +85,10 @@ bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone) {
   return changed;
 }
 
-std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::path>& files) {
+std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::path>& files, std::stop_token stop) {
   std::vector<ScanItem> items;
   for (const auto& f : files) {
+    if (stop.stop_requested()) throw JobStopped{};
     auto st = conn.cached("SELECT id, file_size, file_mtime, missing FROM songs WHERE path = ?1");
     st.bind_values(path_text(f));
     if (!st.step()) {
@@ -103,24 +108,24 @@ std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::
 
 void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, std::stop_token stop) {
   AppState& state = *ctx.state;
-  if (batch.overflow) start_library_scan_again(state);
+  if (batch.overflow && !stop.stop_requested()) start_library_scan_again(state);
   if (batch.paths.empty()) return;
   if (!state.scan_lock.lock(stop)) return;
   std::unique_lock scan(state.scan_lock, std::adopt_lock);
   try {
     db::Connection conn = open_database(state.db_path.string());
     ArtworkContext art(state.artwork_dir);
-    Sorted sorted = sort_paths(ctx.folders, batch.paths);
-    bool changed = mark_gone(conn, sorted.gone);
-    std::vector<ScanItem> items = items_to_read(conn, sorted.files);
+    Sorted sorted = sort_paths(ctx.folders, batch.paths, stop);
+    bool changed = mark_gone(conn, sorted.gone, stop);
+    std::vector<ScanItem> items = items_to_read(conn, sorted.files, stop);
     IngestCounters counters;
-    if (!items.empty()) ingest_files(conn, ctx.folders, art, items, counters, nullptr);
+    if (!items.empty()) ingest_files(conn, ctx.folders, art, items, counters, nullptr, stop);
     if (counters.added + counters.updated > 0 || changed) {
       run_library_cleanup(conn);
       emit_quietly(state.events(), "library-changed", nullptr);
     }
   } catch (...) {
-    // Dropped without a message: what was committed stays.
+    // Dropped without a message (a stop request too): what was committed stays.
   }
 }
 

@@ -7,13 +7,19 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <functional>
 #include <future>
 
+#include "app/setup.hpp"
 #include "lib/app_state.hpp"
+#include "lib/database.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/debouncer.hpp"
 #include "scanner/folder_watcher.hpp"
+#include "scanner/ingest.hpp"
 #include "scanner/inotify_tree.hpp"
+#include "scanner/read_ahead.hpp"
 #include "support/wait.hpp"
 
 namespace fs = std::filesystem;
@@ -36,6 +42,37 @@ std::vector<std::string> drain(scanner::InotifyTree& tree) {
   ch.paths.erase(std::unique(ch.paths.begin(), ch.paths.end()), ch.paths.end());
   return ch.paths;
 }
+
+// Holds the threads that reach it until it is opened or their stop is asked.
+class StopGate {
+ public:
+  ~StopGate() { open(); }
+  void arrive_and_wait(std::stop_token stop) {
+    std::unique_lock lk(m_);
+    ++arrived_;
+    cv_.notify_all();
+    cv_.wait(lk, stop, [&] { return open_; });
+  }
+  bool wait_arrived() {
+    std::unique_lock lk(m_);
+    return cv_.wait_for(lk, kWaitLimit, [&] { return arrived_ > 0; });
+  }
+  size_t arrived() {
+    std::lock_guard lk(m_);
+    return arrived_;
+  }
+  void open() {
+    std::lock_guard lk(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable_any cv_;
+  size_t arrived_ = 0;
+  bool open_ = false;
+};
 
 }  // namespace
 
@@ -226,4 +263,30 @@ TEST(scanner_FolderWatcher, LostEventsStartAScan) {
   scanner::apply_watch_events(ctx, scanner::WatchBatch{{}, true}, never_stopped.get_token());
   app.wait();
   EXPECT_EQ(app.last("scan-finished"), summary(1, 0, 0, 0, 1));
+}
+
+// The way out while a batch is being read: the batch gives way between files,
+// nothing of it is written, and the database is checkpointed and closed. The
+// reads are held at a gate that only the stop request opens.
+TEST(scanner_FolderWatcher, AQuitWhileABatchIsReadEndsItAtOnce) {
+  WatchApp app;
+  app.start();
+  StopGate gate;
+  scanner::set_read_hook_for_tests([&](const fs::path&, std::stop_token stop) { gate.arrive_and_wait(stop); });
+  for (int i = 0; i < 40; ++i) copy_fixture("tone.mp3", app.lib / (std::to_string(i) + ".mp3"));
+  ASSERT_TRUE(gate.wait_arrived()) << "the batch was never read";
+
+  auto quit = std::async(std::launch::async, [&] { shut_down_app(app.state()); });
+  bool at_once = quit.wait_for(kWaitLimit) == std::future_status::ready;
+  gate.open();  // so that a way out that waits for the batch ends too
+  quit.get();
+  scanner::set_read_hook_for_tests(nullptr);
+  EXPECT_TRUE(at_once) << "the way out waited for the batch";
+  EXPECT_LE(gate.arrived(), 1u + scanner::ReadAhead::default_threads()) << "files were read after the stop";
+
+  EXPECT_FALSE(fs::exists(app.state().db_path.string() + "-wal"));
+  db::Connection after = open_database(app.state().db_path.string());
+  auto st = after.prepare("SELECT COUNT(*) FROM songs");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.get_i64(0), 0);
 }
