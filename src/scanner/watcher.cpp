@@ -145,11 +145,21 @@ void start_folder_watcher(AppState& state, std::chrono::milliseconds debounce) {
   WatchContext ctx{&state, folders};
   auto fresh = std::make_shared<FolderWatcher>(
       debounce, [ctx](const WatchBatch& b, std::stop_token stop) { apply_watch_events(ctx, b, stop); });
-  for (const auto& f : folders) {
-    if (is_directory_followed(f)) fresh->watch(f);
-  }
+  // A folder that is not there is looked out for, and watched once it is.
+  for (const auto& f : folders) fresh->watch(f);
   fresh->start();
   *field = std::move(fresh);
+}
+
+void refresh_folder_watcher(AppState& state) {
+  {
+    auto field = state.parts.of<FolderWatcher>().lock();
+    if (*field) {
+      (*field)->recheck();
+      return;
+    }
+  }
+  start_folder_watcher(state);
 }
 
 }  // namespace orvanta::scanner

@@ -18,10 +18,16 @@ struct WatchBatch;
 inline constexpr std::chrono::milliseconds kWatchDebounce{2000};
 
 // Starts (or restarts, or stops when watching is off) the watcher over the
-// library folders. Throws AppError when it cannot watch. The old watcher is stopped without
+// library folders; a folder that is not there is watched once it appears.
+// Throws AppError when it cannot watch. The old watcher is stopped without
 // holding any lock while its threads end.
 void start_folder_watcher(AppState& state);
 void start_folder_watcher(AppState& state, std::chrono::milliseconds debounce);
+
+// For a rescan: the running watcher looks at every library folder again (one
+// that is back is watched again); with none running, one is started as
+// start_folder_watcher does. Throws AppError when it cannot watch.
+void refresh_folder_watcher(AppState& state);
 
 // What a watcher's handler knows: the state and the folder list it was started with.
 struct WatchContext {
