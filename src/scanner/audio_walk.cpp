@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/jobs.hpp"
 #include "scanner/path_rules.hpp"
 #include "tags/save_leftovers.hpp"
 
@@ -48,7 +49,8 @@ std::string join(const std::string& dir, const std::string& name) {
 // Paths as byte strings: a std::filesystem::path per file would also keep a
 // list of its components. Audio files whose paths the system would refuse go
 // to `too_long` (when given) instead.
-void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std::string>* too_long) {
+void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std::string>* too_long, const std::stop_token& stop) {
+  if (stop.stop_requested()) throw JobStopped{};
   std::vector<Entry> entries;
   if (!list_dir(dir, entries)) return;
   for (const Entry& e : entries) {
@@ -76,7 +78,7 @@ void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std
       continue;
     }
     if (type == DT_DIR) {
-      walk(p, out, too_long);
+      walk(p, out, too_long, stop);
     } else if (type == DT_REG && is_audio_name(e.name)) {
       out.push_back(std::move(p));
     }
@@ -84,12 +86,13 @@ void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std
 }
 
 // The audio files under one folder as byte strings.
-std::vector<std::string> collect_audio_paths(const fs::path& folder, std::vector<std::string>* too_long) {
+std::vector<std::string> collect_audio_paths(const fs::path& folder, std::vector<std::string>* too_long,
+                                             const std::stop_token& stop) {
   std::vector<std::string> out;
   auto parts = path_components(folder.native());
   if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return out;
   if (!is_directory_followed(folder)) return out;
-  walk(folder.native(), out, too_long);
+  walk(folder.native(), out, too_long, stop);
   return out;
 }
 
@@ -100,17 +103,18 @@ bool is_directory_followed(const fs::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<fs::path> collect_audio_files(const fs::path& folder, std::vector<std::string>* too_long) {
-  std::vector<std::string> paths = collect_audio_paths(folder, too_long);
+std::vector<fs::path> collect_audio_files(const fs::path& folder, std::vector<std::string>* too_long,
+                                          std::stop_token stop) {
+  std::vector<std::string> paths = collect_audio_paths(folder, too_long, stop);
   return std::vector<fs::path>(std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
 }
 
 std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders,
-                                              std::vector<std::string>* too_long) {
+                                              std::vector<std::string>* too_long, std::stop_token stop) {
   std::vector<std::string> out;
   for (const std::string& f : folders) {
     if (!is_directory_followed(f)) continue;
-    auto files = collect_audio_paths(f, too_long);
+    auto files = collect_audio_paths(f, too_long, stop);
     if (out.empty()) {
       out = std::move(files);
     } else {

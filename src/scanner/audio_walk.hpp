@@ -1,6 +1,7 @@
 #pragma once
 // Finding the audio files under the library folders.
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,16 @@ namespace orvanta::scanner {
 // (regular files named as save_copy_name makes them) are removed on the way.
 // Callers hold scan_lock, so no save is under way. Unreadable entries are skipped.
 // Audio files whose paths are too long for the system (fits_system_path) are
-// left out, and added to `too_long` when it is given.
+// left out, and added to `too_long` when it is given. Throws JobStopped when
+// stop is requested before the walk is done.
 std::vector<std::filesystem::path> collect_audio_files(const std::filesystem::path& folder,
-                                                       std::vector<std::string>* too_long = nullptr);
+                                                       std::vector<std::string>* too_long = nullptr,
+                                                       std::stop_token stop = {});
 
 // The audio files under every folder of the list that is a directory, in list
-// order, as the bytes of their paths; too long ones as above.
+// order, as the bytes of their paths; too long ones and a stop as above.
 std::vector<std::string> discover_audio_files(const std::vector<std::string>& folders,
-                                              std::vector<std::string>* too_long = nullptr);
+                                              std::vector<std::string>* too_long = nullptr, std::stop_token stop = {});
 
 // True when the path (symbolic links followed) is a directory.
 bool is_directory_followed(const std::filesystem::path& path);

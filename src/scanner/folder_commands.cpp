@@ -1,5 +1,6 @@
 #include "scanner/folder_commands.hpp"
 
+#include <iostream>
 #include <mutex>
 
 #include "lib/app_state.hpp"
@@ -116,6 +117,12 @@ void register_scanner_commands(commands::Registry& r) {
       "set_watch_enabled", [](Call& c) { return set_watch_enabled(c.app(), commands::arg_bool(c, "enabled")); },
       Pool::Blocking);
   r.add("rescan_library", [](Call& c) {
+    // A rescan leaves every library folder that is there watched.
+    try {
+      refresh_folder_watcher(c.app());
+    } catch (const std::exception& e) {
+      std::cerr << "watcher: " << e.what() << std::endl;
+    }
     start_library_scan(c.app());
     return Json(nullptr);
   });

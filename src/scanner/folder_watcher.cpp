@@ -1,6 +1,7 @@
 #include "scanner/folder_watcher.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -18,6 +19,8 @@ FolderWatcher::FolderWatcher(std::chrono::milliseconds debounce, Handler handler
       debouncer_(debounce) {
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) throw AppError::msg(os_error_text(errno));
+  // poll reports a change of the mount table as POLLPRI on this file.
+  mounts_.reset(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
 }
 
 FolderWatcher::~FolderWatcher() {
@@ -48,24 +51,39 @@ void FolderWatcher::stop() {
   cv_.notify_all();
 }
 
+void FolderWatcher::recheck() {
+  recheck_.store(true, std::memory_order_release);
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t w = ::write(wake_fd_, &one, sizeof one);
+}
+
 void FolderWatcher::reader_main() {
   try {
     alignas(alignof(inotify_event)) char buf[64 * 1024];
     while (!stop_.stop_requested()) {
-      pollfd fds[2] = {{tree_.fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-      int r = ::poll(fds, 2, -1);
+      // A descriptor below zero is left out by poll.
+      pollfd fds[3] = {{tree_.fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}, {mounts_.get(), POLLPRI, 0}};
+      int r = ::poll(fds, 3, -1);
       if (r < 0) {
         if (errno == EINTR) continue;
         break;
       }
-      if (fds[1].revents) break;
-      if (!(fds[0].revents & POLLIN)) continue;
       InotifyTree::Changes changes;
-      for (;;) {
-        ssize_t n = ::read(tree_.fd(), buf, sizeof buf);
-        if (n <= 0) break;
-        tree_.process(buf, static_cast<size_t>(n), changes);
+      if (fds[1].revents) {
+        if (stop_.stop_requested()) break;
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
       }
+      // The events read first, so a folder that went away is known as away.
+      if (fds[0].revents & POLLIN) {
+        for (;;) {
+          ssize_t n = ::read(tree_.fd(), buf, sizeof buf);
+          if (n <= 0) break;
+          tree_.process(buf, static_cast<size_t>(n), changes);
+        }
+      }
+      bool asked = recheck_.exchange(false, std::memory_order_acq_rel);
+      if (asked || (fds[2].revents & (POLLPRI | POLLERR))) tree_.recheck_roots(changes);
       if (changes.paths.empty() && !changes.overflow) continue;
       auto now = Debouncer::Clock::now();
       std::lock_guard lk(m_);

@@ -1,7 +1,10 @@
 #pragma once
 // The debounced folder watcher: a reader thread drains inotify into the
 // debouncer (and keeps draining while a batch is being handled); a delivery
-// thread hands each due batch to the handler. Dropping it stops both.
+// thread hands each due batch to the handler. Dropping it stops both. The
+// reader also looks at the library folders again when the system's mounts
+// change, so a folder on a drive mounted again is watched again.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/unique_fd.hpp"
 #include "scanner/debouncer.hpp"
 #include "scanner/inotify_tree.hpp"
 
@@ -33,9 +37,12 @@ class FolderWatcher {
   FolderWatcher(const FolderWatcher&) = delete;
   FolderWatcher& operator=(const FolderWatcher&) = delete;
 
-  // Before start(): watches a folder tree. Throws AppError(Msg).
+  // Before start(): watches a folder tree, or looks out for it while it is not
+  // there. Throws AppError(Msg) when a folder that is there cannot be watched.
   void watch(const std::string& root);
   void start();
+  // Asks the reader to look at every library folder again (InotifyTree::recheck_roots).
+  void recheck();
   // Asks both threads to end without waiting for them; from here on no batch
   // is handed out. The destructor waits.
   void stop();
@@ -48,6 +55,8 @@ class FolderWatcher {
   Handler handler_;
   Debouncer::Clock::duration grace_;
   int wake_fd_ = -1;
+  UniqueFd mounts_;  // the mount table, readable for poll; none when it cannot be opened
+  std::atomic<bool> recheck_{false};
   std::stop_source stop_;
   std::mutex m_;
   std::condition_variable cv_;

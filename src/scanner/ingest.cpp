@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <iostream>
+#include <mutex>
 #include <span>
 
+#include "lib/jobs.hpp"
 #include "lib/kept_answers.hpp"
 #include "scanner/path_rules.hpp"
 #include "scanner/read_ahead.hpp"
@@ -177,10 +180,31 @@ void write_batch(db::Connection& conn, std::span<const ScanItem> items, const st
   tx.commit();
 }
 
+std::atomic<bool> read_hook_set{false};
+std::mutex read_hook_mutex;
+std::function<void(const fs::path&, std::stop_token)> read_hook;
+
+void run_read_hook(const fs::path& path, const std::stop_token& stop) {
+  if (!read_hook_set.load(std::memory_order_acquire)) return;
+  std::function<void(const fs::path&, std::stop_token)> hook;
+  {
+    std::lock_guard lk(read_hook_mutex);
+    hook = read_hook;
+  }
+  if (hook) hook(path, stop);
+}
+
 }  // namespace
 
+void set_read_hook_for_tests(std::function<void(const fs::path&, std::stop_token)> hook) {
+  std::lock_guard lk(read_hook_mutex);
+  read_hook_set.store(static_cast<bool>(hook), std::memory_order_release);
+  read_hook = std::move(hook);
+}
+
 void ingest_files(db::Connection& conn, const std::vector<std::string>& folders, ArtworkContext& ctx,
-                  const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress) {
+                  const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress,
+                  std::stop_token stop) {
   const int64_t total = static_cast<int64_t>(items.size());
   if (progress) progress({"reading", 0, total});
   if (items.empty()) return;
@@ -188,12 +212,17 @@ void ingest_files(db::Connection& conn, const std::vector<std::string>& folders,
   // transaction would otherwise spill its journal to a temporary file.
   conn.exec("PRAGMA temp_store = MEMORY");
   // The readers stay at most two batches ahead of this thread, which writes.
+  // After a stop request each read that is not begun throws at once, so the
+  // batch being waited for completes quickly and take_batch throws JobStopped.
   ReadAhead ahead(items.size(), kIngestBatch, 2, ReadAhead::default_threads(), [&](size_t i) {
+    if (stop.stop_requested()) throw JobStopped{};
     const fs::path& p = items[i].path;
+    run_read_hook(p, stop);
     return read_audio_file(p, library_folder_for(folders, p), ctx);
   });
   size_t done = 0;
   while (done < items.size()) {
+    if (stop.stop_requested()) throw JobStopped{};
     std::vector<library::ScannedSong> songs = ahead.take_batch();
     write_batch(conn, std::span(items).subspan(done, songs.size()), songs, counters);
     done += songs.size();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,16 @@ std::filesystem::path library_folder_for(const std::vector<std::string>& folders
 // "reading" progress before the first batch and after each. A file whose row
 // cannot be written (a constraint it breaks) is skipped with one "scan: " line
 // on standard error; any other database error rolls the batch back and throws
-// (earlier batches stay).
+// (earlier batches stay). A stop request ends it between files: no file is
+// started afterwards, the batch being read is not written, and JobStopped is
+// thrown once the files being read are read.
 void ingest_files(db::Connection& conn, const std::vector<std::string>& folders, ArtworkContext& ctx,
-                  const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress);
+                  const std::vector<ScanItem>& items, IngestCounters& counters, const ProgressFn& progress,
+                  std::stop_token stop = {});
+
+// Tests only: called on the reading thread before each file of an ingest is
+// read, with the ingest's stop request; it may hold the read, as a slow disk
+// would. Pass nullptr to clear.
+void set_read_hook_for_tests(std::function<void(const std::filesystem::path&, std::stop_token)> hook);
 
 }  // namespace orvanta::scanner

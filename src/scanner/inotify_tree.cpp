@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "lib/app_error.hpp"
 #include "scanner/path_rules.hpp"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM |
                            IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+// A lookout needs only what makes or moves in a name, and its folder's own end.
+// Added to what the folder's watch may already carry for a tree.
+constexpr uint32_t kLookoutMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
 
 bool below(const std::string& path, const std::string& dir) {
   return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/';
@@ -27,6 +31,29 @@ std::string join(const std::string& dir, const char* name) {
   if (out.empty() || out.back() != '/') out += '/';
   out += name;
   return out;
+}
+
+bool stat_dir(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+struct Parent {
+  std::string dir;   // empty when none is there
+  std::string next;  // the name below it on the way to the path
+};
+
+// The deepest folder above the path that is a directory now (links followed).
+Parent nearest_existing_parent(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p = fs::path(path).lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();  // "/a/b/" as "/a/b"
+  for (;;) {
+    fs::path parent = p.parent_path();
+    if (parent.empty() || parent == p) return {};
+    struct stat st {};
+    if (stat_dir(parent.native(), st)) return {parent.native(), p.filename().native()};
+    p = std::move(parent);
+  }
 }
 
 }  // namespace
@@ -70,8 +97,103 @@ void InotifyTree::add_below(const std::string& dir) {
 void InotifyTree::add_root(const std::string& root) {
   auto parts = path_components(root);
   if (!parts.empty() && parts.back() != ".." && is_hidden_name(parts.back())) return;  // the scan reads nothing there
-  if (!add_one(root, true)) throw AppError::msg(os_error_text(errno));
-  add_below(root);
+  Root fresh;
+  fresh.path = root;
+  roots_.push_back(std::move(fresh));
+  if (arm(roots_.back()) == Armed::Failed) {
+    int err = errno;
+    roots_.pop_back();
+    throw AppError::msg(os_error_text(err));
+  }
+}
+
+size_t InotifyTree::roots_watched() const {
+  size_t n = 0;
+  for (const Root& r : roots_) n += r.wd >= 0 ? 1 : 0;
+  return n;
+}
+
+bool InotifyTree::is_lookout(int wd) const {
+  for (const Root& r : roots_) {
+    if (r.lookout == wd) return true;
+  }
+  return false;
+}
+
+void InotifyTree::end_lookout(Root& root) {
+  int wd = root.lookout;
+  if (wd < 0) return;
+  root.lookout = -1;
+  root.next.clear();
+  // The same folder may be watched for another root, or be part of a tree.
+  if (!is_lookout(wd) && !by_wd_.count(wd)) inotify_rm_watch(fd_.get(), wd);
+}
+
+InotifyTree::Armed InotifyTree::arm(Root& root) {
+  // A folder made between a look and a watch is looked for again; each round
+  // goes one folder deeper, so the rounds are bounded by the path's depth.
+  for (int round = 0; round < 256; ++round) {
+    struct stat st {};
+    if (stat_dir(root.path, st)) {
+      if (!add_one(root.path, true)) {
+        if (errno == ENOENT || errno == ENOTDIR) continue;  // gone again meanwhile
+        return Armed::Failed;
+      }
+      root.wd = by_path_[root.path];
+      root.dev = st.st_dev;
+      root.ino = st.st_ino;
+      end_lookout(root);
+      add_below(root.path);
+      return Armed::Watched;
+    }
+    Parent parent = nearest_existing_parent(root.path);
+    if (parent.dir.empty()) return Armed::Away;
+    int wd = inotify_add_watch(fd_.get(), parent.dir.c_str(), kLookoutMask);
+    if (wd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) continue;
+      return Armed::Away;  // looked for again at the next mount change or rescan
+    }
+    if (wd != root.lookout) {
+      end_lookout(root);
+      root.lookout = wd;
+    }
+    root.next = parent.next;
+    if (nearest_existing_parent(root.path).dir == parent.dir) {
+      struct stat again {};
+      if (!stat_dir(root.path, again)) return Armed::Away;
+    }
+  }
+  return Armed::Away;
+}
+
+void InotifyTree::lose(Root& root) {
+  drop_subtree(root.path);
+  root.wd = -1;
+}
+
+void InotifyTree::arm_due(Changes& out) {
+  for (Root& r : roots_) {
+    if (!r.due) continue;
+    r.due = false;
+    if (r.wd >= 0) continue;
+    if (arm(r) == Armed::Watched) out.overflow = true;
+  }
+}
+
+void InotifyTree::recheck_roots(Changes& out) {
+  for (Root& r : roots_) {
+    const bool was_watched = r.wd >= 0;
+    if (was_watched) {
+      struct stat st {};
+      if (stat_dir(r.path, st) && st.st_dev == r.dev && st.st_ino == r.ino) continue;
+      lose(r);
+    }
+    if (arm(r) == Armed::Watched) {
+      out.overflow = true;  // back, or another folder under its path: the scan looks
+    } else if (was_watched) {
+      out.paths.push_back(r.path);  // gone: its songs are missing
+    }
+  }
 }
 
 void InotifyTree::rename_subtree(const std::string& from, const std::string& to) {
@@ -92,9 +214,9 @@ void InotifyTree::drop_subtree(const std::string& dir) {
     if (path == dir || below(path, dir)) gone.push_back(wd);
   }
   for (int wd : gone) {
-    inotify_rm_watch(fd_.get(), wd);
     by_path_.erase(by_wd_[wd]);
     by_wd_.erase(wd);
+    if (!is_lookout(wd)) inotify_rm_watch(fd_.get(), wd);
   }
 }
 
@@ -108,17 +230,40 @@ void InotifyTree::process(const char* buf, size_t len, Changes& out) {
       out.overflow = true;
       continue;
     }
+    const bool self = ev->len == 0 || ev->name[0] == '\0';
+    for (Root& r : roots_) {
+      if (r.lookout != ev->wd) continue;
+      // The parent a root is looked out for from: the next folder on the way
+      // made or moved in, or the parent itself gone.
+      if (ev->mask & IN_IGNORED) r.lookout = -1;
+      if (self || r.next == ev->name) r.due = true;
+    }
     auto it = by_wd_.find(ev->wd);
     if (it == by_wd_.end()) continue;
     const std::string dir = it->second;
+    Root* root = nullptr;
+    for (Root& r : roots_) {
+      if (r.wd == ev->wd) root = &r;
+    }
     if (ev->mask & IN_IGNORED) {
       by_path_.erase(dir);
       by_wd_.erase(it);
+      if (root) {
+        lose(*root);
+        root->due = true;
+      }
       continue;
     }
-    if (ev->len == 0 || ev->name[0] == '\0') {
-      // The watched folder itself was deleted or moved: its path is gone.
+    if (self) {
+      // The watched folder itself was deleted or moved: its path is gone. A
+      // library folder is also gone when its drive is unmounted (the folders
+      // below it go with it, under its path); it is looked out for until it is back.
       if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) out.paths.push_back(dir);
+      if (root && (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))) {
+        if (ev->mask & IN_UNMOUNT) out.paths.push_back(dir);
+        lose(*root);
+        root->due = true;
+      }
       continue;
     }
     const std::string path = join(dir, ev->name);
@@ -152,6 +297,7 @@ void InotifyTree::process(const char* buf, size_t len, Changes& out) {
   }
   // Folders moved out of the watched trees.
   for (const auto& [cookie, path] : moved_from) drop_subtree(path);
+  arm_due(out);
 }
 
 }  // namespace orvanta::scanner

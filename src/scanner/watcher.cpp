@@ -7,6 +7,7 @@
 #include "lib/app_state.hpp"
 #include "lib/database.hpp"
 #include "lib/events.hpp"
+#include "lib/jobs.hpp"
 #include "lib/settings.hpp"
 #include "lib/text.hpp"
 #include "scanner/audio_walk.hpp"
@@ -40,9 +41,11 @@ struct Sorted {
   std::vector<std::string> too_long;  // audio files the system cannot open by their paths
 };
 
-Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std::string>& paths) {
+Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std::string>& paths,
+                  std::stop_token stop) {
   Sorted out;
   for (const auto& p : paths) {
+    if (stop.stop_requested()) throw JobStopped{};
     const std::string* folder = scanned_folder_of(folders, p);
     if (!folder) continue;
     if (!fits_system_path(p)) {
@@ -56,7 +59,7 @@ Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std
     bool root = same_folder(*folder, p);
     int rc = root ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st);
     if (rc == 0 && S_ISDIR(st.st_mode)) {
-      auto found = collect_audio_files(p, &out.too_long);
+      auto found = collect_audio_files(p, &out.too_long, stop);
       out.files.insert(out.files.end(), found.begin(), found.end());
     } else if (rc == 0 && S_ISREG(st.st_mode)) {
       if (is_audio_file(p)) out.files.emplace_back(p);
@@ -71,10 +74,11 @@ Sorted sort_paths(const std::vector<std::string>& folders, const std::vector<std
   return out;
 }
 
-bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone) {
+bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone, std::stop_token stop) {
   bool changed = false;
   WriteTransaction tx(conn);
   for (const auto& p : gone) {
+    if (stop.stop_requested()) throw JobStopped{};  // rolled back
     std::string text = text::valid_utf8(p);
     std::string prefix = text + "/";
     // SQLite's substr counts characters: the prefix length in code points.
@@ -90,9 +94,10 @@ bool mark_gone(db::Connection& conn, const std::vector<std::string>& gone) {
   return changed;
 }
 
-std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::path>& files) {
+std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::path>& files, std::stop_token stop) {
   std::vector<ScanItem> items;
   for (const auto& f : files) {
+    if (stop.stop_requested()) throw JobStopped{};
     auto st = conn.cached("SELECT id, file_size, file_mtime, missing FROM songs WHERE path = ?1");
     st.bind_values(path_text(f));
     if (!st.step()) {
@@ -112,25 +117,25 @@ std::vector<ScanItem> items_to_read(db::Connection& conn, const std::vector<fs::
 
 void apply_watch_events(const WatchContext& ctx, const WatchBatch& batch, std::stop_token stop) {
   AppState& state = *ctx.state;
-  if (batch.overflow) start_library_scan_again(state);
+  if (batch.overflow && !stop.stop_requested()) start_library_scan_again(state);
   if (batch.paths.empty()) return;
   if (!state.scan_lock.lock(stop)) return;
   std::unique_lock scan(state.scan_lock, std::adopt_lock);
   try {
     db::Connection conn = open_database(state.db_path.string());
     ArtworkContext art(state.artwork_dir);
-    Sorted sorted = sort_paths(ctx.folders, batch.paths);
-    bool changed = mark_gone(conn, sorted.gone);
-    std::vector<ScanItem> items = items_to_read(conn, sorted.files);
+    Sorted sorted = sort_paths(ctx.folders, batch.paths, stop);
+    bool changed = mark_gone(conn, sorted.gone, stop);
+    std::vector<ScanItem> items = items_to_read(conn, sorted.files, stop);
     IngestCounters counters;
-    if (!items.empty()) ingest_files(conn, ctx.folders, art, items, counters, nullptr);
+    if (!items.empty()) ingest_files(conn, ctx.folders, art, items, counters, nullptr, stop);
     if (!sorted.too_long.empty()) emit_quietly(state.events(), "scan-error", too_long_paths_message(sorted.too_long));
     if (counters.added + counters.updated > 0 || changed) {
       run_library_cleanup(conn);
       emit_quietly(state.events(), "library-changed", nullptr);
     }
   } catch (...) {
-    // Dropped without a message: what was committed stays.
+    // Dropped without a message (a stop request too): what was committed stays.
   }
 }
 
@@ -150,11 +155,21 @@ void start_folder_watcher(AppState& state, std::chrono::milliseconds debounce) {
   WatchContext ctx{&state, folders};
   auto fresh = std::make_shared<FolderWatcher>(
       debounce, [ctx](const WatchBatch& b, std::stop_token stop) { apply_watch_events(ctx, b, stop); });
-  for (const auto& f : folders) {
-    if (is_directory_followed(f)) fresh->watch(f);
-  }
+  // A folder that is not there is looked out for, and watched once it is.
+  for (const auto& f : folders) fresh->watch(f);
   fresh->start();
   *field = std::move(fresh);
+}
+
+void refresh_folder_watcher(AppState& state) {
+  {
+    auto field = state.parts.of<FolderWatcher>().lock();
+    if (*field) {
+      (*field)->recheck();
+      return;
+    }
+  }
+  start_folder_watcher(state);
 }
 
 }  // namespace orvanta::scanner

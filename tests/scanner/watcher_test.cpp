@@ -7,13 +7,19 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <functional>
 #include <future>
 
+#include "app/setup.hpp"
 #include "lib/app_state.hpp"
+#include "lib/database.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/debouncer.hpp"
 #include "scanner/folder_watcher.hpp"
+#include "scanner/ingest.hpp"
 #include "scanner/inotify_tree.hpp"
+#include "scanner/read_ahead.hpp"
 #include "support/wait.hpp"
 
 namespace fs = std::filesystem;
@@ -24,7 +30,7 @@ using scanner::Debouncer;
 
 namespace {
 
-std::vector<std::string> drain(scanner::InotifyTree& tree) {
+scanner::InotifyTree::Changes drain_changes(scanner::InotifyTree& tree) {
   scanner::InotifyTree::Changes ch;
   alignas(alignof(inotify_event)) char buf[65536];
   for (;;) {
@@ -34,8 +40,41 @@ std::vector<std::string> drain(scanner::InotifyTree& tree) {
   }
   std::sort(ch.paths.begin(), ch.paths.end());
   ch.paths.erase(std::unique(ch.paths.begin(), ch.paths.end()), ch.paths.end());
-  return ch.paths;
+  return ch;
 }
+
+std::vector<std::string> drain(scanner::InotifyTree& tree) { return drain_changes(tree).paths; }
+
+// Holds the threads that reach it until it is opened or their stop is asked.
+class StopGate {
+ public:
+  ~StopGate() { open(); }
+  void arrive_and_wait(std::stop_token stop) {
+    std::unique_lock lk(m_);
+    ++arrived_;
+    cv_.notify_all();
+    cv_.wait(lk, stop, [&] { return open_; });
+  }
+  bool wait_arrived() {
+    std::unique_lock lk(m_);
+    return cv_.wait_for(lk, kWaitLimit, [&] { return arrived_ > 0; });
+  }
+  size_t arrived() {
+    std::lock_guard lk(m_);
+    return arrived_;
+  }
+  void open() {
+    std::lock_guard lk(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable_any cv_;
+  size_t arrived_ = 0;
+  bool open_ = false;
+};
 
 }  // namespace
 
@@ -95,6 +134,92 @@ TEST(scanner_InotifyTree, FollowsTheScanRules) {
   EXPECT_EQ(tree.watch_count(), before - 2);
   write_file(tmp / "gone" / "d" / "j.mp3", "");
   EXPECT_TRUE(drain(tree).empty());
+}
+
+// A library folder that goes away and comes back is watched again, whichever
+// way it went and came: a file made in it afterwards is seen.
+TEST(scanner_InotifyTree, WatchesALibraryFolderAgainWhenItComesBack) {
+  using Step = std::function<void(const fs::path& tmp, const fs::path& root)>;
+  struct Case {
+    const char* name;
+    const char* root;  // below the temporary folder
+    Step away;         // none: not there when watching began
+    Step back;
+  };
+  const Case cases[] = {
+      {"deleted and made again", "lib", [](auto&, auto& root) { fs::remove_all(root); },
+       [](auto&, auto& root) { fs::create_directories(root / "Album"); }},
+      {"its parent deleted, made again with its parents", "drive/Music",
+       [](auto& tmp, auto&) { fs::remove_all(tmp / "drive"); },
+       [](auto&, auto& root) { fs::create_directories(root / "Album"); }},
+      {"moved away, a restored copy moved in", "lib", [](auto& tmp, auto& root) { fs::rename(root, tmp / "old"); },
+       [](auto& tmp, auto& root) {
+         fs::create_directories(tmp / "backup" / "Album");
+         fs::rename(tmp / "backup", root);
+       }},
+      {"not there when watching began", "later/lib", nullptr,
+       [](auto&, auto& root) { fs::create_directories(root / "Album"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    fs::path root = tmp / c.root;
+    if (c.away) fs::create_directories(root / "Album");
+    scanner::InotifyTree tree;
+    tree.add_root(root.string());
+    if (c.away) {
+      ASSERT_EQ(tree.roots_watched(), 1u);
+      c.away(tmp.path(), root);
+      EXPECT_THAT(drain(tree), ::testing::Contains(root.string()));
+      if (fs::exists(tmp / "old")) {
+        write_file(tmp / "old" / "Album" / "stale.mp3", "");  // where the folder went: no longer watched
+        EXPECT_TRUE(drain(tree).empty());
+      }
+    }
+    EXPECT_EQ(tree.roots_watched(), 0u);
+    c.back(tmp.path(), root);
+    auto back = drain_changes(tree);
+    EXPECT_TRUE(back.overflow) << "its return was not reported as a time of unknown changes";
+    EXPECT_EQ(tree.roots_watched(), 1u);
+    write_file(root / "Album" / "new.mp3", "");
+    EXPECT_THAT(drain(tree), ::testing::Contains((root / "Album" / "new.mp3").string()));
+  }
+}
+
+// A path that leads to another folder without any event (a drive mounted over
+// the folder, a linked folder pointed elsewhere) is found by a recheck.
+TEST(scanner_InotifyTree, ARecheckWatchesWhatTheFolderPathLeadsToNow) {
+  TempDir tmp;
+  fs::create_directories(tmp / "A");
+  fs::create_directories(tmp / "B" / "Album");
+  fs::path root = tmp / "lib";
+  fs::create_directory_symlink(tmp / "A", root);
+  scanner::InotifyTree tree;
+  tree.add_root(root.string());
+  scanner::InotifyTree::Changes none;
+  tree.recheck_roots(none);
+  EXPECT_TRUE(none.paths.empty());
+  EXPECT_FALSE(none.overflow);
+
+  fs::create_directory_symlink(tmp / "B", tmp / "lib.new");
+  fs::rename(tmp / "lib.new", root);
+  EXPECT_TRUE(drain(tree).empty());
+  scanner::InotifyTree::Changes ch;
+  tree.recheck_roots(ch);
+  EXPECT_TRUE(ch.overflow);
+  write_file(tmp / "A" / "old.mp3", "");
+  write_file(root / "Album" / "new.mp3", "");
+  EXPECT_THAT(drain(tree), ::testing::ElementsAre((root / "Album" / "new.mp3").string()));
+
+  // Gone without an event: reported, and watched again once it is back.
+  fs::remove(root);
+  scanner::InotifyTree::Changes gone;
+  tree.recheck_roots(gone);
+  EXPECT_THAT(gone.paths, ::testing::ElementsAre(root.string()));
+  EXPECT_EQ(tree.roots_watched(), 0u);
+  fs::create_directory_symlink(tmp / "A", root);
+  EXPECT_TRUE(drain_changes(tree).overflow);
+  EXPECT_EQ(tree.roots_watched(), 1u);
 }
 
 class WatchApp : public ScanApp {
@@ -244,4 +369,111 @@ TEST(scanner_FolderWatcher, APathTooLongForTheSystemIsLeftOutAndNamed) {
                               deep.path().substr(0, 40) + "\u2026" + deep.path().substr(deep.path().size() - 80)});
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/a.mp3'"), 1);
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%.ogg'"), 0);
+TEST(scanner_FolderWatcher, AFolderThatGoesAndComesBackIsWatchedAgain) {
+  WatchApp app;
+  copy_fixture("tone.mp3", app.lib / "A" / "kept.mp3");
+  app.scan();
+  int64_t id = app.count("SELECT id FROM songs");
+  app.start();
+  size_t scans = app.payloads("scan-finished").size();
+
+  fs::remove_all(app.lib);
+  ASSERT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE missing = 1") == 1; }));
+  // A restored backup: the folder made again with its files, and one more.
+  copy_fixture("tone.mp3", app.lib / "A" / "kept.mp3");
+  copy_fixture("tone.ogg", app.lib / "A" / "restored.ogg");
+  // What changed while it was away is unknown: a scan looks.
+  ASSERT_TRUE(wait_until([&] { return app.payloads("scan-finished").size() == scans + 1; }))
+      << "the folder's return was not seen";
+  app.wait();
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE missing = 0"), 2);
+  EXPECT_EQ(app.count("SELECT id FROM songs WHERE path LIKE '%/kept.mp3'"), id);
+
+  copy_fixture("cover.flac", app.lib / "A" / "added.flac");
+  ASSERT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/added.flac'") == 1; }))
+      << "a file added after the folder came back was not seen";
+  EXPECT_EQ(app.payloads("scan-finished").size(), scans + 1);  // the watcher's, not a scan's
+}
+
+// A rescan leaves every library folder that is there watched, also where the
+// watcher could not know of it by itself.
+TEST(scanner_FolderWatcher, ARescanWatchesEveryLibraryFolderThatIsThere) {
+  struct Case {
+    const char* name;
+    std::function<void(WatchApp&)> arrange;  // leaves lib holding a.mp3, unwatched
+  };
+  const Case cases[] = {
+      {"no watcher: the folder was away when the program started",
+       [](WatchApp& app) {
+         fs::remove_all(app.lib);
+         copy_fixture("tone.mp3", app.lib / "a.mp3");
+       }},
+      {"a linked folder pointed elsewhere",
+       [](WatchApp& app) {
+         fs::path link = app.dir() / "link";
+         fs::create_directories(app.dir() / "first");
+         fs::create_directory_symlink(app.dir() / "first", link);
+         app.set_folders({link.string()});
+         app.start();
+         copy_fixture("tone.mp3", app.lib / "a.mp3");
+         fs::create_directory_symlink(app.lib, app.dir() / "link.new");
+         fs::rename(app.dir() / "link.new", link);
+         app.lib = link;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchApp app;
+    c.arrange(app);
+    ASSERT_TRUE(app.call("rescan_library").first);
+    ASSERT_TRUE(wait_until([&] { return app.payloads("scan-finished").size() == 1; }));
+    app.wait();
+    EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/a.mp3'"), 1);
+    EXPECT_TRUE(app.watching());
+    copy_fixture("tone.ogg", app.lib / "b.ogg");
+    EXPECT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/b.ogg'") == 1; }))
+        << "a file added after the rescan was not seen";
+  }
+}
+
+TEST(scanner_FolderWatcher, WatchingTurnedOffAndOnWatchesEveryLibraryFolderThatIsThere) {
+  WatchApp app;
+  fs::path later = app.dir() / "later";
+  app.set_folders({app.lib.string(), later.string()});
+  app.start();
+  ASSERT_TRUE(app.call("set_watch_enabled", {{"enabled", false}}).first);
+  fs::remove_all(app.lib);
+  copy_fixture("tone.mp3", app.lib / "a.mp3");
+  ASSERT_TRUE(app.call("set_watch_enabled", {{"enabled", true}}).first);
+  copy_fixture("tone.ogg", app.lib / "b.ogg");
+  EXPECT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/b.ogg'") == 1; }));
+  // A library folder that was not there when watching was turned on, made later.
+  copy_fixture("tone.mp3", later / "Album" / "c.mp3");
+  EXPECT_TRUE(wait_until([&] { return app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/c.mp3'") == 1; }));
+}
+
+// The way out while a batch is being read: the batch gives way between files,
+// nothing of it is written, and the database is checkpointed and closed. The
+// reads are held at a gate that only the stop request opens.
+TEST(scanner_FolderWatcher, AQuitWhileABatchIsReadEndsItAtOnce) {
+  WatchApp app;
+  app.start();
+  StopGate gate;
+  scanner::set_read_hook_for_tests([&](const fs::path&, std::stop_token stop) { gate.arrive_and_wait(stop); });
+  for (int i = 0; i < 40; ++i) copy_fixture("tone.mp3", app.lib / (std::to_string(i) + ".mp3"));
+  ASSERT_TRUE(gate.wait_arrived()) << "the batch was never read";
+
+  auto quit = std::async(std::launch::async, [&] { shut_down_app(app.state()); });
+  bool at_once = quit.wait_for(kWaitLimit) == std::future_status::ready;
+  gate.open();  // so that a way out that waits for the batch ends too
+  quit.get();
+  scanner::set_read_hook_for_tests(nullptr);
+  EXPECT_TRUE(at_once) << "the way out waited for the batch";
+  EXPECT_LE(gate.arrived(), 1u + scanner::ReadAhead::default_threads()) << "files were read after the stop";
+
+  EXPECT_FALSE(fs::exists(app.state().db_path.string() + "-wal"));
+  db::Connection after = open_database(app.state().db_path.string());
+  auto st = after.prepare("SELECT COUNT(*) FROM songs");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.get_i64(0), 0);
 }
