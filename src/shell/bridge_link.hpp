@@ -2,9 +2,13 @@
 // What the bridge's connection and its routes share: the socket of one connection
 // and the answering side of a request. Boost.Beast's HTTP types; included only by
 // the bridge's own files.
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http.hpp>
+#include <cstdint>
 #include <string_view>
+
+#include "shell/deadline_stream.hpp"
 
 namespace orvanta::shell {
 
@@ -22,13 +26,17 @@ using Request = bridge::http::request<bridge::http::string_body>;
 struct Link {
   bridge::asio::io_context ioc{1};
   bridge::tcp::socket socket{ioc};
+  // Since when (steady-clock ticks) an answer has waited for the peer to take
+  // bytes; 0 while no write waits.
+  std::atomic<int64_t> write_waiting_since{0};
 };
 
 // What a route needs of the connection it answers on.
 class Exchange {
  public:
   virtual ~Exchange() = default;
-  virtual Link& link() = 0;
+  // Writes through it wait for the peer a limited time.
+  virtual DeadlineStream& stream() = 0;
   virtual unsigned version() const = 0;
   virtual bool keep_alive() const = 0;
   virtual bool reply(bridge::http::status status, std::string_view text, bool body_unread) = 0;

@@ -30,6 +30,7 @@
 #include "lib/json_input.hpp"
 #include "lib/page_calls.hpp"
 #include "shell/asset_lookup.hpp"
+#include "shell/body_turns.hpp"
 #include "shell/bridge_access.hpp"
 #include "shell/bridge_link.hpp"
 #include "shell/byte_range.hpp"
@@ -53,7 +54,11 @@ namespace {
 
 constexpr uint32_t kHeaderLimit = 64 * 1024;              // /asset targets hold whole encoded paths
 constexpr auto kBodyReadWait = std::chrono::seconds(30);  // a body that stops arriving this long is dropped
-constexpr uint64_t kLargeBody = 4u << 20;                 // bodies above this are read one at a time
+constexpr uint64_t kLargeBody = 4u << 20;                 // bodies above this are read in turns
+constexpr size_t kLargeBodyTurns = 2;                     // large bodies read at once
+// At the connection cap, an answer that has waited this long for its peer to
+// read makes room: its connection closes.
+constexpr auto kStalledWriteGrace = std::chrono::seconds(1);
 
 using Parser = http::request_parser<http::string_body>;
 
@@ -92,8 +97,12 @@ struct Core {
   std::chrono::milliseconds first_request_timeout{15'000};
   std::chrono::milliseconds head_timeout{5'000};
   std::chrono::milliseconds idle_timeout{60'000};
-  // Large bodies are read one at a time, so a few of them never hold many copies.
-  std::mutex large_body;
+  std::chrono::milliseconds write_timeout{60'000};
+  std::chrono::milliseconds large_body_timeout{60'000};
+  // Large bodies are read a few at a time, so they never hold many copies.
+  BodyTurns large_bodies{kLargeBodyTurns};
+  // Connections closed because their peer did not read their answers.
+  std::atomic<size_t> closed_not_reading{0};
 };
 
 }  // namespace
@@ -104,6 +113,8 @@ struct BridgeServer::Impl : Core {
     first_request_timeout = options.first_request_timeout;
     head_timeout = options.head_timeout;
     idle_timeout = options.idle_timeout;
+    write_timeout = options.write_timeout;
+    large_body_timeout = options.large_body_timeout;
   }
 
   BridgeOptions options;
@@ -112,18 +123,26 @@ struct BridgeServer::Impl : Core {
   std::thread accept_thread;
   bool running = false;
 
-  // Open connections: their native handles, so stop() can end them.
-  std::mutex conn_m;
+  // Open connections: their native handles, so stop() can end them, and their
+  // links, to see whose answer waits for its peer.
+  struct Open {
+    int fd = -1;
+    const Link* link = nullptr;
+    bool closing = false;  // shut down to make room at the cap
+  };
+  mutable std::mutex conn_m;
   std::condition_variable conn_cv;
-  std::unordered_map<uint64_t, int> open_fds;
+  std::unordered_map<uint64_t, Open> open_conns;
   uint64_t next_conn = 1;
   size_t active = 0;
+  size_t closing = 0;
   size_t cap = 0;
   // The connections' threads; a finished one is joined when the next starts.
   Jobs connections;
 
   bool try_listen(uint16_t p, beast::error_code& ec);
   void accept_loop();
+  bool close_stalled_writer();
   void spawn(std::unique_ptr<Link> link);
 };
 
@@ -135,7 +154,14 @@ class Connection : public Exchange {
   // `hold` keeps an upgraded connection's session (and with it the socket) alive
   // until the server has forgotten the connection.
   Connection(Core& server, Link& link, std::shared_ptr<void>& hold)
-      : s_(server), link_(link), hold_(hold), in_(link.socket) {}
+      : s_(server), link_(link), hold_(hold), in_(link.socket, &link.write_waiting_since) {
+    in_.each_write_within(s_.write_timeout);
+  }
+  ~Connection() {
+    if (in_.write_timed_out()) ++s_.closed_not_reading;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   void run() {
     // A new connection must start its first request soon; between requests a
@@ -240,21 +266,30 @@ class Connection : public Exchange {
 
   bool invoke(Parser& parser, std::string_view encoded_name) {
     Request& req = parser.get();
-    std::unique_lock<std::mutex> large;
+    BodyTurns::Held large;
     if (!parser.is_done()) {
       // Refused from its declared length, before a byte of it is read.
       auto declared = parser.content_length();
       if (declared && *declared > kBridgeBodyLimit)
         return reply(http::status::payload_too_large, "request body too large", true);
-      if (!declared || *declared > kLargeBody) large = std::unique_lock(s_.large_body);
+      // A large body waits for a turn a limited time, and holds it a limited time.
+      auto read_by = DeadlineStream::Clock::time_point::max();
+      if (!declared || *declared > kLargeBody) {
+        auto now = DeadlineStream::Clock::now();
+        if (!s_.large_bodies.take(now + 2 * s_.large_body_timeout, [this] { return s_.stopping.load(); }))
+          return reply(http::status::service_unavailable, "too many large requests at once; try again", true);
+        large = BodyTurns::Held(s_.large_bodies);
+        read_by = DeadlineStream::Clock::now() + s_.large_body_timeout;
+      }
       auto expect = req[http::field::expect];
       if (beast::iequals(expect, "100-continue")) {
         http::response<http::empty_body> cont{http::status::continue_, version_};
         beast::error_code ec;
-        http::write(link_.socket, cont, ec);
+        http::write(in_, cont, ec);
         if (ec) return false;
       }
       beast::error_code ec;
+      in_.read_by(read_by);
       in_.each_read_within(std::chrono::duration_cast<std::chrono::milliseconds>(kBodyReadWait));
       http::read(in_, buffer_, parser, ec);
       if (ec == http::error::body_limit) return reply(http::status::payload_too_large, "request body too large", true);
@@ -279,7 +314,7 @@ class Connection : public Exchange {
       auto promise = std::make_shared<std::promise<commands::Outcome>>();
       auto future = promise->get_future();
       s_.calls.invoke(std::move(call), [promise](commands::Outcome o) { promise->set_value(std::move(o)); });
-      if (large) large.unlock();
+      large.release();
       out = future.get();
     } catch (const std::exception& e) {
       out = {false, Json(std::string(e.what()))};
@@ -317,7 +352,7 @@ class Connection : public Exchange {
     return reply(http::status::method_not_allowed, "method not allowed", body_unread);
   }
 
-  Link& link() override { return link_; }
+  DeadlineStream& stream() override { return in_; }
   unsigned version() const override { return version_; }
   bool keep_alive() const override { return keep_alive_; }
 
@@ -340,7 +375,7 @@ class Connection : public Exchange {
     res.keep_alive(keep);
     res.prepare_payload();
     beast::error_code ec;
-    http::write(link_.socket, res, ec);
+    http::write(in_, res, ec);
     return !ec && keep;
   }
 
@@ -349,7 +384,7 @@ class Connection : public Exchange {
   bool send_kept(http::response<http::string_body>& res, const std::string& text) {
     beast::error_code ec;
     bool keep = write_head(res, text.size(), false, ec);
-    if (!ec) asio::write(link_.socket, asio::buffer(text), ec);
+    if (!ec) asio::write(in_, asio::buffer(text), ec);
     return !ec && keep;
   }
 
@@ -368,7 +403,7 @@ class Connection : public Exchange {
     bool keep = keep_alive_ && !body_unread;
     head.keep_alive(keep);
     http::response_serializer<http::empty_body> sr{head};
-    http::write_header(link_.socket, sr, ec);
+    http::write_header(in_, sr, ec);
     return keep;
   }
 
@@ -406,9 +441,13 @@ bool BridgeServer::Impl::try_listen(uint16_t p, beast::error_code& ec) {
 void BridgeServer::Impl::accept_loop() {
   while (!stopping) {
     {
-      // At the cap, new connections wait in the listen queue until one closes.
+      // At the cap, new connections wait in the listen queue until one closes; a
+      // connection that does not read its answers is closed to make room.
       std::unique_lock lk(conn_m);
-      while (active >= cap && !stopping) conn_cv.wait_for(lk, std::chrono::milliseconds(100));
+      while (active >= cap && !stopping) {
+        if (closing == 0) close_stalled_writer();
+        conn_cv.wait_for(lk, std::chrono::milliseconds(100));
+      }
     }
     if (stopping) break;
     try {
@@ -426,17 +465,47 @@ void BridgeServer::Impl::accept_loop() {
   }
 }
 
+// With conn_m held: shuts down the connection whose answer has waited longest
+// for its peer, when one has waited past the grace; true when one was.
+bool BridgeServer::Impl::close_stalled_writer() {
+  const int64_t latest = (std::chrono::steady_clock::now() - kStalledWriteGrace).time_since_epoch().count();
+  Open* oldest = nullptr;
+  int64_t oldest_since = 0;
+  for (auto& [id, c] : open_conns) {
+    int64_t since = c.link ? c.link->write_waiting_since.load() : 0;
+    if (c.closing || since == 0 || since > latest) continue;
+    if (!oldest || since < oldest_since) {
+      oldest = &c;
+      oldest_since = since;
+    }
+  }
+  if (!oldest) return false;
+  // The blocked write wakes and fails; the connection's thread then ends and
+  // forgets it. Its descriptor stays open until then, so this never shuts a reused one.
+  ::shutdown(oldest->fd, SHUT_RDWR);
+  oldest->closing = true;
+  ++closing;
+  return true;
+}
+
 void BridgeServer::Impl::spawn(std::unique_ptr<Link> link) {
   uint64_t id;
   {
     std::lock_guard lk(conn_m);
     id = next_conn++;
-    open_fds[id] = link->socket.native_handle();
+    open_conns[id] = Open{link->socket.native_handle(), link.get(), false};
     ++active;
   }
   auto finish = [this, id] {
     std::lock_guard lk(conn_m);
-    open_fds.erase(id);
+    auto it = open_conns.find(id);
+    if (it != open_conns.end()) {
+      if (it->second.closing) {
+        --closing;
+        ++closed_not_reading;
+      }
+      open_conns.erase(it);
+    }
     --active;
     conn_cv.notify_all();
   };
@@ -499,13 +568,14 @@ void BridgeServer::stop() {
   Impl& s = *impl_;
   if (!s.running) return;
   s.stopping = true;
+  s.large_bodies.wake_all();
   // Shutting the listening socket down wakes the blocked accept.
   ::shutdown(s.acceptor->native_handle(), SHUT_RDWR);
   if (s.accept_thread.joinable()) s.accept_thread.join();
   beast::error_code ec;
   s.acceptor->close(ec);
   std::unique_lock lk(s.conn_m);
-  for (auto& [id, fd] : s.open_fds) ::shutdown(fd, SHUT_RDWR);
+  for (auto& [id, c] : s.open_conns) ::shutdown(c.fd, SHUT_RDWR);
   s.conn_cv.wait(lk, [&] { return s.active == 0; });
   lk.unlock();
   s.connections.join();
@@ -522,6 +592,16 @@ size_t BridgeServer::open_connections() const {
 size_t BridgeServer::connection_limit() const {
   std::lock_guard lk(impl_->conn_m);
   return impl_->cap;
+}
+
+BridgeServer::Load BridgeServer::load() const {
+  std::lock_guard lk(impl_->conn_m);
+  Load l;
+  l.open = impl_->active;
+  l.closed_not_reading = impl_->closed_not_reading.load();
+  for (const auto& [id, c] : impl_->open_conns)
+    if (c.link && c.link->write_waiting_since.load() != 0) ++l.waiting_to_write;
+  return l;
 }
 
 const std::string& BridgeServer::key() const { return impl_->key; }

@@ -32,6 +32,13 @@ struct BridgeOptions {
   std::chrono::milliseconds first_request_timeout{15'000};
   std::chrono::milliseconds head_timeout{5'000};
   std::chrono::milliseconds idle_timeout{60'000};
+  // An answer the peer takes no byte of for write_timeout closes its connection.
+  // (At the connection cap, the connection whose answer has waited longest is
+  // closed at once to make room.)
+  std::chrono::milliseconds write_timeout{60'000};
+  // A body over 4 MiB is read in one of a few turns: a turn is waited for at
+  // most twice this long, and the body must be whole within this long of its turn.
+  std::chrono::milliseconds large_body_timeout{60'000};
   // Open connections at most; 0: as many as the descriptor limit allows, within 16..512.
   size_t max_connections = 0;
 };
@@ -54,6 +61,16 @@ class BridgeServer {
   const std::string& key() const;
   // http://127.0.0.1:<port>/launch?key=<key>[&window=mini]
   std::string launch_url(bool mini = false) const;
+
+  // What the server holds now: its open connections, those of them whose answer
+  // waits for the peer to take bytes, and how many connections it has closed
+  // since it started because their peer did not read their answers.
+  struct Load {
+    size_t open = 0;
+    size_t waiting_to_write = 0;
+    size_t closed_not_reading = 0;
+  };
+  Load load() const;
 
  private:
   struct Impl;

@@ -88,7 +88,7 @@ bool serve_file(Exchange& x, const FileScope& scope, const Request& req, std::st
   res.keep_alive(keep);
   beast::error_code ec;
   http::response_serializer<http::empty_body> sr{res};
-  http::write_header(x.link().socket, sr, ec);
+  http::write_header(x.stream(), sr, ec);
   if (ec) return false;
   if (req.method() == http::verb::head) return keep;
 
@@ -100,7 +100,7 @@ bool serve_file(Exchange& x, const FileScope& scope, const Request& req, std::st
     ssize_t n = ::pread(fd, chunk.data(), want, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;  // the file shrank: the promised length cannot be kept
-    asio::write(x.link().socket, asio::buffer(chunk.data(), static_cast<size_t>(n)), ec);
+    asio::write(x.stream(), asio::buffer(chunk.data(), static_cast<size_t>(n)), ec);
     if (ec) return false;
     offset += static_cast<uint64_t>(n);
     left -= static_cast<uint64_t>(n);

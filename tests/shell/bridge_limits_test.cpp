@@ -1,6 +1,8 @@
 // The bridge under hostile clients: silent and half-sent requests time out, a
 // descriptor shortage never stops it for good, oversized bodies are refused
-// before they are read, and /asset serves only regular files, never as active content.
+// before they are read, clients that do not read their answers or send large
+// bodies slowly never lock others out, and /asset serves only regular files,
+// never as active content.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,11 +13,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
+#include <cstdio>
 #include <future>
+#include <thread>
 
 #include "app/app.hpp"
 #include "lib/database.hpp"
 #include "lib/file_scope.hpp"
+#include "shell/asset_store.hpp"
 #include "shell/bridge_client.hpp"
 #include "shell/bridge_server.hpp"
 #include "shell/event_hub.hpp"
@@ -45,7 +51,24 @@ class RawClient {
     if (fd_ >= 0) ::close(fd_);
   }
   bool connected() const { return connected_; }
-  void send(const std::string& s) { ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL); }
+  bool send(const std::string& s) {
+    return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(s.size());
+  }
+  // What arrives until `marker` has come (or the server closes, or `wait_ms` passes without a byte).
+  std::string read_until(const std::string& marker, int wait_ms = 20'000) {
+    std::string out;
+    char c;
+    while (out.find(marker) == std::string::npos) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, wait_ms) <= 0) break;
+      if (::recv(fd_, &c, 1, 0) <= 0) {
+        closed_ = true;
+        break;
+      }
+      out += c;
+    }
+    return out;
+  }
   // What arrives until the server closes or `wait_ms` passes without a byte.
   std::string read_all(int wait_ms = 5000) {
     std::string out;
@@ -297,6 +320,136 @@ TEST_F(shell_bridge_limits, ABurstOfConnectionsWaitsInsteadOfBeingReset) {
   EXPECT_EQ(refused, 0);
   EXPECT_EQ(broken, 0);
   EXPECT_EQ(answered, kBurst);
+}
+
+}  // namespace
+}  // namespace orvanta::shell
+
+namespace orvanta::shell {
+namespace {
+
+// Clients that do not read what they asked for, and large bodies that arrive slowly.
+class SlowClientsTest : public BridgeLimitsTest {
+ protected:
+  // A keyless client that asks for the page's largest file many times at once
+  // and never reads the answers.
+  std::unique_ptr<RawClient> slow_reader() {
+    const EmbeddedAsset* largest = nullptr;
+    for (const auto& a : embedded_assets())
+      if (!largest || a.plain_size > largest->plain_size) largest = &a;
+    const std::string one = "GET " + std::string(largest->path) + " HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+    // Answers far beyond what the sockets' buffers hold.
+    size_t copies = std::clamp<size_t>((32u << 20) / std::max<size_t>(largest->plain_size, 1), 8, 600);
+    std::string pipelined;
+    for (size_t i = 0; i < copies; ++i) pipelined += one;
+    auto c = std::make_unique<RawClient>(port);
+    EXPECT_TRUE(c->connected());
+    c->send(pipelined);
+    return c;
+  }
+
+  // A keyed call with a large body that starts and then comes a byte at a time.
+  // It holds a turn for large bodies once the server asks for the body.
+  struct Trickle {
+    std::unique_ptr<RawClient> client;
+    std::thread sender;
+    std::atomic<bool> stop{false};
+    ~Trickle() {
+      stop = true;
+      if (sender.joinable()) sender.join();
+    }
+  };
+  std::unique_ptr<Trickle> trickle() {
+    auto t = std::make_unique<Trickle>();
+    t->client = std::make_unique<RawClient>(port);
+    t->client->send("POST /invoke/plugin%3Aapp%7Cname HTTP/1.1\r\nHost: " + host() + "\r\nAuthorization: Bearer " +
+                    server->key() + "\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(5u << 20) +
+                    "\r\n\r\n");
+    std::string asked = t->client->read_until("\r\n\r\n");
+    EXPECT_EQ(asked.rfind("HTTP/1.1 100", 0), 0u) << "the body was never asked for: " << asked;
+    t->client->send("{\"pad\":\"");
+    Trickle* raw = t.get();
+    t->sender = std::thread([raw] {
+      while (!raw->stop && raw->client->send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    return t;
+  }
+
+  std::future<test::Reply> large_call() {
+    std::string body = R"({"pad":")" + std::string((5u << 20) + 100, 'x') + R"("})";
+    return std::async(std::launch::async,
+                      [this, body] { return http(port, "POST", "/invoke/plugin%3Aapp%7Cname", bearer(), body); });
+  }
+
+  // Whether the answer came; when it did not, the server is stopped so the
+  // waiting client ends.
+  bool answered(std::future<test::Reply>& f) {
+    if (f.wait_for(test::kWaitLimit) == std::future_status::ready) return true;
+    server->stop();
+    return false;
+  }
+};
+
+using shell_bridge_slow_clients = SlowClientsTest;
+
+TEST_F(shell_bridge_slow_clients, AConnectionThatDoesNotReadLosesItsSlotAfterTheWriteTimeOut) {
+  BridgeOptions o;
+  o.write_timeout = std::chrono::milliseconds(300);
+  start(o);
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 3; ++i) readers.push_back(slow_reader());
+  EXPECT_TRUE(test::wait_until([&] { return server->load().closed_not_reading >= 3; }));
+  EXPECT_TRUE(test::wait_until([&] { return server->load().open == 0; }));
+  for (auto& r : readers) {
+    r->read_all();
+    EXPECT_TRUE(r->closed());
+  }
+  EXPECT_EQ(http(port, "GET", "/", {}).status, 200);
+}
+
+TEST_F(shell_bridge_slow_clients, AtTheCapConnectionsThatDoNotReadMakeRoomForThePageAndCalls) {
+  BridgeOptions o;
+  o.max_connections = 4;  // the write time-out stays far off: room is made at once
+  start(o);
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 6; ++i) readers.push_back(slow_reader());
+  ASSERT_TRUE(test::wait_until([&] { return server->load().waiting_to_write >= 4; }));
+
+  auto page = std::async(std::launch::async, [&] { return http(port, "GET", "/index.html", {}); });
+  ASSERT_TRUE(answered(page)) << "a fresh page request waits behind connections that do not read";
+  EXPECT_EQ(page.get().status, 200);
+  auto count = std::async(std::launch::async, [&] { return http(port, "POST", "/invoke/songs_count", bearer()); });
+  ASSERT_TRUE(answered(count)) << "a keyed call waits behind connections that do not read";
+  auto r = count.get();
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "0");
+  EXPECT_GE(server->load().closed_not_reading, 2u);
+  EXPECT_LE(server->load().open, 4u);
+}
+
+TEST_F(shell_bridge_slow_clients, ALargeBodyArrivingSlowlyDoesNotHoldUpAnother) {
+  start();
+  auto slow = trickle();
+  auto second = large_call();
+  ASSERT_TRUE(answered(second)) << "a large body waits behind one that arrives slowly";
+  EXPECT_EQ(second.get().status, 200);
+}
+
+TEST_F(shell_bridge_slow_clients, LargeBodiesThatNeverFinishLoseTheirTurn) {
+  BridgeOptions o;
+  o.large_body_timeout = std::chrono::milliseconds(300);
+  start(o);
+  auto first = trickle();
+  auto second = trickle();
+  auto third = large_call();
+  ASSERT_TRUE(answered(third)) << "a large body waits without limit behind ones that never finish";
+  int status = third.get().status;
+  EXPECT_TRUE(status == 200 || status == 503) << status;
+  for (auto* t : {first.get(), second.get()}) {
+    t->client->read_all();
+    EXPECT_TRUE(t->client->closed());
+  }
+  EXPECT_EQ(large_call().get().status, 200);  // the turns came free
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The HTTP-free rules of the bridge: ranges, Host/Origin, the key, encodings,
-// URL decoding and the page-path lookup.
+// URL decoding, the page-path lookup and the turns for large bodies.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
 #include "shell/asset_lookup.hpp"
+#include "shell/body_turns.hpp"
 #include "shell/bridge_access.hpp"
 #include "shell/byte_range.hpp"
 #include "shell/url_text.hpp"
@@ -174,6 +178,32 @@ TEST(shell_bridge_access, MusicFolderFilesAreServedAsAudioImagesOrBytes) {
       {"/m/noext", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(served_file_mime(c.path), c.mime) << c.path;
+}
+
+TEST(shell_body_turns, ATurnIsWaitedForOnlyUntilItsDeadlineOrUntilTheWaiterGivesUp) {
+  using Clock = BodyTurns::Clock;
+  BodyTurns turns(2);
+  ASSERT_TRUE(turns.take(Clock::now(), {}));
+  ASSERT_TRUE(turns.take(Clock::now(), {}));
+  EXPECT_FALSE(turns.take(Clock::now() + std::chrono::milliseconds(20), {}));  // none free by the deadline
+
+  // A waiter with no near deadline gives up when woken (the server stopping).
+  std::atomic<bool> stopping{false};
+  auto waiter = std::async(std::launch::async, [&] {
+    return turns.take(Clock::now() + std::chrono::hours(1), [&] { return stopping.load(); });
+  });
+  stopping = true;
+  turns.wake_all();
+  ASSERT_EQ(waiter.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_FALSE(waiter.get());
+
+  // A turn given back goes to the next taker.
+  turns.give_back();
+  EXPECT_TRUE(turns.take(Clock::now(), {}));
+  {
+    BodyTurns::Held held(turns);  // released when it goes
+  }
+  EXPECT_TRUE(turns.take(Clock::now(), {}));
 }
 
 }  // namespace
