@@ -7,6 +7,7 @@ import type { Song } from "../api/records";
 import { DialogButtons, DialogFrame } from "./DialogFrame";
 import { buildPatch, changeCount, commonValues, EDIT_INFO_LIMIT, emptyValues, TAG_FIELDS } from "./edit-info";
 import type { CoverChoice, FieldValues, TagFieldKey } from "./edit-info";
+import { badNumberFields, badNumbersText } from "./tag-numbers";
 
 export interface EditInfoDialogProps {
   songIds: number[];
@@ -66,6 +67,9 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
 
   const state = { values, touched, lyrics, lyricsTouched, cover, oneSong };
   const changes = changeCount(state);
+  // A Year, Track or Disc the files cannot take stops the save before anything is written.
+  const badNumbers = badNumberFields(state);
+  const canSave = !reading && !saving && changes > 0 && badNumbers.length === 0;
 
   const edit = (key: TagFieldKey, text: string) => {
     setValues((v) => ({ ...v, [key]: text }));
@@ -106,6 +110,7 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
   // A field the songs disagree on reads "Mixed"; the whole instruction is its
   // tooltip and a line under the fields, as a narrow field cannot hold it.
   const showsMixed = (key: TagFieldKey) => mixed.has(key) && !touched.has(key);
+  const isBad = (key: TagFieldKey) => badNumbers.includes(key);
   const coverPath = cover.kind === "chosen" ? cover.path : cover.kind === "removed" ? null : first?.artworkPath ?? null;
   const showTile = cover.kind === "removed" || (cover.kind === "keep" && !first?.artworkPath);
 
@@ -114,7 +119,7 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
       <form
         onSubmit={(e) => {
           e.preventDefault();
-          if (!reading && !saving && changes > 0) void saveChanges();
+          if (canSave) void saveChanges();
         }}
       >
         <div className="flex flex-col gap-5 sm:flex-row">
@@ -142,9 +147,10 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
                   disabled={reading || saving}
                   inputMode={f.narrow ? "numeric" : undefined}
                   placeholder={reading ? "…" : showsMixed(f.key) ? "Mixed" : undefined}
-                  title={showsMixed(f.key) ? MIXED_HINT : undefined}
+                  title={showsMixed(f.key) ? MIXED_HINT : isBad(f.key) ? badNumbersText([f.key]) : undefined}
+                  aria-invalid={isBad(f.key) || undefined}
                   onChange={(e) => edit(f.key, e.target.value)}
-                  className={cx(INPUT, touched.has(f.key) ? "border-amber" : "border-line")}
+                  className={cx(INPUT, isBad(f.key) ? "border-tape ring-1 ring-tape" : touched.has(f.key) ? "border-amber" : "border-line")}
                 />
               </label>
             ))}
@@ -179,8 +185,8 @@ export function EditInfoDialog({ songIds, title, onClose }: EditInfoDialogProps)
           <Button variant="ghost" onClick={onClose}>
             Cancel
           </Button>
-          <Button variant="primary" type="submit" disabled={reading || saving || changes === 0}>
-            {saving ? "Saving…" : changes === 0 ? "Save" : `Save ${countNoun(changes, "change")}`}
+          <Button variant="primary" type="submit" disabled={!canSave}>
+            {saving ? "Saving…" : badNumbers.length > 0 ? badNumbersText(badNumbers) : changes === 0 ? "Save" : `Save ${countNoun(changes, "change")}`}
           </Button>
         </DialogButtons>
       </form>

@@ -81,8 +81,11 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
 
   // Songs
 
-  const remember = (songs: Song[]) => {
-    if (songs.length > 0) set({ songs: get().songs.with(songs) });
+  // `askedAt`: the cache's mark read before the songs were asked for, when known.
+  const remember = (songs: Song[], askedAt?: number) => {
+    const before = get().songs;
+    const after = before.with(songs, askedAt);
+    if (after !== before) set({ songs: after });
   };
 
   const getSong = async (id: number | undefined): Promise<Song | null> => {
@@ -90,10 +93,11 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
     const cached = get().songs.get(id);
     if (cached) return cached;
     try {
+      const askedAt = get().songs.mark();
       const found = (await api.getSongs([id]))[0];
       if (!found) return null;
-      remember([found]);
-      return found;
+      remember([found], askedAt);
+      return get().songs.get(id) ?? found;
     } catch {
       return null;
     }
@@ -102,11 +106,12 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
   // Loudness may have been measured after the song was cached.
   const rereadLoudness = (el: HTMLAudioElement, song: Song) => {
     if (get().levelling === "off") return;
+    const askedAt = get().songs.mark();
     api.getSongs([song.id]).then(
       (found: Song[]) => {
-        const fresh = found[0];
-        if (!fresh) return;
-        remember([fresh]);
+        if (!found[0]) return;
+        remember([found[0]], askedAt);
+        const fresh = get().songs.get(song.id) ?? found[0];
         if (el === current() && get().current?.id === song.id) setTrim(el, levelGain(fresh, get().levelling));
       },
       () => {},
@@ -431,9 +436,9 @@ export function createEngine(store: StoreApi<PlayerStore>, deps: EngineDeps = pa
     remember,
     patchSong: (id, patch) => {
       const s = get();
-      const cached = s.songs.get(id);
+      const songs = s.songs.patched(id, patch);
       const update: Partial<PlayerState> = {};
-      if (cached) update.songs = s.songs.with([{ ...cached, ...patch }]);
+      if (songs !== s.songs) update.songs = songs;
       if (s.current?.id === id) update.current = { ...s.current, ...patch };
       if (update.songs || update.current) set(update);
     },

@@ -44,7 +44,7 @@ export const usePlayerStore = create<PlayerStore>()(() => ({
   setCrossfade: (seconds) => engine.setCrossfade(seconds),
   setCrossfadeAlbums: (on) => engine.setCrossfadeAlbums(on),
   setLevelling: (mode) => engine.setLevelling(mode),
-  remember: (songs) => engine.remember(songs),
+  remember: (songs, askedAt) => engine.remember(songs, askedAt),
   patchSong: (id, patch) => engine.patchSong(id, patch),
   playRadio: (station) => engine.playRadio(station),
   stopRadio: () => engine.stopRadio(),

@@ -63,7 +63,8 @@ export interface PlayerActions {
   setCrossfade: (seconds: number) => void;
   setCrossfadeAlbums: (on: boolean) => void;
   setLevelling: (mode: Levelling) => void;
-  remember: (songs: Song[]) => void;
+  /** Adds songs to the cache; `askedAt` is the cache's `mark()` read before they were asked for. */
+  remember: (songs: Song[], askedAt?: number) => void;
   patchSong: (id: number, patch: Partial<Song>) => void;
   playRadio: (station: Station) => void;
   stopRadio: () => void;

@@ -183,4 +183,34 @@ describe("the player engine", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(order).toEqual(["listen", "radio_stream_url", "radio_stream_url"]);
   });
+
+  describe("keeps the page's ratings over older copies of a song", () => {
+    const rated = (s: Song | null | undefined) => [s?.rating, s?.favorite];
+
+    it("when the song's fetch, asked for before the rating, answers after it", async () => {
+      let answer: (songs: Song[]) => void = () => {};
+      vi.mocked(invoke).mockImplementation((name: string) =>
+        name === "get_songs" ? new Promise<Song[]>((resolve) => (answer = resolve)) : Promise.resolve(null),
+      );
+      const { engine, store } = start();
+      engine.playIds([1]);
+      await vi.waitFor(() => expect(calls("get_songs")).toHaveLength(1));
+      engine.patchSong(1, { rating: 5, favorite: true });
+      answer([{ ...song(1), rating: 0, favorite: false }]);
+      await vi.waitFor(() => expect(store.getState().current?.id).toBe(1));
+      expect(rated(store.getState().current)).toEqual([5, true]);
+      expect(rated(store.getState().songs.get(1))).toEqual([5, true]);
+    });
+
+    it("when a list fetched before the rating is played", async () => {
+      const { engine, store } = start();
+      const listed = { ...song(1), rating: 0, favorite: false };
+      engine.remember([listed]);
+      engine.patchSong(1, { rating: 4 });
+      engine.playIds([1], 0, { known: [listed] });
+      await vi.waitFor(() => expect(store.getState().current?.id).toBe(1));
+      expect(rated(store.getState().current)).toEqual([4, false]);
+      expect(rated(store.getState().songs.get(1))).toEqual([4, false]);
+    });
+  });
 });

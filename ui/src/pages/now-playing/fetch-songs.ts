@@ -23,10 +23,11 @@ export function fetchMissingSongs(ids: readonly number[]): void {
   const done = () => {
     for (const id of wanted) asked.delete(id);
   };
+  const askedAt = cached.mark();
   api.getSongs(wanted).then(
     (songs: Song[]) => {
       done();
-      if (Array.isArray(songs) && songs.length > 0) usePlayerStore.getState().remember(songs);
+      if (Array.isArray(songs) && songs.length > 0) usePlayerStore.getState().remember(songs, askedAt);
     },
     done,
   );
