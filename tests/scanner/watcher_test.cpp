@@ -369,6 +369,8 @@ TEST(scanner_FolderWatcher, APathTooLongForTheSystemIsLeftOutAndNamed) {
                               deep.path().substr(0, 40) + "\u2026" + deep.path().substr(deep.path().size() - 80)});
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%/a.mp3'"), 1);
   EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs WHERE path LIKE '%.ogg'"), 0);
+}
+
 TEST(scanner_FolderWatcher, AFolderThatGoesAndComesBackIsWatchedAgain) {
   WatchApp app;
   copy_fixture("tone.mp3", app.lib / "A" / "kept.mp3");
