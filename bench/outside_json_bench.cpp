@@ -151,11 +151,18 @@ int main(int argc, char** argv) {
     report(a.label, s, answer);
   }
 
-  // A rules text of 320,000 empty objects, saved; meanwhile another command is
-  // asked again and again, and its longest wait is noted.
-  if (wanted("new_playlist rules of 320,000 objects")) {
-    Json body = {{"name", "wide"}, {"kind", "smart"}, {"rules", R"({"rules":)" + empty_objects(320'000) + "}"}};
-    const std::string text = body.dump();
+  // Rules texts saved: 320,000 empty objects, and 100,000 rules too many for
+  // the database; meanwhile another command that reads the library under its
+  // lock (radio_stations) is asked again and again, and its longest wait noted.
+  std::string rules_of_titles = R"({"rules":[)";
+  for (int i = 0; i < 100'000; ++i)
+    rules_of_titles += std::string(i ? "," : "") + R"({"field":"title","op":"is","value":"a"})";
+  rules_of_titles += "]}";
+  for (auto [label, rules] : {std::pair<std::string, std::string>{"new_playlist rules of 320,000 objects",
+                                                                  R"({"rules":)" + empty_objects(320'000) + "}"},
+                              {"new_playlist rules of 100,000 rules", rules_of_titles}}) {
+    if (!wanted(label)) continue;
+    const std::string text = Json({{"name", "wide"}, {"kind", "smart"}, {"rules", rules}}).dump();
     std::string answer;
     double longest_wait = 0;
     auto s = bench::time_runs(opt.runs, [&] {
@@ -163,7 +170,7 @@ int main(int argc, char** argv) {
       std::thread other([&] {
         while (!done.load()) {
           auto t0 = Clock::now();
-          invoke("songs_count", "{}");
+          invoke("radio_stations", "{}");
           longest_wait = std::max(longest_wait, ms_since(t0));
         }
       });
@@ -171,8 +178,8 @@ int main(int argc, char** argv) {
       done = true;
       other.join();
     });
-    report("new_playlist rules of 320,000 objects", s, answer);
-    std::printf("%-40s %10.1f\n", "  songs_count meanwhile, longest ms", longest_wait);
+    report(label, s, answer);
+    std::printf("%-40s %10.1f\n", "  radio_stations meanwhile, longest ms", longest_wait);
   }
 
   // A smart list whose one rule's value is 100,000 empty objects, then `playlists`.
