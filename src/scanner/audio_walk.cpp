@@ -49,7 +49,8 @@ std::string join(const std::string& dir, const std::string& name) {
 // Paths as byte strings: a std::filesystem::path per file would also keep a
 // list of its components. Audio files whose paths the system would refuse go
 // to `too_long` (when given) instead.
-void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std::string>* too_long, const std::stop_token& stop) {
+void walk(const std::string& dir, std::vector<std::string>& out, std::vector<std::string>* too_long,
+          const std::stop_token& stop) {
   if (stop.stop_requested()) throw JobStopped{};
   std::vector<Entry> entries;
   if (!list_dir(dir, entries)) return;

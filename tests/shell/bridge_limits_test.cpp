@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -174,7 +174,8 @@ TEST_F(shell_bridge_limits, IdleConnectionsUnderALowDescriptorLimitNeverStopTheB
     };
     ASSERT_TRUE(test::wait_until([&] {
       return server->open_connections() >= server->connection_limit() || out_of_descriptors();
-    })) << server->open_connections() << " of " << server->connection_limit() << " connections taken";
+    })) << server->open_connections()
+        << " of " << server->connection_limit() << " connections taken";
   }
   // The idle connections are gone: the bridge answers again.
   auto answered = std::async(std::launch::async, [&] { return http(port, "GET", "/", {}).status; });
