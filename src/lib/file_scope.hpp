@@ -2,9 +2,13 @@
 // The allow-list of the file-serving route /asset/...: folders (and everything
 // below them) and single files that the page may load. It only grows while the program runs.
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "lib/unique_fd.hpp"
 
 namespace orvanta {
 
@@ -27,9 +31,28 @@ class FileScope {
   enum class Access { Allowed, Outside, Missing };
   Access classify(const std::filesystem::path& requested, std::filesystem::path& resolved) const;
 
+  // A file to serve, opened first and judged by what was opened. The name is
+  // looked at only to refuse what is plainly outside (or missing) without
+  // opening it; the open follows no symbolic link and never blocks; and what is
+  // served is decided by the opened file's real path, through its descriptor.
+  // `access` is Allowed with `file.fd` open for a regular file; Allowed with
+  // `file` not open for a folder, a FIFO, a device or an unreadable file inside.
+  // `between`, when given, runs after the name is looked at and before the open.
+  struct Opened {
+    Access access = Access::Outside;
+    RegularFile file;
+  };
+  Opened open_file(const std::filesystem::path& requested, const std::function<void()>& between = {}) const;
+
+  // Whether the file open at `fd` lies inside, by its real path (for a file
+  // deleted since, the path it had): Allowed, or Outside (also when it cannot be told).
+  Access judge(int fd) const;
+
   std::vector<std::filesystem::path> folders() const;
 
  private:
+  bool contains(const std::filesystem::path& real, bool exists) const;
+
   mutable std::mutex m_;
   std::vector<std::filesystem::path> folders_;
   std::vector<std::filesystem::path> files_;

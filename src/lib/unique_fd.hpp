@@ -34,9 +34,10 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// A file opened for reading only when it is a regular file (links followed). The
-// open never blocks: a FIFO or a device carrying the name is opened non-blocking,
-// seen for what it is and closed again.
+// A file opened for reading only when it is a regular file. The open never
+// blocks: a FIFO or a device carrying the name is opened non-blocking, seen for
+// what it is and closed again. Symbolic links on the way are followed, or with
+// Links::Refuse refused (error ELOOP): no component of the path may be one.
 struct RegularFile {
   UniqueFd fd;        // open when the path names a regular file
   struct stat st {};  // its status
@@ -44,6 +45,7 @@ struct RegularFile {
   // Neither open nor an error: the path names something else (a folder, a FIFO, a device).
   bool not_regular() const { return !fd && error == 0; }
 };
-RegularFile open_regular_file(const char* path);
+enum class Links { Follow, Refuse };
+RegularFile open_regular_file(const char* path, Links links = Links::Follow);
 
 }  // namespace orvanta

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "lib/app_error.hpp"
@@ -73,6 +75,15 @@ std::string decompress_asset(const AssetHit& hit) {
   BrotliDecoderDestroyInstance(st);
   if (r != BROTLI_DECODER_RESULT_SUCCESS) throw AppError::shell("cannot decompress " + hit.path);
   return out;
+}
+
+const std::string& plain_asset(const AssetHit& hit) {
+  static std::mutex m;
+  static std::unordered_map<std::string, std::unique_ptr<const std::string>> kept;
+  std::lock_guard lk(m);
+  auto& slot = kept[hit.path];
+  if (!slot) slot = std::make_unique<const std::string>(decompress_asset(hit));
+  return *slot;
 }
 
 std::string mime_for_path(std::string_view path) {

@@ -22,6 +22,9 @@ std::optional<AssetHit> find_asset(std::string_view key);
 std::optional<AssetHit> resolve_page_path(std::string_view path);
 // The plain bytes of a stored asset.
 std::string decompress_asset(const AssetHit& hit);
+// The same, decompressed on first use and kept while the program runs (the
+// page's files are small), so serving them costs no decompression.
+const std::string& plain_asset(const AssetHit& hit);
 // MIME type by file extension (html, css, js, svg, png, json, audio types, ...).
 std::string mime_for_path(std::string_view path);
 // The type a music-folder file is served with: audio and image types by

@@ -337,15 +337,15 @@ class Connection : public Exchange {
     if (!hit) return reply(http::status::not_found, "not found", body_unread);
     auto accept = req[http::field::accept_encoding];
     bool br = accepts_brotli(std::string_view(accept.data(), accept.size()));
-    std::string body = br ? std::string(hit->compressed) : decompress_asset(*hit);
+    // Sent from where the page's files are kept: no request decompresses or copies them.
+    std::string_view body = br ? hit->compressed : std::string_view(plain_asset(*hit));
 
     http::response<http::string_body> res{http::status::ok, version_};
     res.set(http::field::content_type, hit->mime);
     res.set(http::field::vary, "Accept-Encoding");
     if (br) res.set(http::field::content_encoding, "br");
     if (req.method() == http::verb::head) return send_head(res, body.size(), body_unread);
-    res.body() = std::move(body);
-    return send(res, body_unread);
+    return send_bytes(res, body, body_unread);
   }
 
   bool not_allowed(bool body_unread) {
@@ -382,9 +382,13 @@ class Connection : public Exchange {
   // An answer whose text was written ahead and is kept (the album grid's
   // megabytes): sent from where it is kept instead of copied into the response.
   bool send_kept(http::response<http::string_body>& res, const std::string& text) {
+    return send_bytes(res, text, false);
+  }
+
+  bool send_bytes(http::response<http::string_body>& res, std::string_view bytes, bool body_unread) {
     beast::error_code ec;
-    bool keep = write_head(res, text.size(), false, ec);
-    if (!ec) asio::write(in_, asio::buffer(text), ec);
+    bool keep = write_head(res, bytes.size(), body_unread, ec);
+    if (!ec) asio::write(in_, asio::buffer(bytes.data(), bytes.size()), ec);
     return !ec && keep;
   }
 

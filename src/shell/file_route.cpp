@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <boost/asio/write.hpp>
 #include <cerrno>
-#include <filesystem>
 #include <vector>
 
 #include "lib/file_scope.hpp"
@@ -15,8 +14,6 @@
 #include "shell/asset_lookup.hpp"
 #include "shell/byte_range.hpp"
 #include "shell/url_text.hpp"
-
-namespace fs = std::filesystem;
 
 namespace orvanta::shell {
 
@@ -46,14 +43,15 @@ bool serve_file(Exchange& x, const FileScope& scope, const Request& req, std::st
     res.body() = std::string(text);
     return x.send(res, body_unread);
   };
-  fs::path real;
-  switch (scope.classify(requested, real)) {
+  // Opened first (without blocking: a FIFO named like a song must not hold the
+  // connection), then judged by what was opened: what is served is what was checked.
+  FileScope::Opened opened = scope.open_file(requested);
+  switch (opened.access) {
     case FileScope::Access::Outside: return refuse(http::status::forbidden, "outside the allowed folders");
     case FileScope::Access::Missing: return refuse(http::status::not_found, "not found");
     case FileScope::Access::Allowed: break;
   }
-  // Without blocking: a FIFO named like a song must not hold the connection.
-  RegularFile file = open_regular_file(real.c_str());
+  RegularFile& file = opened.file;
   if (file.error == EACCES || file.error == EPERM) return refuse(http::status::forbidden, "not found");
   if (!file.fd) return refuse(http::status::not_found, "not found");
   const int fd = file.fd.get();

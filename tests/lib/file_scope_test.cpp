@@ -1,6 +1,8 @@
 #include "lib/file_scope.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/test_support.hpp"
 
@@ -86,6 +88,100 @@ TEST_F(shell_file_scope, SingleFileServesItselfOnly) {
   for (const char* outside : {"pics/other.png", "pics", "pics/cover.png/x", "music/song.mp3", "pics/none.png"})
     EXPECT_EQ(scope.classify(dir / outside, out), FileScope::Access::Outside) << outside;
   EXPECT_TRUE(scope.folders().empty());
+}
+
+// What /asset serves is opened first and judged by what was opened, so a name
+// swapped for a link to a file outside never serves that file: neither when the
+// swap comes between the look at the name and the open, nor after the open.
+class FileScopeSwapTest : public FileScopeTest {
+ protected:
+  void SetUp() override {
+    FileScopeTest::SetUp();
+    test::write_file(dir / "pics/cover.png", "inside");
+    test::write_file(dir / "music/track.mp3", "inside");
+    test::write_file(dir / "outside/cover.png", "outside");
+    test::write_file(dir / "outside/track.mp3", "outside");
+    scope.allow(dir / "music");
+    scope.allow_file(dir / "pics/cover.png");  // a picture picked in the program's own dialog
+  }
+  // Puts a link to `target` in place of `name` in one rename, as an attacker would.
+  void swap_for_link(const fs::path& name, const fs::path& target) {
+    fs::path link = name.string() + ".swap";
+    fs::create_symlink(target, link);
+    fs::rename(link, name);
+  }
+  static std::string read_all(int fd) {
+    std::string out(64, '\0');
+    ssize_t n = ::pread(fd, out.data(), out.size(), 0);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+  }
+};
+
+using shell_file_scope_swap = FileScopeSwapTest;
+
+TEST_F(shell_file_scope_swap, ANameSwappedBetweenTheCheckAndTheOpenIsNotServed) {
+  struct Case {
+    const char* name;     // the granted file
+    const char* swapped;  // what is put in place of a link
+    const char* target;   // where that link leads
+  } cases[] = {
+      {"pics/cover.png", "pics/cover.png", "outside/cover.png"},
+      {"music/track.mp3", "music/track.mp3", "outside/track.mp3"},
+      {"music/track.mp3", "music", "outside"},  // the folder above it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path moved = dir / (std::string(c.swapped) + ".kept");
+    auto opened = scope.open_file(dir / c.name, [&] {
+      fs::rename(dir / c.swapped, moved);
+      swap_for_link(dir / c.swapped, dir / c.target);
+    });
+    EXPECT_NE(opened.access, FileScope::Access::Allowed);
+    EXPECT_FALSE(opened.file.fd);
+    // Put back for the next case.
+    fs::remove(dir / c.swapped);
+    fs::rename(moved, dir / c.swapped);
+    EXPECT_EQ(scope.open_file(dir / c.name).access, FileScope::Access::Allowed);
+  }
+}
+
+TEST_F(shell_file_scope_swap, AFileOpenedThenSwappedServesWhatWasOpened) {
+  for (const char* name : {"pics/cover.png", "music/track.mp3"}) {
+    SCOPED_TRACE(name);
+    auto opened = scope.open_file(dir / name);
+    ASSERT_EQ(opened.access, FileScope::Access::Allowed);
+    ASSERT_TRUE(opened.file.fd);
+    fs::rename(dir / name, dir / (std::string(name) + ".old"));
+    swap_for_link(dir / name, dir / "outside" / fs::path(name).filename());
+    EXPECT_EQ(read_all(opened.file.fd.get()), "inside");
+    // And the name, now a link leading outside, is refused.
+    EXPECT_EQ(scope.open_file(dir / name).access, FileScope::Access::Outside);
+  }
+}
+
+TEST_F(shell_file_scope_swap, ADescriptorIsJudgedByTheFileItHolds) {
+  struct Case {
+    const char* opened;
+    FileScope::Access access;
+  } cases[] = {
+      {"music/track.mp3", FileScope::Access::Allowed},   {"pics/cover.png", FileScope::Access::Allowed},
+      {"outside/track.mp3", FileScope::Access::Outside}, {"secret.txt", FileScope::Access::Outside},
+      {"music/escape.mp3", FileScope::Access::Outside},  // a link inside, opened through
+      {"linked/song.mp3", FileScope::Access::Allowed},   // a linked folder, opened through
+  };
+  for (const auto& c : cases) {
+    UniqueFd fd(::open((dir / c.opened).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd) << c.opened;
+    EXPECT_EQ(scope.judge(fd.get()), c.access) << c.opened;
+  }
+  // A file deleted after it was opened is judged by the path it had.
+  UniqueFd inside(::open((dir / "music/song.mp3").c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd outside(::open((dir / "secret.txt").c_str(), O_RDONLY | O_CLOEXEC));
+  fs::remove(dir / "music/song.mp3");
+  fs::remove(dir / "secret.txt");
+  EXPECT_EQ(scope.judge(inside.get()), FileScope::Access::Allowed);
+  EXPECT_EQ(scope.judge(outside.get()), FileScope::Access::Outside);
 }
 
 }  // namespace

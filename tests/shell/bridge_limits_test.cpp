@@ -2,7 +2,7 @@
 // descriptor shortage never stops it for good, oversized bodies are refused
 // before they are read, clients that do not read their answers or send large
 // bodies slowly never lock others out, and /asset serves only regular files,
-// never as active content.
+// never as active content, and never a file swapped in from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -451,6 +451,47 @@ TEST_F(shell_bridge_slow_clients, LargeBodiesThatNeverFinishLoseTheirTurn) {
     EXPECT_TRUE(t->client->closed());
   }
   EXPECT_EQ(large_call().get().status, 200);  // the turns came free
+}
+
+}  // namespace
+}  // namespace orvanta::shell
+
+namespace orvanta::shell {
+namespace {
+
+TEST_F(shell_bridge_limits, AFileSwappedForALinkToOutsideIsNeverServed) {
+  // A picture picked in the program's own dialog, and a song in a music folder,
+  // each swapped back and forth with a link to a file outside while /asset is asked for it.
+  test::write_file(dir / "pics/cover.png", "inside");
+  test::write_file(dir / "music/song.mp3", "inside");
+  test::write_file(dir / "outside/secret", "OUTSIDE");
+  scope.allow_file(dir / "pics/cover.png");
+  scope.allow(dir / "music");
+  start();
+  for (const fs::path& name : {dir / "pics/cover.png", dir / "music/song.mp3"}) {
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      const fs::path link = name.string() + ".link", copy = name.string() + ".copy";
+      std::error_code ec;
+      while (!stop) {
+        fs::create_symlink(dir / "outside/secret", link, ec);
+        fs::rename(link, name, ec);
+        test::write_file(copy, "inside");
+        fs::rename(copy, name, ec);
+      }
+    });
+    test::HttpClient client(port);
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 3000; ++i) {
+      auto r = client.send("GET", asset_target(name), bearer());
+      if (r.body == "OUTSIDE") ++outside;
+      if (r.status == 200 && r.body == "inside") ++inside;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0) << name;
+    EXPECT_GT(inside, 0) << name;
+  }
 }
 
 }  // namespace
