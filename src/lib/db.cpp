@@ -197,6 +197,21 @@ void Transaction::commit() {
   done_ = true;
 }
 
+WriteTransaction::WriteTransaction(Connection& c) : c_(c) { c_.exec("BEGIN IMMEDIATE"); }
+
+WriteTransaction::~WriteTransaction() {
+  if (done_) return;
+  try {
+    c_.exec("ROLLBACK");
+  } catch (...) {
+  }
+}
+
+void WriteTransaction::commit() {
+  c_.exec("COMMIT");
+  done_ = true;
+}
+
 std::map<std::string, std::string> triggers_named(Connection& conn, std::string_view prefix) {
   std::map<std::string, std::string> out;
   auto st =

@@ -131,6 +131,23 @@ class Transaction {
   bool done_ = false;
 };
 
+// "BEGIN IMMEDIATE" ... "COMMIT": a writer that waits on the busy timeout for the
+// write lock up front instead of failing when another connection wrote first;
+// what it reads inside is the newest data, and stays so until it commits.
+// Rolls back when destroyed without commit().
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Connection& c);
+  ~WriteTransaction();
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  void commit();
+
+ private:
+  Connection& c_;
+  bool done_ = false;
+};
+
 // The triggers whose names begin with `prefix`, by name, with the SQL that made them.
 std::map<std::string, std::string> triggers_named(Connection& conn, std::string_view prefix);
 

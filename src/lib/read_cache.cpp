@@ -32,9 +32,22 @@ std::shared_ptr<const void> ReadCache::find_any(const DataVersion& v, const std:
   return nullptr;
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<const void>>> ReadCache::find_all_any(const DataVersion& v,
+                                                                                         std::string_view prefix) {
+  std::lock_guard lock(m_);
+  move_to(v);
+  std::vector<std::pair<std::string, std::shared_ptr<const void>>> out;
+  for (const Entry& e : entries_)
+    if (std::string_view(e.key).starts_with(prefix) && e.version.agrees(v, e.reads)) out.emplace_back(e.key, e.value);
+  return out;
+}
+
 void ReadCache::keep_any(const DataVersion& v, std::string key, std::shared_ptr<const void> value, size_t bytes,
                          Reads reads) {
   std::lock_guard lock(m_);
+  // A value of a newer version than any seen (kept by the writer that made
+  // it) moves the cache on to that version first.
+  if (version_ && version_->whole == v.whole) move_to(v);
   // A value computed before a newer version of its aspects was seen may be
   // stale: dropped.
   if (version_ && !version_->agrees(v, reads)) return;

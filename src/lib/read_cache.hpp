@@ -13,8 +13,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "lib/data_versions.hpp"
 #include "lib/db.hpp"
@@ -40,6 +42,17 @@ class ReadCache {
   void keep(const DataVersion& v, std::string key, std::shared_ptr<const T> value, size_t bytes,
             Reads reads = Reads::everything()) {
     keep_any(v, std::move(key), std::static_pointer_cast<const void>(std::move(value)), bytes, reads);
+  }
+  // Every value of type T kept under a key beginning with `prefix` and still
+  // found at `v`, with its key: for carrying values over a write that changes
+  // them in a way their owner can mend (then kept again at the newer version).
+  template <class T>
+  std::vector<std::pair<std::string, std::shared_ptr<const T>>> find_all(const DataVersion& v,
+                                                                         std::string_view prefix) {
+    std::vector<std::pair<std::string, std::shared_ptr<const T>>> out;
+    for (auto& [key, value] : find_all_any(v, prefix))
+      out.emplace_back(std::move(key), std::static_pointer_cast<const T>(std::move(value)));
+    return out;
   }
   void clear();
 
@@ -68,6 +81,8 @@ class ReadCache {
   void end_any(const std::shared_ptr<Pending>& p, std::shared_ptr<const void> value, size_t bytes);
   std::shared_ptr<const void> wait_any(const DataVersion& v, const std::string& key);
   std::shared_ptr<const void> find_any(const DataVersion& v, const std::string& key);
+  std::vector<std::pair<std::string, std::shared_ptr<const void>>> find_all_any(const DataVersion& v,
+                                                                                std::string_view prefix);
   void keep_any(const DataVersion& v, std::string key, std::shared_ptr<const void> value, size_t bytes, Reads reads);
   void move_to(const DataVersion& v);
 

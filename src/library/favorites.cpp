@@ -5,7 +5,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "library/favorite_queries.hpp"
-#include "library/playlists.hpp"
+#include "library/listening_writes.hpp"
 
 namespace orvanta::library {
 
@@ -14,22 +14,14 @@ namespace {
 Json rate_song_command(commands::Call& c) {
   int64_t song_id = commands::arg_i64(c, "songId");
   int64_t stars = std::clamp<int64_t>(commands::arg_i64(c, "stars"), 0, 5);
-  {
-    auto conn = c.app().db.lock();
-    set_song_rating(*conn, song_id, stars);
-  }
-  warm_long_lists_again(c.app());
+  write_song_listening(c.app(), song_id, [&](db::Connection& conn) { set_song_rating(conn, song_id, stars); });
   return nullptr;
 }
 
 Json favorite_toggle_command(commands::Call& c) {
   int64_t song_id = commands::arg_i64(c, "songId");
-  Json now;
-  {
-    auto conn = c.app().db.lock();
-    now = toggle_favorite(*conn, song_id);
-  }
-  warm_long_lists_again(c.app());
+  bool now = false;
+  write_song_listening(c.app(), song_id, [&](db::Connection& conn) { now = toggle_favorite(conn, song_id); });
   return now;
 }
 

@@ -39,10 +39,7 @@ std::string contents_text(const PlaylistContents& c) {
   return w.take();
 }
 
-// A list's text is kept in the read cache under this key.
-std::string contents_key(int64_t id) { return "playlist:" + std::to_string(id); }
-
-size_t text_bytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
+std::string contents_key(int64_t id) { return std::string(kPlaylistTextKeyPrefix) + std::to_string(id); }
 
 // Lists shorter than this are read afresh in a few milliseconds on the main
 // connection, and not warmed. Longer ones are read on a connection of their own.
@@ -96,12 +93,13 @@ Json playlists_command(commands::Call& c) {
 // side connection, which maps the pages it reads instead of copying them into
 // a page cache (the main connection's holds none of them after warming read
 // the list), and which leaves the main connection to other commands meanwhile.
-// A smart list is read afresh every time: its rules may read the clock.
+// A smart list is read afresh every time: its rules may read the clock. An
+// open waits for no warming of the list under way: the warming is only ahead
+// of time, and waiting for it after a write would cost a whole read.
 commands::Answer playlist_command(commands::Call& c) {
   int64_t id = commands::arg_i64(c, "id");
   const std::string key = contents_key(id);
   ReadCache& cache = c.app().read_cache;
-  cache.await(key);  // start-up warming, if under way
   std::shared_ptr<const std::string> kept;
   if (std::optional<DataVersion> now = current_version(c.app())) kept = cache.find<std::string>(*now, key);
   if (kept) return commands::Answer::text(std::move(kept));
@@ -134,7 +132,8 @@ commands::Answer playlist_command(commands::Call& c) {
     tx.commit();
   }
   auto text = std::make_shared<const std::string>(contents_text(*contents));
-  if (read_at && contents->playlist.kind != "smart") cache.keep<std::string>(*read_at, key, text, text_bytes(*text));
+  if (read_at && contents->playlist.kind != "smart")
+    cache.keep<std::string>(*read_at, key, text, playlist_text_bytes(*text));
   return commands::Answer::text(std::move(text));
 }
 
@@ -186,6 +185,8 @@ Json remove_playlist_command(commands::Call& c) {
 
 }  // namespace
 
+size_t playlist_text_bytes(const std::string& text) { return sizeof(std::string) + text.capacity(); }
+
 Json playlist_json(const Playlist& p) {
   Json j = Json::object();
   j["id"] = p.id;
@@ -214,7 +215,7 @@ void warm_long_lists(AppState& app, db::Connection& side) {
           if (contents.playlist.kind == "smart") return std::nullopt;
           return contents_text(contents);
         },
-        text_bytes);
+        playlist_text_bytes);
   }
 }
 

@@ -76,21 +76,6 @@ Json scan_progress_json(const ScanProgress& p) {
   return j;
 }
 
-WriteTransaction::WriteTransaction(db::Connection& c) : c_(c) { c_.exec("BEGIN IMMEDIATE"); }
-
-WriteTransaction::~WriteTransaction() {
-  if (done_) return;
-  try {
-    c_.exec("ROLLBACK");
-  } catch (...) {
-  }
-}
-
-void WriteTransaction::commit() {
-  c_.exec("COMMIT");
-  done_ = true;
-}
-
 void delete_song_row(db::Connection& conn, int64_t id) {
   conn.cached("DELETE FROM songs_fts WHERE rowid = ?1").bind_values(id).exec();
   conn.cached("DELETE FROM songs WHERE id = ?1").bind_values(id).exec();

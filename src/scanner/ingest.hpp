@@ -48,21 +48,8 @@ extern const char* const LIBRARY_CLEANUP_SQL;
 // (then it would change nothing). On failure rolls back and throws.
 void run_library_cleanup(db::Connection& conn);
 
-// "BEGIN IMMEDIATE" ... "COMMIT": a writer that waits on the busy timeout for the
-// write lock up front instead of failing when another connection wrote first.
-// Rolls back when destroyed without commit().
-class WriteTransaction {
- public:
-  explicit WriteTransaction(db::Connection& c);
-  ~WriteTransaction();
-  WriteTransaction(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(const WriteTransaction&) = delete;
-  void commit();
-
- private:
-  db::Connection& c_;
-  bool done_ = false;
-};
+// The write transaction of lib/db.hpp, by the name the scanner's writers use.
+using db::WriteTransaction;
 
 // Deletes the song's full-text row, then the song (its links, playlist entries
 // and play history go by the schema's cascades).

@@ -3,7 +3,7 @@
 #include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/settings.hpp"
-#include "library/playlists.hpp"
+#include "library/listening_writes.hpp"
 #include "stats/listening_stats.hpp"
 #include "stats/play_history.hpp"
 
@@ -13,11 +13,8 @@ void register_stats_commands(commands::Registry& r) {
   using commands::Call;
   r.add("played", [](Call& c) -> Json {
     int64_t song_id = commands::arg_i64(c, "songId");
-    {
-      auto conn = c.app().db.lock();
-      record_play(*conn, song_id, db::now_seconds());
-    }
-    library::warm_long_lists_again(c.app());
+    const int64_t now = db::now_seconds();
+    library::write_song_listening(c.app(), song_id, [&](db::Connection& conn) { write_play(conn, song_id, now); });
     return nullptr;
   });
 

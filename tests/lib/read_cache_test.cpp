@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -50,6 +51,20 @@ TEST(lib_read_cache, AValueComputedBeforeANewerVersionWasSeenIsNotKept) {
   EXPECT_FALSE(cache.find<int>(newer, "k"));  // a write lands, another reader sees it
   cache.keep<int>(older, "k", boxed(1), 4);   // the first reader finishes
   EXPECT_FALSE(cache.find<int>(newer, "k"));
+}
+
+// A writer keeps what its write leaves before any reader has seen that
+// version: the cache moves on to it, and the values of the older version whose
+// aspects moved go.
+TEST(lib_read_cache, AValueOfANewerVersionThanAnySeenIsKept) {
+  ReadCache cache(1000);
+  const DataVersion before = counts(3, 5), after = counts(3, 6);
+  cache.keep<int>(before, "list", boxed(1), 4);
+  cache.keep<int>(before, "grid", boxed(2), 4, Reads::library_only());
+  cache.keep<int>(after, "list", boxed(3), 4);
+  EXPECT_EQ(*cache.find<int>(after, "list"), 3);
+  EXPECT_EQ(*cache.find<int>(after, "grid"), 2);
+  EXPECT_FALSE(cache.find<int>(before, "list"));
 }
 
 TEST(lib_read_cache, TheBudgetDropsTheLeastRecentlyUsedFirst) {
@@ -101,6 +116,28 @@ TEST(lib_read_cache, AValueStaysWhileOnlyAspectsItDoesNotReadMove) {
   whole.whole = 7;
   cache.keep<int>(counts(2, 2, 2), "grid", boxed(7), 10, Reads::library_only());
   EXPECT_FALSE(cache.find<int>(whole, "grid"));
+}
+
+// The values under one prefix, each as `find` would find it at the version
+// asked for: values of other keys, and those whose aspects moved, are left out.
+TEST(lib_read_cache, FindAllGivesTheValuesOfAPrefixStillFoundAtAVersion) {
+  ReadCache cache(1000);
+  const DataVersion v = counts(1, 1);
+  cache.keep<int>(v, "list:1", boxed(1), 10);
+  cache.keep<int>(v, "list:2", boxed(2), 10);
+  cache.keep<int>(v, "list_counts", boxed(3), 10);
+  cache.keep<int>(v, "grid", boxed(4), 10, Reads::library_only());
+  auto found = cache.find_all<int>(v, "list:");
+  std::sort(found.begin(), found.end());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].first, "list:1");
+  EXPECT_EQ(*found[0].second, 1);
+  EXPECT_EQ(found[1].first, "list:2");
+  EXPECT_EQ(*found[1].second, 2);
+  // A play moves the listening count: the lists are no longer found, the grid is.
+  const DataVersion played = counts(1, 2);
+  EXPECT_TRUE(cache.find_all<int>(played, "list:").empty());
+  EXPECT_EQ(cache.find_all<int>(played, "gr").size(), 1u);
 }
 
 TEST(lib_read_cache, AValueOfTheSongFactsStaysWhileTheRestOfTheLibraryMoves) {

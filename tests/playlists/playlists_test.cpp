@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "lib/current_version.hpp"
 #include "lib/database.hpp"
@@ -405,6 +407,65 @@ TEST_F(playlists_library, LongListsAreWarmedAgainAfterAPlayOrARating) {
     ASSERT_NE(kept, nullptr) << name;
     EXPECT_NE(*kept, before) << name;
     EXPECT_EQ(*kept, dump_json(plain_answer(id))) << name;
+  }
+}
+
+// An open right after a play, a rating or a favourite waits for no warming of
+// the list under way (here one begun and held until the end): the lists' kept
+// texts are mended by the write itself, and kept at the version it leaves, long
+// and short lists alike; each open answers from them, as the plain answer.
+TEST_F(playlists_library, AnOpenRightAfterAPlayWaitsForNoWarming) {
+  std::vector<int64_t> ids;
+  {
+    auto c = app.state().db.lock();
+    // A long list (read on a side connection) and a short one, songs 1 to 4
+    // over and over, the missing song 4 among them.
+    for (int entries : {2500, 9}) {
+      c->exec("INSERT INTO playlists (name, kind, created_at) VALUES ('l', 'normal', 1)");
+      ids.push_back(c->last_insert_rowid());
+      c->prepare(
+           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?2)\n"
+           "INSERT INTO playlist_songs (playlist_id, song_id, position, side) SELECT ?1, i % 4 + 1, i, 'A' FROM n")
+          .bind_values(ids.back(), entries)
+          .exec();
+    }
+  }
+  ReadCache& cache = app.state().read_cache;
+  const std::string key = "playlist:" + std::to_string(ids[0]);
+  for (int64_t id : ids) ASSERT_TRUE(app.call_text("playlist", {{"id", id}}).first);
+  // A warming of the long list, begun and not ended.
+  auto held = cache.begin(*current_version(app.state()), key, Reads::everything());
+  ASSERT_NE(held, nullptr);
+  auto release = [&, done = false]() mutable {
+    if (!std::exchange(done, true)) cache.end<std::string>(held, nullptr, 0);
+  };
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } at_end{[&] { release(); }};
+
+  for (auto [name, args] : std::vector<std::pair<std::string, Json>>{{"played", {{"songId", 2}}},
+                                                                     {"played", {{"songId", 2}}},
+                                                                     {"rate_song", {{"songId", 1}, {"stars", 4}}},
+                                                                     {"favorite_toggle", {{"songId", 3}}},
+                                                                     {"played", {{"songId", 4}}}}) {
+    ASSERT_TRUE(app.call_text(name, args).first) << name;
+    for (int64_t id : ids) {
+      const std::string expected = dump_json(plain_answer(id));
+      auto kept = cache.find<std::string>(*current_version(app.state()), "playlist:" + std::to_string(id));
+      // (Compared whole, not printed: the long list's text is 1 MB.)
+      EXPECT_TRUE(kept && *kept == expected) << (kept ? "kept otherwise: " : "none kept: ") << name << " " << id;
+      auto open = std::async(std::launch::async, [&] { return app.call_text("playlist", {{"id", id}}); });
+      // Bounds a failure only: an open that waits for the held warming would
+      // never end, and is let go before the test stops.
+      if (open.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        release();
+        FAIL() << "the open waited for the warming: " << name << " " << id;
+      }
+      auto [ok, text] = open.get();
+      ASSERT_TRUE(ok) << name << " " << id;
+      EXPECT_TRUE(text == expected) << name << " " << id;
+    }
   }
 }
 
