@@ -1,5 +1,5 @@
 import { invoke } from "../bridge/invoke";
-import { leadingItems } from "./json-prefix";
+import { readArrayInRuns } from "./array-reader";
 import { orNull, plainBytes, rulesJson } from "./shape";
 import type {
   Album,
@@ -42,20 +42,6 @@ type Result<T> = Promise<T>;
 /** Songs of a long list shown before the rest has arrived: more than a tall window holds. */
 const FIRST_SONGS = 60;
 
-/** A watcher for invoke that hands on the answer's keys up to its first `count` items of `key`, once. */
-function firstItems<T>(key: string, count: number, onFirst: (first: T) => void): (soFar: string) => boolean {
-  return (soFar) => {
-    const cut = leadingItems(soFar, key, count);
-    if (cut === null) return false;
-    try {
-      onFirst(JSON.parse(cut) as T);
-    } catch {
-      // Not an answer of the expected form: the whole answer decides.
-    }
-    return true;
-  };
-}
-
 /**
  * The command client: one method per command, sending the command's argument
  * keys. Each returns invoke's promise unchanged: it resolves with the command's
@@ -90,9 +76,16 @@ export const api = {
 
   // Playlists and mixtapes
   playlists: (): Result<Playlist[]> => invoke("playlists"),
-  /** A playlist's contents; `onFirstSongs` is given its first songs as soon as they have arrived. */
+  /**
+   * A playlist's contents, read as they arrive (a long list's songs are parsed a
+   * few at a time); `onFirstSongs` is given its first songs as soon as they are here.
+   */
   playlist: (id: number, onFirstSongs?: (first: PlaylistStart) => void): Result<PlaylistContents> =>
-    invoke("playlist", { id }, onFirstSongs && firstItems<PlaylistStart>("songs", FIRST_SONGS, onFirstSongs)),
+    invoke(
+      "playlist",
+      { id },
+      readArrayInRuns<PlaylistContents, PlaylistStart>("songs", onFirstSongs && { count: FIRST_SONGS, onFirst: onFirstSongs }),
+    ),
   createPlaylist: (name: string, kind: PlaylistKind, rules?: unknown): Result<Playlist> =>
     invoke("new_playlist", { name, kind, rules: rulesJson(rules) }),
   updatePlaylist: (id: number, name: string, rules?: unknown): Result<Playlist> =>

@@ -14,30 +14,34 @@ function errorText(e: unknown): string {
   return String(e);
 }
 
-/** Resolves after the next frame has been drawn (at once where nothing draws frames). */
-function afterNextFrame(): Promise<void> {
-  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
-  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+/**
+ * Takes a successful answer piece by piece as it arrives, instead of as one
+ * text parsed at its end.
+ */
+export interface AnswerReader<T> {
+  /** The next piece of the answer's text; the next piece is read once what this returns has settled. */
+  take(piece: string): void | Promise<void>;
+  /** The result, once the whole answer has been taken; throws when it cannot be read. */
+  finish(): T;
 }
 
-/**
- * The answer's text. With `watch`, it is read as it arrives and `watch` is
- * shown the text so far after each piece of a successful answer, until it
- * returns true; what it did with that text is drawn before the rest is read.
- */
-async function bodyText(response: Response, watch?: (soFar: string) => boolean): Promise<string> {
-  if (!watch || response.status !== 200 || !response.body) return response.text();
-  const reader = response.body.getReader();
+async function readInPieces<T>(command: string, body: ReadableStream<Uint8Array>, reader: AnswerReader<T>): Promise<T> {
+  const stream = body.getReader();
   const decoder = new TextDecoder();
-  let text = "";
-  let watching = true;
   for (;;) {
-    const { done, value } = await reader.read();
-    if (done) return text + decoder.decode();
-    text += decoder.decode(value, { stream: true });
-    if (watching && watch(text)) {
-      watching = false;
-      await afterNextFrame();
+    let chunk: ReadableStreamReadResult<Uint8Array>;
+    try {
+      chunk = await stream.read();
+    } catch (e) {
+      throw errorText(e);
+    }
+    try {
+      const piece = chunk.done ? decoder.decode() : decoder.decode(chunk.value, { stream: true });
+      if (piece) await reader.take(piece);
+      if (chunk.done) return reader.finish();
+    } catch {
+      stream.cancel().catch(() => {});
+      throw `Unreadable answer to ${command}`;
     }
   }
 }
@@ -45,10 +49,10 @@ async function bodyText(response: Response, watch?: (soFar: string) => boolean):
 /**
  * Calls a named command of the program (or of the shell, "plugin:...") with a
  * JSON argument object. Resolves with the command's JSON result; rejects with
- * the command's error text, unchanged. `watch` (see bodyText) lets a caller use
- * the start of a long answer before all of it has arrived.
+ * the command's error text, unchanged. `reader` takes a successful answer as it
+ * arrives (see AnswerReader), for answers too long to parse in one go.
  */
-export async function invoke<T = unknown>(command: string, args: InvokeArgs = {}, watch?: (soFar: string) => boolean): Promise<T> {
+export async function invoke<T = unknown>(command: string, args: InvokeArgs = {}, reader?: AnswerReader<T>): Promise<T> {
   let response: Response;
   try {
     response = await fetch(`/invoke/${encodeURIComponent(command)}`, {
@@ -63,9 +67,10 @@ export async function invoke<T = unknown>(command: string, args: InvokeArgs = {}
   } catch (e) {
     throw errorText(e);
   }
+  if (reader && response.status === 200 && response.body) return readInPieces(command, response.body, reader);
   let body: string;
   try {
-    body = await bodyText(response, watch);
+    body = await response.text();
   } catch (e) {
     throw errorText(e);
   }

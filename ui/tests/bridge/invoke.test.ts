@@ -101,7 +101,7 @@ describe("convertFileSrc", () => {
   });
 });
 
-describe("invoke watching a long answer arrive", () => {
+describe("invoke reading a long answer as it arrives", () => {
   // An answer sent in pieces, as a long one arrives over the bridge.
   function piecewise(status: number, pieces: (string | Uint8Array)[]) {
     const bytes = new TextEncoder();
@@ -118,28 +118,34 @@ describe("invoke watching a long answer arrive", () => {
       }),
     );
   }
+  // A reader that keeps the pieces and answers with their parsed whole.
+  function keeper() {
+    const pieces: string[] = [];
+    return { pieces, reader: { take: (p: string) => void pieces.push(p), finish: () => JSON.parse(pieces.join("")) } };
+  }
 
-  it("shows the text so far after each piece until told to stop, then answers the whole", async () => {
-    // A two-byte character split between pieces arrives whole.
+  it("hands the reader each piece, a character split between pieces whole, and answers what it finishes with", async () => {
     const text = '{"songs":[{"t":"Sigur Rós"},{"t":"b"}],"n":2}';
     const all = new TextEncoder().encode(text);
     const cut = new TextEncoder().encode(text.slice(0, text.indexOf("ó"))).length + 1;
-    const pieces = [all.slice(0, 12), all.slice(12, cut), all.slice(cut, 34), all.slice(34)];
-    piecewise(200, pieces);
-    const seen: string[] = [];
-    const answer = await invoke("playlist", { id: 1 }, (soFar) => {
-      seen.push(soFar);
-      return soFar.includes("Rós");
-    });
-    expect(answer).toEqual(JSON.parse(text));
-    expect(seen.length).toBeLessThan(pieces.length);
-    expect(seen.at(-1)).toContain("Sigur Rós");
+    piecewise(200, [all.slice(0, 12), all.slice(12, cut), all.slice(cut, 34), all.slice(34)]);
+    const { pieces, reader } = keeper();
+    await expect(invoke("playlist", { id: 1 }, reader)).resolves.toEqual(JSON.parse(text));
+    expect(pieces.length).toBeGreaterThan(1);
+    expect(pieces.join("")).toBe(text);
+    expect(pieces.some((p) => p.includes("\ufffd"))).toBe(false);
   });
 
-  it("does not watch a refusal", async () => {
+  it("does not hand a refusal to the reader", async () => {
     piecewise(400, ['"no such', ' playlist"']);
-    const watch = vi.fn(() => false);
-    await expect(invoke("playlist", { id: 9 }, watch)).rejects.toBe("no such playlist");
-    expect(watch).not.toHaveBeenCalled();
+    const { pieces, reader } = keeper();
+    await expect(invoke("playlist", { id: 9 }, reader)).rejects.toBe("no such playlist");
+    expect(pieces).toEqual([]);
+  });
+
+  it("an answer the reader cannot read is refused as unreadable", async () => {
+    piecewise(200, ['{"songs":[', "oops"]);
+    const { reader } = keeper();
+    await expect(invoke("playlist", { id: 2 }, reader)).rejects.toBe("Unreadable answer to playlist");
   });
 });
