@@ -60,7 +60,7 @@ TagPatch restoring_patch(const TagFields& f) {
 }  // namespace
 
 WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items, const SongRefresher& refresh) {
-  std::lock_guard scan(state.scan_lock);
+  auto scan = state.hold_scan_lock();
   int64_t batch = 0;
   {
     auto conn = state.db.lock();
@@ -124,7 +124,7 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
 }
 
 int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
-  std::lock_guard scan(state.scan_lock);
+  auto scan = state.hold_scan_lock();
   struct Row {
     int64_t song_id;
     std::string path;
