@@ -107,7 +107,12 @@ int run(int argc, char** argv, const BackendFactory& make_desktop_backend) {
       std::cout << "Orvanta is ready at " << server.launch_url(false) << std::endl;
     }
   });
+  // The way out: calls are refused from now on and every wait of a running one
+  // gives way (network, scan_lock, set-up); the bridge's connections end; the
+  // calls' tasks are waited for, so none uses the state after it is shut down.
+  app.request_stop();
   server.stop();
+  app.wait_calls();
   if (AppState* state = app.state_if_ready()) shut_down_app(*state);
   std::cout.flush();
   std::_Exit(status);

@@ -16,6 +16,8 @@ class AppError : public std::runtime_error {
   static AppError sql(std::string text) { return {Kind::Sql, std::move(text)}; }
   static AppError shell(std::string text) { return {Kind::Shell, std::move(text)}; }
   static AppError msg(std::string text) { return {Kind::Msg, std::move(text)}; }
+  // The answer of a call refused, or ended before its work, because the program is quitting.
+  static AppError quitting() { return msg("Orvanta is quitting"); }
   // The system's description of an error number followed by " (os error N)".
   static AppError io(int err);
   static AppError io(const std::error_code& ec);

@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
+#include "lib/app_error.hpp"
 #include "lib/db.hpp"
 #include "lib/guarded.hpp"
 #include "lib/jobs.hpp"
@@ -66,11 +68,23 @@ struct AppState {
   Platform& platform() const { return *services.platform; }
   FileScope& scope() const { return *services.scope; }
 
+  // The program is asked to stop: every job, and every command's wait on the
+  // network or on scan_lock, gives way. Nothing new starts afterwards.
+  void request_stop() { jobs.request_stop(); }
+  bool stop_requested() const { return jobs.stop_requested(); }
+  std::stop_token stop_token() const { return jobs.stop_token(); }
+  // scan_lock, held until the guard goes; a command that waits for it gives up
+  // when the program is asked to stop, with AppError::quitting().
+  std::unique_lock<WorkLock> hold_scan_lock() {
+    if (!scan_lock.lock(stop_token())) throw AppError::quitting();
+    return std::unique_lock<WorkLock>(scan_lock, std::adopt_lock);
+  }
+
   // Asks every job to stop, drops the parts (each stops and waits for its
   // threads) and waits for the jobs. Nothing in the background uses the state
   // afterwards; the database stays open.
   void stop_background_work() {
-    jobs.request_stop();
+    request_stop();
     parts.clear();
     jobs.join();
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <stop_token>
 
 namespace orvanta::http {
 
@@ -53,7 +54,13 @@ Client::Client(const ClientSettings& settings) {
   global_init();
   CURL* c = curl_easy_init();
   if (!c) throw std::bad_alloc();
+  CURLM* m = curl_multi_init();
+  if (!m) {
+    curl_easy_cleanup(c);
+    throw std::bad_alloc();
+  }
   curl_ = c;
+  multi_ = m;
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, settings.protocols.c_str());
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, settings.protocols.c_str());
@@ -68,7 +75,51 @@ Client::Client(const ClientSettings& settings) {
   if (settings.receive_buffer > 0) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, settings.receive_buffer);
 }
 
-Client::~Client() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+Client::~Client() {
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  curl_easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+namespace {
+
+// Runs the transfer on the client's multi handle until it ends or stop is asked:
+// a stop wakes the wait at once, whatever the transfer is waiting for (a name,
+// a connection, the first byte). CURLE_OK, the transfer's own result, or
+// CURLE_ABORTED_BY_CALLBACK when it was stopped.
+CURLcode perform(CURLM* multi, CURL* c, const std::stop_token& stop) {
+  if (curl_multi_add_handle(multi, c) != CURLM_OK) return CURLE_FAILED_INIT;
+  std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+  CURLcode code = CURLE_OK;
+  bool ended = false;
+  while (!ended) {
+    if (stop.stop_requested()) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+        code = msg->data.result;
+        ended = true;
+      }
+    }
+    if (ended || running == 0) break;
+    // curl's own time-outs bound the wait; a stop ends it through the wake-up.
+    if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi, c);
+  return code;
+}
+
+}  // namespace
 
 Client::Result Client::send(const std::string& url, const std::optional<std::string>& post_body,
                             const Handlers& handlers) {
@@ -93,14 +144,14 @@ Client::Result Client::send(const std::string& url, const std::optional<std::str
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, handlers.keep_going ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-  CURLcode code = curl_easy_perform(c);
+  CURLcode code = perform(static_cast<CURLM*>(multi_), c, handlers.stop);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   if (post_body) curl_easy_setopt(c, CURLOPT_POSTFIELDS, nullptr);
 
   Result r;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
-  if (t.stopped) {
+  if (t.stopped || (code == CURLE_ABORTED_BY_CALLBACK && handlers.stop.stop_requested())) {
     r.kind = Result::Kind::Stopped;
   } else if (code != CURLE_OK) {
     r.kind = Result::Kind::Failed;
@@ -148,9 +199,11 @@ Client::Body Client::read_body(const std::string& url, const std::optional<std::
   return out;
 }
 
-Client::Body Client::get_body(const std::string& url, size_t cap, std::function<bool()> keep_going) {
+Client::Body Client::get_body(const std::string& url, size_t cap, std::function<bool()> keep_going,
+                              std::stop_token stop) {
   Handlers h;
   h.keep_going = std::move(keep_going);
+  h.stop = std::move(stop);
   return read_body(url, std::nullopt, cap, std::move(h));
 }
 

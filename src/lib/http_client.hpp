@@ -3,12 +3,14 @@
 // chooses (protocols, redirects, time-outs, proxy, user agent), GETs and POSTs
 // whose answers arrive piece by piece or whole under a byte cap counted as they
 // arrive (curl applies its own size limit only to a declared length), and the
-// failure's text. A client is not shared between threads; it may serve several
-// requests one after another.
+// failure's text. A stop request ends a transfer at once, whatever it waits for.
+// A client is not shared between threads; it may serve several requests one
+// after another.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,14 +41,15 @@ class Client {
     std::function<bool()> on_head;                     // the final answer's head has arrived
     std::function<bool(const char*, size_t)> on_body;  // one piece of the body as it arrives
     std::function<bool()> keep_going;                  // asked often, also while nothing arrives
+    std::stop_token stop;                              // the transfer ends at once when stop is asked
   };
   struct Result {
     enum class Kind { Done, Stopped, Failed } kind = Kind::Done;
     long status = 0;    // the final answer's status; 0 when none arrived
     std::string error;  // the failure's description when Failed
   };
-  // A POST of `post_body` when given, else a GET; a handler returning false
-  // stops the transfer (Stopped).
+  // A POST of `post_body` when given, else a GET; a handler returning false, or
+  // the handlers' stop request, stops the transfer (Stopped).
   Result send(const std::string& url, const std::optional<std::string>& post_body, const Handlers& handlers);
   Result get(const std::string& url, const Handlers& handlers) { return send(url, std::nullopt, handlers); }
 
@@ -64,10 +67,11 @@ class Client {
   // `handlers.on_body` is the cap's own; the others are used as given.
   Body read_body(const std::string& url, const std::optional<std::string>& post_body, size_t cap,
                  Handlers handlers = {});
-  Body get_body(const std::string& url, size_t cap, std::function<bool()> keep_going = {});
+  Body get_body(const std::string& url, size_t cap, std::function<bool()> keep_going = {}, std::stop_token stop = {});
 
  private:
   void* curl_;
+  void* multi_;  // the transfers run here, so that a stop can wake their wait
 };
 
 // `text` percent-encoded for a URL's query or path (every byte but A-Z a-z 0-9 - . _ ~).

@@ -116,14 +116,14 @@ void read_directory_answer(std::string_view body, std::unordered_set<std::string
   }
 }
 
-std::vector<Station> search_station_directory(const std::string& query) {
+std::vector<Station> search_station_directory(const std::string& query, std::stop_token stop) {
   std::string trimmed = text::valid_trimmed(query);
   std::string base = station_directory_base();
   auto client = http_agent(std::chrono::seconds(15));
   std::vector<Station> out;
   std::unordered_set<std::string> seen;
   for (const char* key : {"name", "tag"}) {
-    auto body = client->get_body(query_url(base, key, trimmed), kAnswerLimit);
+    auto body = client->get_body(query_url(base, key, trimmed), kAnswerLimit, {}, stop);
     if (!body.ok) {
       if (body.too_long) throw AppError::msg("Unexpected answer from the station directory: " + body.error);
       throw AppError::msg("Couldn't reach the station directory: " + body.error);

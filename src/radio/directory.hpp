@@ -1,6 +1,7 @@
 #pragma once
 // The public station directory: a search by name, then by tag, keeping the
 // stations the player can play, each once, in the directory's order.
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,8 +15,9 @@ namespace orvanta::radio {
 std::string station_directory_base();
 
 // The full search: "Couldn't reach the station directory: ..." or
-// "Unexpected answer from the station directory: ..." as AppError messages.
-std::vector<Station> search_station_directory(const std::string& query);
+// "Unexpected answer from the station directory: ..." as AppError messages. A
+// stop request ends the wait for an answer at once ("... the request was stopped").
+std::vector<Station> search_station_directory(const std::string& query, std::stop_token stop = {});
 
 // Reads one answer strictly and appends its playable, unseen stations to out.
 // Throws std::invalid_argument with the reader's text for an unreadable answer.

@@ -40,7 +40,7 @@ void register_radio_commands(commands::Registry& r) {
       "radio_search",
       [](Call& c) -> Json {
         std::string query = commands::arg_string(c, "query");
-        return stations_json(search_station_directory(query));
+        return stations_json(search_station_directory(query, c.app().stop_token()));
       },
       commands::Pool::Blocking);
 

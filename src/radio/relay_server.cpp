@@ -49,8 +49,8 @@ std::optional<std::string> read_head(int fd) {
 }
 
 // Serves the connection; the caller closes it.
-void handle_stream_connection(int fd, const std::string& token, const StreamRegistry& streams,
-                              const TitleSink& titles) {
+void handle_stream_connection(int fd, const std::string& token, const StreamRegistry& streams, const TitleSink& titles,
+                              const std::stop_token& stop) {
   auto head = read_head(fd);
   if (!head) return;
   auto req = parse_relay_request(*head, token);
@@ -64,7 +64,8 @@ void handle_stream_connection(int fd, const std::string& token, const StreamRegi
   switch (link_kind(*url)) {
     case LinkKind::Hls: return send_plain_response(fd, req->head, "502 Bad Gateway", "HLS streams aren't supported");
     case LinkKind::Playlist: {
-      auto body = client->get_body(*url, kPlaylistLimit, [fd] { return page_connected(fd); });
+      auto body = client->get_body(
+          *url, kPlaylistLimit, [fd] { return page_connected(fd); }, stop);
       if (body.ok && !text::is_valid_utf8(body.text)) {
         body.ok = false;
         body.error = "the playlist is not valid UTF-8";
@@ -77,7 +78,7 @@ void handle_stream_connection(int fd, const std::string& token, const StreamRegi
     }
     case LinkKind::Stream: break;
   }
-  relay_station(fd, stream_url, *client, req->key, titles, req->head);
+  relay_station(fd, stream_url, *client, req->key, titles, req->head, stop);
 }
 
 bool out_of_descriptors(int err) { return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM; }
@@ -126,9 +127,9 @@ void StreamRelay::serve(int fd) {
   };
   bool started = false;
   try {
-    started = threads_.start([this, fd, forget_and_close](std::stop_token) {
+    started = threads_.start([this, fd, forget_and_close](std::stop_token stop) {
       try {
-        handle_stream_connection(fd, token_, streams_, titles_);
+        handle_stream_connection(fd, token_, streams_, titles_, stop);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "radio: %s\n", e.what());
       } catch (...) {

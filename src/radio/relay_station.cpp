@@ -20,7 +20,7 @@ bool page_connected(int fd) {
 }
 
 void relay_station(int fd, const std::string& stream_url, HttpClient& client, const std::string& key,
-                   const TitleSink& titles, bool head) {
+                   const TitleSink& titles, bool head, std::stop_token stop) {
   bool head_written = false;
   std::unique_ptr<IcyStripper> stripper;
   // The audio pieces of one arrival, written together: they point into the
@@ -31,6 +31,7 @@ void relay_station(int fd, const std::string& stream_url, HttpClient& client, co
   HttpClient::Handlers h;
   h.headers = {"Icy-MetaData: 1"};
   h.keep_going = [fd] { return page_connected(fd); };
+  h.stop = std::move(stop);
   h.on_head = [&] {
     uint64_t interval = parse_icy_metaint(client.header("icy-metaint"));
     std::string type = stream_content_type(client.header("content-type"));

@@ -73,11 +73,12 @@ std::string fetch_url(const WebUrl& location) {
   return out;
 }
 
-std::optional<std::string> fetch_description(const WebUrl& location) {
+std::optional<std::string> fetch_description(const WebUrl& location, std::stop_token stop) {
   HttpExchange request;
   request.url = fetch_url(location);
   request.timeout_ms = 4000;
   request.max_body = kMaxDescription;
+  request.stop = std::move(stop);
   HttpAnswer answer = http_exchange(request);
   if (!answer.complete || answer.too_large) return std::nullopt;
   if (!text::is_valid_utf8(answer.body)) return std::nullopt;

@@ -3,6 +3,7 @@
 // locations may be fetched, and the receiver a UPnP device description names.
 // Pure functions, apart from fetch_description.
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,9 @@ std::optional<WebUrl> fetchable_location(const std::string& location);
 // password or fragment.
 std::string fetch_url(const WebUrl& location);
 
-// GET of the description: at most 256 KiB of UTF-8 within 4 seconds, else nullopt.
-std::optional<std::string> fetch_description(const WebUrl& location);
+// GET of the description: at most 256 KiB of UTF-8 within 4 seconds, else
+// nullopt (also when stop is asked meanwhile).
+std::optional<std::string> fetch_description(const WebUrl& location, std::stop_token stop = {});
 
 // The text of the first element with this tag (any namespace prefix), entities decoded.
 std::optional<std::string> xml_tag_text(const std::string& text, const std::string& tag);

@@ -63,7 +63,7 @@ std::vector<std::string> collect_locations(const DiscoveryOptions& options) {
   int sent = 0;
   for (;;) {
     auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start);
-    if (passed >= options.window) break;
+    if (passed >= options.window || options.stop.stop_requested()) break;
     if (sent < 3 && passed >= resend * sent) {
       socket.send_to(asio::buffer(kSearchRequest, std::char_traits<char>::length(kSearchRequest)), target, 0, ec);
       check(ec);
@@ -82,9 +82,10 @@ std::vector<std::string> collect_locations(const DiscoveryOptions& options) {
 
 }  // namespace
 
-DiscoveryOptions default_discovery_options() {
+DiscoveryOptions default_discovery_options(std::stop_token stop) {
   DiscoveryOptions options;
-  options.fetch = fetch_description;
+  options.stop = stop;
+  options.fetch = [stop](const WebUrl& location) { return fetch_description(location, stop); };
   if (const char* target = std::getenv("ORVANTA_SSDP_TARGET"); target && *target) {
     std::string text(target);
     size_t colon = text.rfind(':');
@@ -104,9 +105,10 @@ DiscoveryOptions default_discovery_options() {
 std::vector<Receiver> discover_receivers(const DiscoveryOptions& options) {
   std::vector<Receiver> found;
   for (const auto& location : collect_locations(options)) {
+    if (options.stop.stop_requested()) break;
     auto url = fetchable_location(location);
     if (!url) continue;
-    auto description = options.fetch ? options.fetch(*url) : fetch_description(*url);
+    auto description = options.fetch ? options.fetch(*url) : fetch_description(*url, options.stop);
     if (!description) continue;
     auto receiver = receiver_from_description(*description, *url);
     if (!receiver) continue;
@@ -117,6 +119,8 @@ std::vector<Receiver> discover_receivers(const DiscoveryOptions& options) {
   return found;
 }
 
-std::vector<Receiver> discover_receivers() { return discover_receivers(default_discovery_options()); }
+std::vector<Receiver> discover_receivers(std::stop_token stop) {
+  return discover_receivers(default_discovery_options(std::move(stop)));
+}
 
 }  // namespace orvanta::receiver

@@ -18,6 +18,7 @@ HttpAnswer http_exchange(const HttpExchange& request) {
   handlers.headers = request.headers;
   // Small bodies are sent at once, never after waiting for a 100 Continue.
   handlers.headers.push_back("Expect:");
+  handlers.stop = request.stop;
   try {
     http::Client client(settings);
     auto body = client.read_body(request.url, request.post_body, request.max_body, std::move(handlers));

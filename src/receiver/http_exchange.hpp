@@ -1,9 +1,11 @@
 #pragma once
 // One HTTP request to a receiver: a fresh client per call, http only,
 // redirects never followed, no proxy (receivers sit on the local network), one
-// time-out over the whole exchange, and the answer's size capped as it arrives.
+// time-out over the whole exchange, and the answer's size capped as it arrives;
+// a stop request ends it at once.
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct HttpExchange {
   std::vector<std::string> headers;      // "Name: value"
   long timeout_ms = 4000;
   size_t max_body = 0;
+  std::stop_token stop;  // the exchange ends at once when stop is asked
 };
 
 struct HttpAnswer {

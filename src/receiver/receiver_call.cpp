@@ -50,13 +50,14 @@ Json rpc_result(long status, const std::string& body) {
 }
 
 Json receiver_call(const std::string& base_url, const std::string& service, const std::string& method,
-                   const Json& params) {
+                   const Json& params, std::stop_token stop) {
   HttpExchange request;
   request.url = base_url + "/" + service;
   request.post_body = rpc_body(method, params);
   request.headers = {"Content-Type: application/json; charset=utf-8"};
   request.timeout_ms = 4000;
   request.max_body = kMaxAnswer;
+  request.stop = std::move(stop);
   HttpAnswer answer = http_exchange(request);
   if (answer.status == 0) throw AppError::msg("Can't reach the receiver: " + answer.error);
   if (!answer.complete)

@@ -18,7 +18,7 @@ Json receiver_connect(AppState& state, const std::string& base_url, const std::o
 
 Json connect_receiver_at(AppState& state, const std::string& normalized, const std::optional<std::string>& name,
                          const std::optional<std::string>& model) {
-  probe_receiver(normalized);
+  probe_receiver(normalized, state.stop_token());
   Receiver r;
   r.name = name && !text::is_blank(*name) ? *name : "Sony receiver";
   r.model = model.value_or("");
@@ -42,7 +42,7 @@ Json receiver_status(AppState& state) {
     status["error"] = nullptr;
     return status;
   }
-  ReceiverReadings readings = read_receiver_status(saved->base_url);
+  ReceiverReadings readings = read_receiver_status(saved->base_url, state.stop_token());
   const auto* power = std::get_if<std::string>(&readings.power);
   const auto* fields = std::get_if<SoundFieldStatus>(&readings.sound_fields);
   status["receiver"] = receiver_json(*saved);
@@ -58,12 +58,12 @@ Json receiver_status(AppState& state) {
 }
 
 Json receiver_power(AppState& state, bool on) {
-  set_power_status(saved_receiver(state), on);
+  set_power_status(saved_receiver(state), on, state.stop_token());
   return nullptr;
 }
 
 Json receiver_set_sound_field(AppState& state, const std::string& value) {
-  return sound_field_status_json(set_sound_field(saved_receiver(state), value));
+  return sound_field_status_json(set_sound_field(saved_receiver(state), value, state.stop_token()));
 }
 
 void register_receiver_commands(commands::Registry& r) {
@@ -71,9 +71,9 @@ void register_receiver_commands(commands::Registry& r) {
   using commands::Pool;
   r.add(
       "receiver_discover",
-      [](Call&) -> Json {
+      [](Call& c) -> Json {
         Json list = Json::array();
-        for (auto& found : discover_receivers()) list.push_back(receiver_json(found));
+        for (auto& found : discover_receivers(c.app().stop_token())) list.push_back(receiver_json(found));
         return list;
       },
       Pool::Blocking);

@@ -62,34 +62,34 @@ std::string power_from_result(const Json& result) {
   return "unknown";
 }
 
-SoundFieldStatus get_sound_fields(const std::string& base_url) {
+SoundFieldStatus get_sound_fields(const std::string& base_url, std::stop_token stop) {
   Json params = Json::array({Json::object({{"target", "soundField"}})});
-  return sound_fields_from_result(receiver_call(base_url, "audio", "getSoundSettings", params));
+  return sound_fields_from_result(receiver_call(base_url, "audio", "getSoundSettings", params, std::move(stop)));
 }
 
-SoundFieldStatus set_sound_field(const std::string& base_url, const std::string& value) {
+SoundFieldStatus set_sound_field(const std::string& base_url, const std::string& value, std::stop_token stop) {
   Json setting = Json::object();
   setting["target"] = "soundField";
   setting["value"] = value;
   Json params = Json::array({Json::object({{"settings", Json::array({setting})}})});
-  receiver_call(base_url, "audio", "setSoundSettings", params);
-  return get_sound_fields(base_url);
+  receiver_call(base_url, "audio", "setSoundSettings", params, stop);
+  return get_sound_fields(base_url, std::move(stop));
 }
 
-void set_power_status(const std::string& base_url, bool on) {
+void set_power_status(const std::string& base_url, bool on, std::stop_token stop) {
   Json params = Json::array({Json::object({{"status", on ? "active" : "off"}})});
-  receiver_call(base_url, "system", "setPowerStatus", params);
+  receiver_call(base_url, "system", "setPowerStatus", params, std::move(stop));
 }
 
-ReceiverReadings read_receiver_status(const std::string& base_url) {
+ReceiverReadings read_receiver_status(const std::string& base_url, std::stop_token stop) {
   ReceiverReadings out{AppError::msg(""), AppError::msg("")};
   try {
-    out.power = power_from_result(receiver_call(base_url, "system", "getPowerStatus", Json::array()));
+    out.power = power_from_result(receiver_call(base_url, "system", "getPowerStatus", Json::array(), stop));
   } catch (const AppError& e) {
     out.power = e;
   }
   try {
-    out.sound_fields = get_sound_fields(base_url);
+    out.sound_fields = get_sound_fields(base_url, stop);
   } catch (const AppError& e) {
     out.sound_fields = e;
   }

@@ -84,7 +84,7 @@ Json set_watch_enabled(AppState& state, bool enabled) {
 }  // namespace
 
 int64_t purge_missing(AppState& state) {
-  std::lock_guard scan(state.scan_lock);
+  auto scan = state.hold_scan_lock();
   std::vector<int64_t> ids;
   {
     auto conn = state.db.lock();

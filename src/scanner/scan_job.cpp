@@ -228,7 +228,9 @@ std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discov
 }
 
 ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
-  std::lock_guard scan(state.scan_lock);
+  // A stop request ends the wait for a batch of tag saves or of the watcher.
+  if (!state.scan_lock.lock(state.stop_token())) throw JobStopped{};
+  std::lock_guard scan(state.scan_lock, std::adopt_lock);
   ScanSummary summary;
   // Requests made before this point are covered by this run.
   scan_job(state).again.store(false, std::memory_order_release);

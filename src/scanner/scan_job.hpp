@@ -61,7 +61,8 @@ std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discov
 void give_back_run_memory();
 
 // One run of the job on the calling thread, holding scan_lock for its length.
-// Throws AppError; the caller reports.
+// Throws AppError; the caller reports. Throws JobStopped when the program is
+// asked to stop while it waits for scan_lock.
 ScanSummary run_library_scan(AppState& state, const ProgressFn& progress);
 
 }  // namespace orvanta::scanner

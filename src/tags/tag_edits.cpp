@@ -80,7 +80,7 @@ StoredBackup read_backup(const std::string& text) {
 }  // namespace
 
 WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items, const SongRefresher& refresh) {
-  std::lock_guard scan(state.scan_lock);
+  auto scan = state.hold_scan_lock();
   int64_t batch = 0;
   {
     auto conn = state.db.lock();
@@ -144,7 +144,7 @@ WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& 
 }
 
 int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh) {
-  std::lock_guard scan(state.scan_lock);
+  auto scan = state.hold_scan_lock();
   struct Row {
     int64_t song_id;
     std::string path;

@@ -41,13 +41,15 @@ Json write_report_json(const WriteReport& r);
 // songs and emits library-changed. Holds scan_lock; takes db only for the
 // statements, never while a file is read or written. A file whose
 // write fails keeps no backup row, so a batch in which nothing was written leaves
-// nothing to undo.
+// nothing to undo. When the program is asked to stop, the wait for scan_lock
+// ends with AppError::quitting().
 WriteReport apply_tag_patches(AppState& state, const std::vector<TagPatchItem>& items, const SongRefresher& refresh);
 
 // Restores the newest batch, its rows newest first; returns the number of files
 // restored. Every backup of the batch is read before any file is written: a
 // backup that does not read fails the undo with the reason, and its batch, which
 // can never be undone, is removed so that it is no longer offered.
+// The wait for scan_lock ends as apply_tag_patches' does.
 int64_t undo_tag_edit(AppState& state, const SongRefresher& refresh);
 bool tag_undo_available(AppState& state);
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 
 #include "support/fake_http.hpp"
 #include "support/test_support.hpp"
@@ -178,6 +180,36 @@ TEST(DirectorySearch, Failures) {
     auto [ok, v] = app.call("radio_search", {{"query", "x"}});
     EXPECT_FALSE(ok);
     EXPECT_EQ(v.get<std::string>().rfind("Couldn't reach the station directory: ", 0), 0u) << v;
+  }
+}
+
+TEST(DirectorySearch, AStopEndsTheWaitForAnAnswer) {
+  // A directory that takes each request and never answers: without the stop,
+  // the search would end only at its 15-second time-out, with another text.
+  struct Case {
+    bool stop_first;       // asked before the search, or while it waits
+    size_t requests_seen;  // the tag pass never starts
+  } cases[] = {{false, 1}, {true, 0}};
+  for (const auto& c : cases) {
+    std::atomic<int> hung_up{0};
+    test::FakeHttp silent{[&](test::FakeHttp& server, int fd, const test::SeenRequest&) {
+      if (server.wait_peer_close(fd)) ++hung_up;
+    }};
+    ::setenv("ORVANTA_STATION_DIRECTORY", silent.url("/").c_str(), 1);
+    test::TestApp app;
+    if (c.stop_first) app.state().request_stop();
+    auto search = std::async(std::launch::async, [&] { return app.call("radio_search", {{"query", "x"}}); });
+    if (!c.stop_first) {
+      ASSERT_TRUE(test::wait_until([&] { return silent.requests().size() == 1; }));
+      app.state().request_stop();
+    }
+    ASSERT_EQ(search.wait_for(test::kWaitLimit), std::future_status::ready);
+    auto [ok, v] = search.get();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(v, "Couldn't reach the station directory: the request was stopped");
+    EXPECT_EQ(silent.requests().size(), c.requests_seen);
+    EXPECT_TRUE(test::wait_until([&] { return hung_up == static_cast<int>(c.requests_seen); }));
+    ::unsetenv("ORVANTA_STATION_DIRECTORY");
   }
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <future>
+
 #include "app/command_table.hpp"
 #include "lib/app_state.hpp"
 #include "lib/settings.hpp"
@@ -235,6 +239,57 @@ TEST(ReceiverCommands, ConnectProbesThenSaves) {
 
   EXPECT_EQ(app.call("receiver_forget").second, nullptr);
   EXPECT_FALSE(stored(app));
+}
+
+TEST(ReceiverCommands, AStopEndsTheWaitForTheReceiver) {
+  // A receiver that takes each request and never answers: without the stop,
+  // each call would end only at its 4-second time-out, with another text.
+  std::atomic<int> hung_up{0};
+  FakeHttp silent{[&](FakeHttp& server, int fd, const SeenRequest&) {
+    if (server.wait_peer_close(fd)) ++hung_up;
+  }};
+  const std::string base = silent.base() + "/sony";
+  const std::string stopped = "Can't reach the receiver: the request was stopped";
+  struct Case {
+    const char* name;
+    std::function<std::string(test::TestApp&)> failure;  // the text the call ends with
+  } cases[] = {
+      {"status",
+       [](test::TestApp& app) {
+         auto [ok, status] = app.call("receiver_status");
+         return ok ? status["error"].get<std::string>() : "failed";
+       }},
+      {"power",
+       [](test::TestApp& app) {
+         return app.call("receiver_power", {{"on", true}}).second.get<std::string>();
+       }},
+      {"sound field",
+       [](test::TestApp& app) {
+         return app.call("receiver_set_sound_field", {{"value", "afd"}}).second.get<std::string>();
+       }},
+      {"connect",
+       [&base](test::TestApp& app) {
+         try {
+           connect_receiver_at(app.state(), base, "AV", "M1");
+         } catch (const AppError& e) {
+           return e.text();
+         }
+         return std::string("connected");
+       }},
+  };
+  for (const auto& c : cases) {
+    test::TestApp app;
+    save_raw(app, dump_json(receiver_json({"AV", "M1", base})));
+    const size_t before = silent.requests().size();
+    auto call = std::async(std::launch::async, [&] { return c.failure(app); });
+    ASSERT_TRUE(test::wait_until([&] { return silent.requests().size() == before + 1; })) << c.name;
+    app.state().request_stop();
+    ASSERT_EQ(call.wait_for(test::kWaitLimit), std::future_status::ready) << c.name;
+    EXPECT_EQ(call.get(), stopped) << c.name;
+    // Nothing more is asked of the receiver once stop has been asked.
+    EXPECT_EQ(silent.requests().size(), before + 1) << c.name;
+    EXPECT_TRUE(test::wait_until([&] { return hung_up == static_cast<int>(before + 1); })) << c.name;
+  }
 }
 
 TEST(ReceiverCommands, HostileAnswersAreRefusedInShortTexts) {

@@ -12,11 +12,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "lib/app_error.hpp"
+#include "support/wait.hpp"
 
 namespace orvanta::receiver {
 namespace {
@@ -153,6 +155,48 @@ TEST(Discovery, NothingAnswers) {
   };
   EXPECT_TRUE(discover_receivers(options).empty());
   EXPECT_EQ(silent.searches().size(), 1u);
+}
+
+TEST(Discovery, AStopEndsTheSearch) {
+  // While answers are awaited: the window is longer than any test may wait.
+  {
+    FakeSsdpResponder silent({});
+    std::stop_source stop;
+    DiscoveryOptions options;
+    options.target_host = "127.0.0.1";
+    options.target_port = silent.port();
+    options.window = std::chrono::seconds(40);
+    options.stop = stop.get_token();
+    options.fetch = [](const WebUrl&) -> std::optional<std::string> {
+      ADD_FAILURE() << "nothing to fetch";
+      return std::nullopt;
+    };
+    auto search = std::async(std::launch::async, [&] { return discover_receivers(options); });
+    ASSERT_TRUE(test::wait_until([&] { return !silent.searches().empty(); }));
+    stop.request_stop();
+    ASSERT_EQ(search.wait_for(test::kWaitLimit), std::future_status::ready);
+    EXPECT_TRUE(search.get().empty());
+  }
+  // Between descriptions: what was described is kept, nothing more is fetched.
+  {
+    FakeSsdpResponder responder(
+        {answer("LOCATION", "http://10.0.0.7/dd.xml"), answer("LOCATION", "http://10.0.0.8/dd.xml")});
+    std::stop_source stop;
+    DiscoveryOptions options;
+    options.target_host = "127.0.0.1";
+    options.target_port = responder.port();
+    options.stop = stop.get_token();
+    std::vector<std::string> fetched;
+    options.fetch = [&](const WebUrl& location) -> std::optional<std::string> {
+      fetched.push_back(location.href());
+      stop.request_stop();
+      return audio_description("Den", "http://10.0.0.7:10000/sony");
+    };
+    auto found = discover_receivers(options);
+    EXPECT_EQ(fetched, std::vector<std::string>{"http://10.0.0.7/dd.xml"});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Den");
+  }
 }
 
 TEST(Discovery, SearchTargetFromTheEnvironment) {

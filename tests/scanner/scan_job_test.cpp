@@ -406,6 +406,24 @@ TEST(scanner_ScanJob, RequestsWhileAScanRuns) {
   EXPECT_EQ(finished.back()["total"], 602);
 }
 
+TEST(scanner_ScanJob, AStopEndsTheWaitForTheScanLock) {
+  ScanApp app;
+  make_empty_files(app.dir() / "lib", 3);
+  app.set_folders({(app.dir() / "lib").string()});
+  app.state().scan_lock.lock();  // a batch of tag saves or of the watcher holds it
+  scanner::start_library_scan(app.state());
+  ASSERT_TRUE(wait_until([&] { return app.state().scan_lock.waiting() == 1; }));
+  app.state().request_stop();
+  const bool ended = app.state().jobs.wait_idle(kWaitLimit);
+  app.state().scan_lock.unlock();
+  ASSERT_TRUE(ended) << "the scan kept waiting";
+  app.wait();
+  // It ended without a run: no events, nothing read, and no scan marked running.
+  EXPECT_TRUE(app.names().empty());
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 0);
+  EXPECT_FALSE(scanner::scan_job(app.state()).running.load());
+}
+
 TEST(scanner_ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
   ScanApp app;
   make_empty_files(app.dir() / "lib", 5);

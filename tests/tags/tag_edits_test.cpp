@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "lib/app_state.hpp"
 #include "lib/settings.hpp"
@@ -303,6 +304,33 @@ TEST_F(tags_edits, CleanupPreviewAndApplyWithOneUndo) {
   auto [ok, err] = app.call("cleanup_apply", {{"changes", {{{"songId", a}, {"path", "x"}, {"field", "title"}}}}});
   EXPECT_FALSE(ok);
   EXPECT_EQ(err, "invalid args `changes` for command `cleanup_apply`: missing field `old`");
+}
+
+TEST(tags_scan_lock, AStopEndsTheWaitOfEveryCommandThatTakesIt) {
+  struct Case {
+    const char* name;
+    Json args;
+  } cases[] = {
+      {"write_tags", {{"songIds", {1}}, {"patch", {{"title", "Never"}}}}},
+      {"cleanup_apply", {{"changes", Json::array()}}},
+      {"undo_tag_edit", Json::object()},
+      {"purge_missing", Json::object()},
+  };
+  for (const auto& c : cases) {
+    test::TestApp app;
+    AppState& state = app.state();
+    state.scan_lock.lock();  // a scan or another batch holds it
+    auto call = std::async(std::launch::async, [&] { return app.call(c.name, c.args); });
+    ASSERT_TRUE(test::wait_until([&] { return state.scan_lock.waiting() == 1; })) << c.name;
+    state.request_stop();
+    const bool ended = call.wait_for(test::kWaitLimit) == std::future_status::ready;
+    state.scan_lock.unlock();
+    ASSERT_TRUE(ended) << c.name;
+    auto [ok, v] = call.get();
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(v, "Orvanta is quitting") << c.name;
+    EXPECT_EQ(app.events().count("library-changed"), 0u) << c.name;
+  }
 }
 
 }  // namespace
