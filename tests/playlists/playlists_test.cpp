@@ -225,11 +225,16 @@ TEST_F(playlists_library, NamesOverAThousandCharactersAreRefused) {
     const std::string shown = c.name.substr(0, 12) + "... " + std::to_string(c.name.size());
     auto [ok, made] = app.call("new_playlist", {{"name", c.name}, {"kind", "normal"}});
     EXPECT_EQ(ok, c.kept) << shown;
-    if (!ok) EXPECT_EQ(made, refused) << shown;
+    if (!ok) {
+      EXPECT_EQ(made, refused) << shown;
+    }
     auto [ok2, edited] = app.call("edit_playlist", {{"id", keep["id"]}, {"name", c.name}});
     EXPECT_EQ(ok2, c.kept) << shown;
-    if (!ok2) EXPECT_EQ(edited, refused) << shown;
-    if (ok2) ASSERT_TRUE(app.call("edit_playlist", {{"id", keep["id"]}, {"name", "keep"}}).first);
+    if (!ok2) {
+      EXPECT_EQ(edited, refused) << shown;
+    } else {
+      ASSERT_TRUE(app.call("edit_playlist", {{"id", keep["id"]}, {"name", "keep"}}).first);
+    }
   }
   auto [ok, lists] = app.call_text("playlists");
   ASSERT_TRUE(ok);
