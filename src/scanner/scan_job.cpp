@@ -249,7 +249,7 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   ArtworkContext ctx(state.artwork_dir);
 
   if (progress) progress({"discovering", 0, 0});
-  std::vector<std::string> discovered = discover_audio_files(folders, &summary.too_long);
+  std::vector<std::string> discovered = discover_audio_files(folders, &summary.too_long, state.stop_token());
   std::unordered_set<std::string> found;
   found.reserve(discovered.size());
   for (const auto& p : discovered) found.insert(path_text_from(p));

@@ -424,6 +424,22 @@ TEST(scanner_ScanJob, AStopEndsTheWaitForTheScanLock) {
   EXPECT_FALSE(scanner::scan_job(app.state()).running.load());
 }
 
+TEST(scanner_ScanJob, AStopDuringTheWalkEndsTheScan) {
+  ScanApp app;
+  fs::path lib = app.dir() / "lib";
+  for (const char* f : kFormats) copy_fixture(f, lib / f);
+  app.set_folders({lib.string()});
+  // The stop arrives as the walk begins; the walk gives way before reading a file.
+  EXPECT_THROW(scanner::run_library_scan(app.state(),
+                                         [&](const scanner::ScanProgress& p) {
+                                           if (p.phase == "discovering") app.state().request_stop();
+                                         }),
+               JobStopped);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 0);
+  EXPECT_TRUE(app.state().scan_lock.try_lock()) << "the scan lock was kept";
+  app.state().scan_lock.unlock();
+}
+
 TEST(scanner_ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
   ScanApp app;
   make_empty_files(app.dir() / "lib", 5);
