@@ -268,10 +268,21 @@ describe("playback", () => {
   it("a skip after a broken file is dropped once another song was chosen", async () => {
     const { page } = await openMain(env, { stored: restored([D(), A(), B()]) });
     await waitTitle(page, "Delta Tone");
+    // Next is chosen in the same turn as the error shows, so always before the
+    // 800 ms skip however busy the machine is: the skip must not move on from it.
+    const chosen = await page.evaluateHandle(() => ({
+      done: new Promise((resolve) => {
+        const watch = new MutationObserver(() => {
+          if (!document.body.textContent.includes('Can\'t play "Delta Tone"')) return;
+          watch.disconnect();
+          document.querySelector('footer button[aria-label="Next"]').click();
+          resolve();
+        });
+        watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+      }),
+    }));
     await page.locator("footer").getByRole("button", { name: "Play", exact: true }).click();
-    await page.getByText('Can\'t play "Delta Tone"').waitFor();
-    // Chosen before the 800 ms skip: the skip must not move on from it.
-    await page.locator("footer").getByRole("button", { name: "Next", exact: true }).click();
+    await chosen.evaluate((watching) => watching.done);
     await waitTitle(page, "Alpha Tone");
     // The skip's time has come and gone.
     await waitNoTimeout(page, ERROR_SKIP_MS);
