@@ -25,15 +25,7 @@ const Json kQuitting = "Orvanta is quitting";
 
 class app_way_out : public testing::Test {
  protected:
-  void make_ready() {
-    fs::path data = dir / "data";
-    fs::create_directories(data);
-    fs::create_directories(dir / "cache/artwork");
-    db::Connection conn = open_database((data / "library.db").string());
-    migrate_database(conn);
-    app.set_state(
-        std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
-  }
+  void make_ready() { app.set_state(test::fresh_app_state(dir.path(), app.services())); }
 
   // Starts a call on a thread of its own (a call waits for set-up); its outcome
   // arrives in the future.

@@ -107,13 +107,7 @@ struct DescriptorLimit {
 class BridgeLimitsTest : public ::testing::Test {
  protected:
   BridgeLimitsTest() : app(Services{&hub, &platform, &scope}) {
-    fs::path data = dir / "data";
-    fs::create_directories(data);
-    fs::create_directories(dir / "cache/artwork");
-    db::Connection conn = open_database((data / "library.db").string());
-    migrate_database(conn);
-    app.set_state(
-        std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
+    app.set_state(test::fresh_app_state(dir.path(), app.services()));
   }
 
   void start(BridgeOptions options = {}) {

@@ -45,15 +45,7 @@ class BridgeServerTest : public ::testing::Test {
     port = server->port();
   }
 
-  void make_ready() {
-    fs::path data = dir / "data";
-    fs::create_directories(data);
-    fs::create_directories(dir / "cache/artwork");
-    db::Connection conn = open_database((data / "library.db").string());
-    migrate_database(conn);
-    app.set_state(
-        std::make_unique<AppState>(data / "library.db", dir / "cache/artwork", std::move(conn), app.services()));
-  }
+  void make_ready() { app.set_state(test::fresh_app_state(dir.path(), app.services())); }
 
   fs::path port_file() const { return dir / "data/bridge-port"; }
   std::string key() const { return server->key(); }

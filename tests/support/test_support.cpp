@@ -74,16 +74,19 @@ void RecordingEvents::clear() {
   events_.clear();
 }
 
-TestApp::TestApp() {
-  scope_ = std::make_unique<FileScope>();
-  fs::path data = dir_ / "data";
-  fs::path artwork = dir_ / "cache" / "artwork";
+std::unique_ptr<AppState> fresh_app_state(const fs::path& dir, const Services& services) {
+  fs::path data = dir / "data";
+  fs::path artwork = dir / "cache" / "artwork";
   fs::create_directories(data);
   fs::create_directories(artwork);
   db::Connection conn = open_database((data / "library.db").string());
   migrate_database(conn);
-  Services services{&events_, &platform_, scope_.get()};
-  state_ = std::make_unique<AppState>(data / "library.db", artwork, std::move(conn), services);
+  return std::make_unique<AppState>(data / "library.db", artwork, std::move(conn), services);
+}
+
+TestApp::TestApp() {
+  scope_ = std::make_unique<FileScope>();
+  state_ = fresh_app_state(dir_.path(), Services{&events_, &platform_, scope_.get()});
 }
 
 TestApp::~TestApp() = default;

@@ -37,6 +37,10 @@ std::string read_file(const std::filesystem::path& p);
 // `levels` arrays, each inside the one before: "[[...]]".
 std::string nested_arrays(size_t levels);
 
+// An AppState on a fresh migrated library under `dir` (data/library.db and
+// cache/artwork, made here), wired to `services`.
+std::unique_ptr<AppState> fresh_app_state(const std::filesystem::path& dir, const Services& services);
+
 // Records every event.
 class RecordingEvents : public EventSink {
  public:
