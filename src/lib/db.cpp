@@ -182,7 +182,7 @@ Statement Connection::cached(const std::string& sql) {
 int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 
-Transaction::Transaction(Connection& c) : c_(c) { c_.exec("BEGIN DEFERRED"); }
+Transaction::Transaction(Connection& c, const char* begin) : c_(c) { c_.exec(begin); }
 
 Transaction::~Transaction() {
   if (done_) return;
@@ -193,21 +193,6 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  c_.exec("COMMIT");
-  done_ = true;
-}
-
-WriteTransaction::WriteTransaction(Connection& c) : c_(c) { c_.exec("BEGIN IMMEDIATE"); }
-
-WriteTransaction::~WriteTransaction() {
-  if (done_) return;
-  try {
-    c_.exec("ROLLBACK");
-  } catch (...) {
-  }
-}
-
-void WriteTransaction::commit() {
   c_.exec("COMMIT");
   done_ = true;
 }

@@ -122,9 +122,14 @@ class Connection {
 // "BEGIN DEFERRED" ... "COMMIT"; rolls back when destroyed without commit().
 class Transaction {
  public:
-  explicit Transaction(Connection& c);
+  explicit Transaction(Connection& c) : Transaction(c, "BEGIN DEFERRED") {}
   ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
   void commit();
+
+ protected:
+  Transaction(Connection& c, const char* begin);
 
  private:
   Connection& c_;
@@ -135,17 +140,9 @@ class Transaction {
 // write lock up front instead of failing when another connection wrote first;
 // what it reads inside is the newest data, and stays so until it commits.
 // Rolls back when destroyed without commit().
-class WriteTransaction {
+class WriteTransaction : public Transaction {
  public:
-  explicit WriteTransaction(Connection& c);
-  ~WriteTransaction();
-  WriteTransaction(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(const WriteTransaction&) = delete;
-  void commit();
-
- private:
-  Connection& c_;
-  bool done_ = false;
+  explicit WriteTransaction(Connection& c) : Transaction(c, "BEGIN IMMEDIATE") {}
 };
 
 // The triggers whose names begin with `prefix`, by name, with the SQL that made them.
