@@ -28,16 +28,21 @@ namespace {
 // found are only looked for outside the library folders (`gone_outside` takes
 // them), through the path index, so their number costs a rescan nothing.
 StoredSongs load_stored_songs(db::Connection& conn, const std::unordered_set<std::string>& found,
-                              const FolderSet& folders, std::vector<int64_t>& gone_outside) {
+                              const FolderSet& folders, std::vector<int64_t>& gone_outside,
+                              const std::stop_token& stop) {
   StoredSongs out;
   out.reserve(found.size());
+  // One read for every lookup below, instead of one for each of them.
+  db::Transaction reading(conn);
   {
     auto st = conn.prepare("SELECT id, path, file_size, file_mtime FROM songs WHERE missing = 0");
     while (st.step()) out.emplace(st.get_text(1), StoredSong{st.get_i64(0), st.get_i64(2), st.get_i64(3), false});
   }
   {
     auto st = conn.prepare("SELECT id, file_size, file_mtime FROM songs WHERE path = ?1 AND missing <> 0");
+    size_t looked = 0;
     for (const std::string& path : found) {
+      if (++looked % 4096 == 0 && stop.stop_requested()) throw JobStopped{};
       if (out.count(path)) continue;
       st.bind_values(path);
       if (st.step()) out.emplace(path, StoredSong{st.get_i64(0), st.get_i64(1), st.get_i64(2), true});
@@ -60,6 +65,7 @@ StoredSongs load_stored_songs(db::Connection& conn, const std::unordered_set<std
     }
     st.reset();
   }
+  reading.commit();
   return out;
 }
 
@@ -203,9 +209,11 @@ void start_library_scan_again(AppState& state) {
   start_library_scan(state);
 }
 
-std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored) {
+std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored,
+                                          std::stop_token stop) {
   std::vector<std::optional<ScanItem>> slots(discovered.size());
   tbb::parallel_for(tbb::blocked_range<size_t>(0, discovered.size(), 256), [&](const tbb::blocked_range<size_t>& r) {
+    if (stop.stop_requested()) return;
     for (size_t i = r.begin(); i != r.end(); ++i) {
       const std::string& p = discovered[i];
       auto it = stored.find(path_text_from(p));
@@ -220,6 +228,7 @@ std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discov
       }
     }
   });
+  if (stop.stop_requested()) throw JobStopped{};
   std::vector<ScanItem> items;
   for (auto& s : slots) {
     if (s) items.push_back(std::move(*s));
@@ -249,18 +258,20 @@ ScanSummary run_library_scan(AppState& state, const ProgressFn& progress) {
   ArtworkContext ctx(state.artwork_dir);
 
   if (progress) progress({"discovering", 0, 0});
-  std::vector<std::string> discovered = discover_audio_files(folders, &summary.too_long, state.stop_token());
+  // Every step before the reading gives way to a stop request as well.
+  const std::stop_token stop = state.stop_token();
+  std::vector<std::string> discovered = discover_audio_files(folders, &summary.too_long, stop);
   std::unordered_set<std::string> found;
   found.reserve(discovered.size());
   for (const auto& p : discovered) found.insert(path_text_from(p));
   const FolderSet folder_set(folders);
   std::vector<int64_t> gone_outside;
-  StoredSongs stored = load_stored_songs(conn, found, folder_set, gone_outside);
+  StoredSongs stored = load_stored_songs(conn, found, folder_set, gone_outside, stop);
 
   std::vector<int64_t> orphans = missing_pass(conn, stored, found, folder_set, std::move(gone_outside), summary);
-  std::vector<ScanItem> items = classify_scan_files(discovered, stored);
+  std::vector<ScanItem> items = classify_scan_files(discovered, stored, stop);
   IngestCounters counters;
-  ingest_files(conn, folders, ctx, items, counters, progress);
+  ingest_files(conn, folders, ctx, items, counters, progress, stop);
   summary.added = counters.added;
   summary.updated = counters.updated;
   remove_orphans(conn, orphans, summary);

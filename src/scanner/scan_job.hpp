@@ -3,6 +3,7 @@
 // marks vanished ones missing, and reports progress with events.
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,7 +55,9 @@ using StoredSongs = std::unordered_map<std::string, StoredSong>;
 
 // New files, changed files (size or second differs, or no stamp) and files of
 // missing rows become items, in discovery order; unchanged files are left out.
-std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored);
+// A stop request ends it with JobStopped.
+std::vector<ScanItem> classify_scan_files(const std::vector<std::string>& discovered, const StoredSongs& stored,
+                                          std::stop_token stop = {});
 
 // Gives the system the memory a run freed, as the scan thread does after each
 // run, unless it is about what the next run will use again.
