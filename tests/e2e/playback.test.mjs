@@ -266,23 +266,20 @@ describe("playback", () => {
   });
 
   it("a skip after a broken file is dropped once another song was chosen", async () => {
-    const { page } = await openMain(env, { stored: restored([D(), A(), B()]) });
-    await waitTitle(page, "Delta Tone");
-    // Next is chosen in the same turn as the error shows, so always before the
-    // 800 ms skip however busy the machine is: the skip must not move on from it.
-    const chosen = await page.evaluateHandle(() => ({
-      done: new Promise((resolve) => {
-        const watch = new MutationObserver(() => {
-          if (!document.body.textContent.includes('Can\'t play "Delta Tone"')) return;
-          watch.disconnect();
-          document.querySelector('footer button[aria-label="Next"]').click();
-          resolve();
-        });
-        watch.observe(document.body, { childList: true, subtree: true, characterData: true });
-      }),
-    }));
-    await page.locator("footer").getByRole("button", { name: "Play", exact: true }).click();
-    await chosen.evaluate((watching) => watching.done);
+    // The restored song fails as it loads, which starts the 800 ms skip. Next is
+    // chosen in the same turn as the error shows, so always before the skip
+    // however busy the machine is: the skip must not move on from it.
+    const chooseNextOnError = () => {
+      const watch = new MutationObserver(() => {
+        if (!document.body?.textContent.includes('Can\'t play "Delta Tone"')) return;
+        watch.disconnect();
+        document.querySelector('footer button[aria-label="Next"]').click();
+        window.__nextChosen = true;
+      });
+      watch.observe(document, { childList: true, subtree: true, characterData: true });
+    };
+    const { page } = await openMain(env, { stored: restored([D(), A(), B()]), init: chooseNextOnError });
+    await page.waitForFunction(() => window.__nextChosen === true, null, { timeout: STATE_WAIT_MS });
     await waitTitle(page, "Alpha Tone");
     // The skip's time has come and gone.
     await waitNoTimeout(page, ERROR_SKIP_MS);

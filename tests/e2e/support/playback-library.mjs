@@ -133,10 +133,14 @@ function instrument() {
   };
 }
 
-/** Opens the main window with the instrumentation; `stored` presets `orvanta.player`. */
-export async function openMain(env, { stored } = {}) {
+/**
+ * Opens the main window with the instrumentation; `stored` presets `orvanta.player`,
+ * and `init`, when given, runs in the page before its own scripts.
+ */
+export async function openMain(env, { stored, init } = {}) {
   const opened = await openPage(env.browser.context);
   await opened.page.addInitScript(instrument);
+  if (init) await opened.page.addInitScript(init);
   if (stored !== undefined) {
     await opened.page.addInitScript((text) => {
       if (!sessionStorage.getItem("preset")) {
