@@ -61,7 +61,7 @@ double song_length_or_zero(db::Connection& conn, int64_t song_id) {
 
 void playlist_add(db::Connection& conn, int64_t playlist_id, const std::vector<int64_t>& song_ids,
                   const std::optional<std::string>& side) {
-  db::Transaction tx(conn);
+  db::WriteTransaction tx(conn);
   std::string kind;
   std::optional<std::string> meta;
   {
@@ -116,7 +116,7 @@ void playlist_remove(db::Connection& conn, int64_t playlist_id, const std::vecto
 }
 
 void playlist_move(db::Connection& conn, int64_t playlist_id, uint64_t from, uint64_t to) {
-  db::Transaction tx(conn);
+  db::WriteTransaction tx(conn);
   std::vector<EntryPosition> list = playlist_entries(conn, playlist_id);
   if (move_in_list(list, from, to)) renumber_entries(conn, playlist_id, list);
   tx.commit();

@@ -25,7 +25,7 @@ void refresh_songs(AppState& state, const std::vector<std::pair<int64_t, std::st
 
   auto conn = state.db.lock();
   {
-    db::Transaction tx(*conn);
+    db::WriteTransaction tx(*conn);  // reads, then writes: the write lock is taken first
     for (size_t i = 0; i < songs.size(); ++i) library::upsert_song(*conn, songs[i].second, records[i], songs[i].first);
     tx.commit();
   }

@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "lib/database.hpp"
 #include "scan_test_support.hpp"
 #include "scanner/audio_walk.hpp"
+#include "scanner/song_refresh.hpp"
 #include "support/wait.hpp"
 
 namespace fs = std::filesystem;
@@ -459,4 +461,37 @@ TEST(scanner_ScanJob, WaitsForAnotherWriterInsteadOfFailing) {
   other.exec("COMMIT");
   app.wait();
   EXPECT_EQ(app.last("scan-finished"), summary(5, 0, 0, 0, 5));
+}
+
+// A refresh after a tag save reads the song's rows, then writes them: while
+// another connection writes, it waits for the write lock instead of failing
+// with "database is locked" once that writer commits.
+TEST(scanner_ScanJob, ARefreshWaitsForAnotherWriterInsteadOfFailing) {
+  ScanApp app;
+  fs::path song = app.dir() / "lib" / "tone.mp3";
+  copy_fixture("tone.mp3", song);
+  app.set_folders({(app.dir() / "lib").string()});
+  app.scan();
+  const int64_t id = app.count("SELECT id FROM songs");
+  db::Connection other = open_database(app.state().db_path.string());
+  other.exec("BEGIN IMMEDIATE");
+  other.exec("INSERT INTO settings (key, value) VALUES ('x', 'y')");
+  std::atomic<pid_t> refresher{0};
+  std::atomic<bool> ended{false};
+  std::string failure;
+  std::thread refresh([&] {
+    refresher = ::gettid();
+    try {
+      scanner::refresh_songs(app.state(), {{id, song.string()}});
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    ended = true;
+  });
+  const bool waited = wait_until([&] { return ended || (refresher != 0 && sleeping(refresher)); });
+  other.exec("COMMIT");
+  refresh.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(app.count("SELECT COUNT(*) FROM songs"), 1);
 }
