@@ -76,19 +76,15 @@ wait "$headless" || true
 
 # The inner part runs inside the virtual display: $3 x $4 is the size the window
 # must have; with $5 = select, it also opens the page's sort list.
-cat > "$work/inner.sh" <<'INNER'
+# It waits the same way: wait_for is written at its top.
+{
+  declare -f wait_for
+  cat <<'INNER'
 set -uo pipefail
 bin=$1 work=$2 want_w=$3 want_h=$4 check=${5:-}
 ink="srgb(21,17,14)" panel="srgb(28,23,19)"
 pixel() { identify -format "%[pixel:p{$1,$2}]" "$work/shot.png" 2> /dev/null; }
 shoot() { import -window root "${1:-$work/shot.png}" 2> /dev/null; }
-wait_for() {
-  local end=$((SECONDS + 180))
-  until "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.5
-  done
-}
 
 "$bin" > "$work/out.log" 2>&1 &
 pid=$!
@@ -178,6 +174,7 @@ if [ "$status" -ne 0 ]; then
 fi
 exit "$status"
 INNER
+} > "$work/inner.sh"
 
 # On a server number of our own, so parallel runs do not race for :99.
 on_screen() {

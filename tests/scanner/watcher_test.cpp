@@ -45,37 +45,6 @@ scanner::InotifyTree::Changes drain_changes(scanner::InotifyTree& tree) {
 
 std::vector<std::string> drain(scanner::InotifyTree& tree) { return drain_changes(tree).paths; }
 
-// Holds the threads that reach it until it is opened or their stop is asked.
-class StopGate {
- public:
-  ~StopGate() { open(); }
-  void arrive_and_wait(std::stop_token stop) {
-    std::unique_lock lk(m_);
-    ++arrived_;
-    cv_.notify_all();
-    cv_.wait(lk, stop, [&] { return open_; });
-  }
-  bool wait_arrived() {
-    std::unique_lock lk(m_);
-    return cv_.wait_for(lk, kWaitLimit, [&] { return arrived_ > 0; });
-  }
-  size_t arrived() {
-    std::lock_guard lk(m_);
-    return arrived_;
-  }
-  void open() {
-    std::lock_guard lk(m_);
-    open_ = true;
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable_any cv_;
-  size_t arrived_ = 0;
-  bool open_ = false;
-};
-
 }  // namespace
 
 TEST(scanner_Debouncer, FoldsBurstsAndDeliversDuePathsTogether) {
@@ -460,7 +429,7 @@ TEST(scanner_FolderWatcher, WatchingTurnedOffAndOnWatchesEveryLibraryFolderThatI
 TEST(scanner_FolderWatcher, AQuitWhileABatchIsReadEndsItAtOnce) {
   WatchApp app;
   app.start();
-  StopGate gate;
+  Gate gate;
   scanner::set_read_hook_for_tests([&](const fs::path&, std::stop_token stop) { gate.arrive_and_wait(stop); });
   for (int i = 0; i < 40; ++i) copy_fixture("tone.mp3", app.lib / (std::to_string(i) + ".mp3"));
   ASSERT_TRUE(gate.wait_arrived()) << "the batch was never read";

@@ -9,10 +9,10 @@ vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => null) }));
 import { invoke } from "../../src/bridge/invoke";
 import { DialogHost } from "../../src/dialogs/DialogHost";
 import { emptyValues } from "../../src/dialogs/edit-info";
-import type { TagFieldKey, TagFields } from "../../src/dialogs/edit-info";
+import type { TagFieldKey } from "../../src/dialogs/edit-info";
 import { badNumberFields, badNumbersText, isTagNumber } from "../../src/dialogs/tag-numbers";
 import { useAppStore } from "../../src/stores/app-store";
-import type { Song } from "../../src/api/records";
+import { goldSong, tagFields } from "../support/tag-records";
 
 describe("number fields", () => {
   it.each([
@@ -51,20 +51,6 @@ describe("number fields", () => {
   });
 });
 
-const tags: TagFields = {
-  title: "T",
-  artist: "A",
-  album: "Gold",
-  albumArtist: null,
-  composer: null,
-  genre: null,
-  year: 1999,
-  track: 1,
-  disc: null,
-  lyrics: null,
-  hasArtwork: false,
-};
-const song = (id: number) => ({ id, title: `Song ${id}`, album: "Gold", favorite: false, rating: 0 }) as Song;
 const writes = () => vi.mocked(invoke).mock.calls.filter((c) => c[0] === "write_tags").map((c) => c[1]);
 
 const initial = useAppStore.getState();
@@ -72,8 +58,8 @@ beforeEach(() => {
   useAppStore.setState(initial, true);
   vi.mocked(invoke).mockReset();
   vi.mocked(invoke).mockImplementation(async (name: string) => {
-    if (name === "get_songs") return [song(1)];
-    if (name === "read_tags") return tags;
+    if (name === "get_songs") return [goldSong(1)];
+    if (name === "read_tags") return tagFields();
     if (name === "write_tags") return { written: 1, failed: [] };
     return null;
   });

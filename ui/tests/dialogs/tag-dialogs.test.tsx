@@ -7,7 +7,6 @@ vi.mock("../../src/bridge/invoke", () => ({ invoke: vi.fn(async () => null) }));
 import { invoke } from "../../src/bridge/invoke";
 import { DialogHost } from "../../src/dialogs/DialogHost";
 import { buildPatch, changeCount, commonValues, emptyValues } from "../../src/dialogs/edit-info";
-import type { TagFields } from "../../src/dialogs/edit-info";
 import { cleanupRows, pathTail } from "../../src/dialogs/cleanup-rows";
 import { folderTail, summaryLine } from "../../src/dialogs/export-summary";
 import { openCleanup, reportTagWrite, undoLastTagEdit } from "../../src/actions/tag-actions";
@@ -15,7 +14,7 @@ import { exportSongsToFolder } from "../../src/actions/song-actions";
 import { songMenu } from "../../src/menus/song-menu";
 import { useAppStore } from "../../src/stores/app-store";
 import type { MenuItem } from "../../src/stores/app-store";
-import type { Song } from "../../src/api/records";
+import { goldSong, tagFields } from "../support/tag-records";
 
 const initial = useAppStore.getState();
 beforeEach(() => {
@@ -35,27 +34,12 @@ function answer(handlers: Record<string, Handler>) {
 const calls = (name: string) => vi.mocked(invoke).mock.calls.filter((c) => c[0] === name).map((c) => c[1] as Record<string, unknown>);
 const toasts = () => useAppStore.getState().toasts.map((t) => `${t.kind}: ${t.text}`);
 
-const tags = (over: Partial<TagFields> = {}): TagFields => ({
-  title: "T",
-  artist: "A",
-  album: "Gold",
-  albumArtist: null,
-  composer: null,
-  genre: null,
-  year: 1999,
-  track: 1,
-  disc: null,
-  lyrics: null,
-  hasArtwork: false,
-  ...over,
-});
-const song = (id: number, over: Partial<Song> = {}) => ({ id, title: `Song ${id}`, album: "Gold", favorite: false, rating: 0, ...over }) as Song;
 
 describe("edit info rules", () => {
   it.each([
-    ["Gold and Gold show Gold", [tags(), tags()], 2, "Gold", false],
-    ["Gold and null are mixed", [tags(), tags({ album: null })], 2, "", true],
-    ["more songs than were read are mixed", [tags(), tags()], 60, "", true],
+    ["Gold and Gold show Gold", [tagFields(), tagFields()], 2, "Gold", false],
+    ["Gold and null are mixed", [tagFields(), tagFields({ album: null })], 2, "", true],
+    ["more songs than were read are mixed", [tagFields(), tagFields()], 60, "", true],
   ])("%s", (_n, read, count, album, mixed) => {
     const c = commonValues(read, count);
     expect(c.values.album).toBe(album);
@@ -63,7 +47,7 @@ describe("edit info rules", () => {
   });
 
   it("numbers compare as text; a patch holds touched fields only, emptied ones as empty text", () => {
-    const c = commonValues([tags({ year: 2001 }), tags({ year: 2001 })], 2);
+    const c = commonValues([tagFields({ year: 2001 }), tagFields({ year: 2001 })], 2);
     expect(c.values.year).toBe("2001");
     const state = { values: { ...emptyValues(), album: "" }, touched: new Set(["album" as const]), lyrics: "x", lyricsTouched: true, cover: { kind: "keep" as const }, oneSong: false };
     expect(buildPatch(state)).toEqual({ album: "" });
@@ -80,7 +64,7 @@ describe("Edit Info dialog", () => {
   }
 
   it("one song shows title, track and lyrics; saving sends the touched fields to every song", async () => {
-    answer({ get_songs: () => [song(1)], read_tags: () => tags({ lyrics: "la la" }), write_tags: () => ({ written: 1, failed: [] }) });
+    answer({ get_songs: () => [goldSong(1)], read_tags: () => tagFields({ lyrics: "la la" }), write_tags: () => ({ written: 1, failed: [] }) });
     openTags([1], "Song 1");
     await waitFor(() => expect((screen.getByLabelText("Album / Movie") as HTMLInputElement).value).toBe("Gold"));
     expect(screen.getByLabelText("Title")).toBeTruthy();
@@ -96,7 +80,7 @@ describe("Edit Info dialog", () => {
   });
 
   it("60 songs: only 50 are read, every field is mixed, Title and Track are hidden, the save writes all 60", async () => {
-    answer({ get_songs: () => [song(1)], read_tags: () => tags(), write_tags: () => ({ written: 60, failed: [] }), "plugin:dialog|open": () => "/pics/c.png" });
+    answer({ get_songs: () => [goldSong(1)], read_tags: () => tagFields(), write_tags: () => ({ written: 60, failed: [] }), "plugin:dialog|open": () => "/pics/c.png" });
     const ids = Array.from({ length: 60 }, (_, i) => i + 1);
     openTags(ids);
     const album = (await screen.findByLabelText("Album / Movie")) as HTMLInputElement;
@@ -124,7 +108,7 @@ describe("Edit Info dialog", () => {
 
   it("a failed save keeps the dialog open and shows the error; a failed read leaves the fields usable", async () => {
     answer({
-      get_songs: () => [song(1)],
+      get_songs: () => [goldSong(1)],
       read_tags: () => Promise.reject("Can't read tags: broken"),
       write_tags: () => Promise.reject("Song not found"),
     });
@@ -159,7 +143,7 @@ describe("Clean Up Tags dialog", () => {
   it("3 changes in 2 songs; unticking all disables Apply; applying sends the ticked changes unchanged", async () => {
     const changes = [change(1, "title", "Song [www.x.com]", "Song"), change(1, "album", "A 320kbps", "A"), change(2, "albumArtist", "B - site.com", "B")];
     answer({ cleanup_preview: () => changes, cleanup_apply: () => ({ written: 1, failed: [] }) });
-    openCleanup([song(1), song(2)]);
+    openCleanup([goldSong(1), goldSong(2)]);
     render(<DialogHost />);
     expect(screen.getByText("Looking for site names, web addresses and bitrate labels…")).toBeTruthy();
     await screen.findByText("3 changes in 2 songs. Untick anything you want to keep as it is.");
@@ -195,7 +179,7 @@ describe("Clean Up Tags dialog", () => {
   });
 
   it("the song menu opens it for its songs", () => {
-    const items = songMenu(song(4));
+    const items = songMenu(goldSong(4));
     const item = items.find((i: MenuItem) => !i.separator && i.label === "Clean Up Tags…") as { onSelect: () => void };
     item.onSelect();
     expect(useAppStore.getState().dialog).toEqual({ kind: "cleanup", songIds: [4], title: "Song 4" });
@@ -255,7 +239,7 @@ describe("export", () => {
 
   it("an export while one runs says so without asking for a folder", async () => {
     useAppStore.getState().setExportJob({ done: 0, total: 3, current: "", name: "x" });
-    await act(() => exportSongsToFolder([song(1)], "x"));
+    await act(() => exportSongsToFolder([goldSong(1)], "x"));
     expect(toasts()).toEqual(["error: An export is already running"]);
     expect(calls("plugin:dialog|open")).toHaveLength(0);
   });
